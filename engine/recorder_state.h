@@ -1,0 +1,34 @@
+// The one state record of the recording engine, shared by the user-interface
+// thread (start, stop), the grabber thread and the clock (audio) thread.
+#pragma once
+
+#include "engine/movie_writer.h"
+#include "engine/xevent.h"
+
+#include <wx/thread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CThreadCapturer;
+
+struct RecorderState {
+  // Written only by the start and the stop, while no other thread runs.
+  int frameWidth = 0;
+  int frameHeight = 0;
+  // Packed R, G, B, top row first, frameWidth * frameHeight * 3 bytes.
+  std::vector<uint8_t> grabBuffer;   // grabber thread only
+  std::vector<uint8_t> frameBuffer;  // under engineLock
+
+  bool frameReady = false;           // under engineLock
+  wxCriticalSection engineLock;      // frameBuffer, frameReady and every writer call
+  CXEvent grabTrigger{true, false};  // wakes the grabber; signalled, automatic reset
+  std::unique_ptr<CThreadCapturer> capturer;
+  MovieWriter writer;
+
+  std::atomic<int> callbackCount{0};  // clock ticks since program start
+};
+
+RecorderState& GetRecorderState();

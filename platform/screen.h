@@ -1,0 +1,74 @@
+// Screen pictures, the cursor and top-level windows. Each ScreenConnection
+// owns its own display connection, so every thread that grabs opens one;
+// none of these calls may be shared between threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+  int right() const { return left + width; }
+  int bottom() const { return top + height; }
+  bool operator==(const Rect& o) const {
+    return left == o.left && top == o.top && width == o.width && height == o.height;
+  }
+};
+
+using WindowId = unsigned long;  // 0: none
+
+// 32-bit pixels, byte order B, G, R, X (little-endian 0x00RRGGBB), top row first.
+struct Picture {
+  int width = 0, height = 0;
+  int stride = 0;  // bytes per row
+  std::vector<uint8_t> pixels;
+  const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
+  uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * stride; }
+};
+
+// Premultiplied? No: straight ARGB, one uint32_t per pixel, top row first.
+struct CursorImage {
+  int x = 0, y = 0;          // screen position of the image's top-left corner
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;
+};
+
+struct TopLevelWindow {
+  WindowId id = 0;
+  Rect frame;        // including the window manager's frame
+  bool visible = false;
+  std::string title;
+};
+
+class ScreenConnection {
+ public:
+  virtual ~ScreenConnection() = default;
+  // Opens a connection to the default display; null when there is none.
+  static std::unique_ptr<ScreenConnection> Open();
+
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+  // Copies a rectangle of the screen (clipped to the screen; outside parts
+  // black) into `out`, reusing its storage. False when the grab failed.
+  virtual bool Grab(const Rect& area, Picture& out) = 0;
+  // The cursor, or nothing when it cannot be had.
+  virtual std::optional<CursorImage> Cursor() = 0;
+  // Screen rectangle of a top-level window with its frame; nothing when the
+  // window is gone.
+  virtual std::optional<Rect> WindowRect(WindowId window) = 0;
+  // Top-level windows, topmost first.
+  virtual std::vector<TopLevelWindow> TopLevelWindows() = 0;
+};
+
+}  // namespace platform
+
+namespace platform {
+// Makes Xlib safe for the several threads that grab; call before any other
+// Xlib or toolkit call.
+bool InitThreads();
+}  // namespace platform

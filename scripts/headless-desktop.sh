@@ -1,0 +1,82 @@
+# Sourced by scripts/test (and usable by hand): starts and stops the headless
+# desktop the desktop tests run in: Xvfb, openbox, trayer and a PulseAudio
+# daemon whose default source is the monitor of a null sink.
+#   start_desktop <helper-dir>   exports DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER
+#   stop_desktop                 stops everything start_desktop started
+# <helper-dir> holds `selection_owner`, built with the tests.
+
+LV_DESKTOP_DIR=""
+LV_PIDS=()
+
+lv_wait() {  # lv_wait <seconds> <command...>: poll until the command succeeds
+  local limit=$(( $1 * 10 )); shift
+  for ((i = 0; i < limit; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "headless desktop: timed out waiting for: $*" >&2
+  return 1
+}
+
+start_pulseaudio() {
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  cat > "$LV_DESKTOP_DIR/pulse.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1
+load-module module-null-sink sink_name=nullsink rate=44100 channels=2
+set-default-sink nullsink
+set-default-source nullsink.monitor
+PA
+  pulseaudio -n --file="$LV_DESKTOP_DIR/pulse.pa" --daemonize=yes --use-pid-file=yes \
+    --system=no --exit-idle-time=-1 --disallow-exit=yes --realtime=no --high-priority=no \
+    --log-target=file:"$LV_DESKTOP_DIR/pulse.log" || return 1
+  lv_wait 10 pactl info || return 1
+  # An idle null sink renders in 2 s blocks; a silent stream keeps it ticking
+  # in small periods so that a recording's first buffer comes at once.
+  pacat --playback --latency-msec=80 --format=s16le --rate=44100 --channels=2 /dev/zero \
+    >/dev/null 2>&1 &
+  LV_KEEPALIVE_PID=$!
+  pactl suspend-sink nullsink 1; pactl suspend-sink nullsink 0
+}
+
+stop_pulseaudio() {
+  [ -n "${LV_KEEPALIVE_PID:-}" ] && kill "$LV_KEEPALIVE_PID" 2>/dev/null
+  LV_KEEPALIVE_PID=""
+  pulseaudio --kill 2>/dev/null
+  for ((i = 0; i < 50; i++)); do pactl info >/dev/null 2>&1 || return 0; sleep 0.1; done
+}
+
+start_desktop() {
+  local helpers="$1"
+  LV_DESKTOP_DIR=$(mktemp -d /tmp/lumivex-desktop.XXXXXX)
+  export XDG_RUNTIME_DIR="$LV_DESKTOP_DIR/runtime"
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  # Xvfb picks a free display itself and tells us which.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$LV_DESKTOP_DIR/dnum" \
+    >"$LV_DESKTOP_DIR/xvfb.log" 2>&1 &
+  LV_PIDS+=($!)
+  lv_wait 10 test -s "$LV_DESKTOP_DIR/dnum" || return 1
+  export DISPLAY=":$(head -n1 "$LV_DESKTOP_DIR/dnum")"
+  lv_wait 10 xdpyinfo || return 1
+  openbox >"$LV_DESKTOP_DIR/openbox.log" 2>&1 &
+  LV_PIDS+=($!)
+  lv_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+  trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    >"$LV_DESKTOP_DIR/trayer.log" 2>&1 &
+  LV_PIDS+=($!)
+  lv_wait 10 "$helpers/selection_owner" _NET_SYSTEM_TRAY_S0 || return 1
+  start_pulseaudio || return 1
+  echo "headless desktop on $DISPLAY (files in $LV_DESKTOP_DIR)"
+}
+
+stop_desktop() {
+  stop_pulseaudio
+  local i
+  for ((i = ${#LV_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${LV_PIDS[$i]}" 2>/dev/null
+    wait "${LV_PIDS[$i]}" 2>/dev/null
+  done
+  LV_PIDS=()
+  [ -n "$LV_DESKTOP_DIR" ] && rm -rf "$LV_DESKTOP_DIR"
+  LV_DESKTOP_DIR=""
+}

@@ -1,0 +1,201 @@
+#include "tray/tray_icon.h"
+
+#include "app/main_frame.h"
+#include "platform/desktop.h"
+#include "settings/app_pref.h"
+#include "ui/theme_manager.h"
+
+#include <wx/bmpbndl.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+namespace {
+NWTaskBarIcon* trayObject = nullptr;
+const int kBlinkTimerId = 0;
+const int kBlinkIntervalMs = 300;
+
+wxIcon LoadTrayIcon(const char* pictureName) {
+  wxIcon icon;
+  icon.LoadFile(GetImagePath(pictureName), wxBITMAP_TYPE_PNG);
+  return icon;
+}
+}  // namespace
+
+NWTaskBarIcon* GetTrayObject() { return trayObject; }
+
+wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
+  EVT_TASKBAR_LEFT_DOWN(NWTaskBarIcon::OnTrayClick)
+  EVT_TASKBAR_RIGHT_DOWN(NWTaskBarIcon::OnTrayClick)
+  EVT_MENU(ID_CAPTURE_SCREEN, NWTaskBarIcon::OnCaptureScreen)
+  EVT_MENU(ID_CAPTURE_REGION, NWTaskBarIcon::OnCaptureRegion)
+  EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
+  EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
+  EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
+  EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
+  EVT_MENU(ID_STOP_RECORD, NWTaskBarIcon::OnStopRecord)
+  EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
+  EVT_MENU(ID_VIEW_SNAPSHOT, NWTaskBarIcon::OnOpenSnapshotFolder)
+  EVT_MENU(ID_PREFERENCES, NWTaskBarIcon::OnPreferences)
+  EVT_MENU(ID_QUIT, NWTaskBarIcon::OnTrayQuit)
+  EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
+  EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
+  EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnBlinkTimer)
+wxEND_EVENT_TABLE()
+
+NWTaskBarIcon::NWTaskBarIcon() : blinkTimer(this, kBlinkTimerId) {
+  trayObject = this;
+  normalIcon = LoadTrayIcon("StatusItem");
+  ShowIcon(normalIcon);
+  lightIcon = LoadTrayIcon("StatusItemLight");
+}
+
+NWTaskBarIcon::~NWTaskBarIcon() {
+  NWAppPref::GetInstance()->SavePreferences();
+  if (recording) {
+    recording = false;
+    recordingControl.StopRecording();
+  }
+  blinkTimer.Stop();
+  RemoveIcon();
+}
+
+void NWTaskBarIcon::ShowIcon(const wxIcon& icon) {
+  SetIcon(wxBitmapBundle(icon), NWAppPref::GetInstance()->GetProductName());
+}
+
+void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
+  PopupMenu(NWAppPref::GetInstance()->GetTrayMenu());
+}
+
+// Snapshot commands arrive with the selection overlay.
+void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) {}
+void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) {}
+void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {}
+void NWTaskBarIcon::OnStartupPass() {}
+
+void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
+  // One recording at a time: a second record command never disturbs it.
+  if (recording) return;
+  SetSourceRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
+                wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+  SetCaptureMode(RecordScreen);
+  ShowStartDialog(GetMainFrame());
+}
+
+void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {}
+void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {}
+
+void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
+
+void NWTaskBarIcon::OnOpenMovieFolder(wxCommandEvent&) {
+  platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetMovieFolder());
+}
+
+void NWTaskBarIcon::OnOpenSnapshotFolder(wxCommandEvent&) {
+  platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder());
+}
+
+// The preferences and about dialogs arrive with their own module.
+void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {}
+void NWTaskBarIcon::OnAbout(wxCommandEvent&) {}
+
+void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
+  if (MyFrame* frame = GetMainFrame()) frame->OnQuit(event);
+}
+
+void NWTaskBarIcon::OnHomepage(wxCommandEvent&) { NWAppPref::GetInstance()->OpenHomepage(); }
+
+void NWTaskBarIcon::SetSourceRect(int left, int top, int width, int height) {
+  std::lock_guard<std::mutex> hold(sourceLock);
+  source.rect = platform::Rect{left, top, width, height};
+}
+
+void NWTaskBarIcon::SetSourceWindow(platform::WindowId window) {
+  std::lock_guard<std::mutex> hold(sourceLock);
+  source.window = window;
+}
+
+void NWTaskBarIcon::SetCaptureMode(int mode) {
+  std::lock_guard<std::mutex> hold(sourceLock);
+  source.captureMode = mode;
+}
+
+int NWTaskBarIcon::GetCaptureMode() {
+  std::lock_guard<std::mutex> hold(sourceLock);
+  return source.captureMode;
+}
+
+platform::Rect NWTaskBarIcon::GetSourceRect() {
+  std::lock_guard<std::mutex> hold(sourceLock);
+  return source.rect;
+}
+
+RecordingSource NWTaskBarIcon::CurrentSource() {
+  std::lock_guard<std::mutex> hold(sourceLock);
+  return source;
+}
+
+void NWTaskBarIcon::FollowSourceWindow() {
+  RecordingSource now = CurrentSource();
+  if (now.captureMode != RecordWindow || now.window == 0 || !followConnection) return;
+  std::optional<platform::Rect> rect = followConnection->WindowRect(now.window);
+  if (!rect) return;  // the window is gone: keep recording where it was
+  std::lock_guard<std::mutex> hold(sourceLock);
+  source.rect = *rect;
+}
+
+void NWTaskBarIcon::ShowStartDialog(wxWindow*) {
+  // Until the start dialog exists the recording begins at once.
+  BeginRecording();
+}
+
+void NWTaskBarIcon::BeginRecording() {
+  if (recording) return;
+  if (GetCaptureMode() == RecordWindow) {
+    followConnection = platform::ScreenConnection::Open();
+    FollowSourceWindow();
+  }
+  RecordingStart started = recordingControl.StartRecording(*this);
+  if (started.status != 0) {
+    followConnection.reset();
+    ShowEngineMessage(started.message);
+    return;
+  }
+  recording = true;
+  blinkPhase = false;
+  startTime = wxGetLocalTimeMillis();
+  blinkTimer.Start(kBlinkIntervalMs);
+  // Shown after the start so that the recording already runs behind it.
+  if (!started.message.empty()) ShowEngineMessage(started.message);
+}
+
+void NWTaskBarIcon::EndRecording() {
+  if (!recording) return;
+  recording = false;
+  wxString problem = recordingControl.StopRecording();
+  followConnection.reset();
+  wxLongLong elapsed = (wxGetLocalTimeMillis() - startTime) / 1000;
+  NWAppPref::GetInstance()->SetText("Duration", FormatDuration(elapsed.GetValue()), "Preferences", false);
+  blinkTimer.Stop();
+  ShowIcon(normalIcon);
+  if (!problem.empty()) ShowEngineMessage(problem);
+}
+
+void NWTaskBarIcon::OnBlinkTimer(wxTimerEvent&) {
+  if (!recording || GetCaptureMode() != RecordScreen) return;
+  blinkPhase = !blinkPhase;
+  ShowIcon(blinkPhase ? lightIcon : normalIcon);
+}
+
+void NWTaskBarIcon::PlayCurrentMovie() {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  wxString player = prefs->GetText("Player", "Preferences", prefs->GetDefaultPlayer(), true);
+  wxString movie = prefs->GetText("CurrentMovie", "Preferences", wxString(), true);
+  platform::StartProgramOnFile(player, movie);
+}
+
+void NWTaskBarIcon::ShowEngineMessage(const wxString& text) {
+  wxMessageBox(text, "Message", wxOK | wxCENTRE);
+}

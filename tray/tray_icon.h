@@ -1,0 +1,94 @@
+// The notification-area icon, its command menu and the state of the current
+// recording (what is recorded, since when, and the corner markers).
+#pragma once
+
+#include "engine/recording_control.h"
+#include "engine/recording_source.h"
+
+#include <wx/icon.h>
+#include <wx/taskbar.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <mutex>
+
+class wxWindow;
+
+// Command identifiers of the tray menu.
+enum TrayCommand {
+  ID_CAPTURE_SCREEN = 2000,
+  ID_CAPTURE_REGION = 2002,
+  ID_CAPTURE_WINDOW = 2003,
+  ID_RECORD_SCREEN = 2004,
+  ID_RECORD_REGION = 2006,
+  ID_RECORD_WINDOW = 2007,
+  ID_STOP_RECORD = 2008,
+  ID_VIEW_RECORDED = 2010,
+  ID_VIEW_SNAPSHOT = 2012,
+  ID_PREFERENCES = 2014,
+  ID_QUIT = 2016,
+  ID_HOMEPAGE = 2022,
+  ID_ABOUT = 2028,
+};
+
+class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
+ public:
+  NWTaskBarIcon();
+  ~NWTaskBarIcon() override;
+
+  // Command handlers, shared by the menu and the global hot keys.
+  void OnCaptureScreen(wxCommandEvent& event);
+  void OnCaptureRegion(wxCommandEvent& event);
+  void OnCaptureWindow(wxCommandEvent& event);
+  void OnRecordScreen(wxCommandEvent& event);
+  void OnRecordRegion(wxCommandEvent& event);
+  void OnRecordWindow(wxCommandEvent& event);
+  void OnStopRecord(wxCommandEvent& event);
+  void OnOpenMovieFolder(wxCommandEvent& event);
+  void OnOpenSnapshotFolder(wxCommandEvent& event);
+  void OnPreferences(wxCommandEvent& event);
+  void OnTrayQuit(wxCommandEvent& event);
+  void OnHomepage(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnStartupPass();
+
+  // Recording operations (user-interface thread).
+  void SetSourceRect(int left, int top, int width, int height);
+  void SetSourceWindow(platform::WindowId window);
+  void SetCaptureMode(int mode);
+  int GetCaptureMode();
+  platform::Rect GetSourceRect();
+  void ShowStartDialog(wxWindow* parent);
+  void BeginRecording();
+  void EndRecording();
+  void PlayCurrentMovie();
+  bool IsRecording() const { return recording; }
+
+  // RecordingSourceProvider: any thread / audio thread.
+  RecordingSource CurrentSource() override;
+  void FollowSourceWindow() override;
+
+ private:
+  void OnTrayClick(wxTaskBarIconEvent& event);
+  void OnBlinkTimer(wxTimerEvent& event);
+  void ShowIcon(const wxIcon& icon);
+  void ShowEngineMessage(const wxString& text);
+
+  RecordingControl recordingControl;
+  bool recording = false;
+  // Guards `source`: written by the user-interface thread and by
+  // FollowSourceWindow on the audio thread, read by the grabber thread.
+  std::mutex sourceLock;
+  RecordingSource source;
+  wxTimer blinkTimer;
+  wxIcon normalIcon;
+  wxIcon lightIcon;
+  wxLongLong startTime = -1;
+  bool blinkPhase = false;
+  // Used only by FollowSourceWindow on the audio thread; opened per recording.
+  std::unique_ptr<platform::ScreenConnection> followConnection;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+NWTaskBarIcon* GetTrayObject();

@@ -1,0 +1,33 @@
+// The tray command menu is built once and kept by the preferences object.
+#include "settings/app_pref.h"
+#include "tray/tray_icon.h"
+#include "ui/theme_manager.h"
+
+#include <wx/menu.h>
+
+wxMenu* NWAppPref::GetTrayMenu() {
+  if (trayMenu_) return trayMenu_;
+  auto* menu = new wxMenu;
+  menu->Append(ID_CAPTURE_SCREEN, GetLabel("Capture Screen"));
+  menu->Append(ID_CAPTURE_REGION, GetLabel("Capture Region"));
+  menu->Append(ID_CAPTURE_WINDOW, GetLabel("Capture Window"));
+  menu->AppendSeparator();
+  menu->Append(ID_RECORD_SCREEN, GetLabel("Record Screen"));
+  menu->Append(ID_RECORD_REGION, GetLabel("Record Region"));
+  menu->Append(ID_RECORD_WINDOW, GetLabel("Record Window"));
+  menu->Append(ID_STOP_RECORD, GetLabel("Stop Record"));
+  menu->AppendSeparator();
+  menu->Append(ID_VIEW_SNAPSHOT, GetLabel("View Snapshot"));
+  menu->Append(ID_VIEW_RECORDED, GetLabel("View Recorded"));
+  menu->AppendSeparator();
+  menu->Append(ID_PREFERENCES, GetLabel("Preferences..."));
+  menu->AppendSeparator();
+  auto* help = new wxMenu;
+  help->Append(ID_HOMEPAGE, GetLabel("Homepage"));
+  help->Append(ID_ABOUT, GetLabel("About"));
+  menu->AppendSubMenu(help, GetLabel("Help"));
+  menu->AppendSeparator();
+  menu->Append(ID_QUIT, GetLabel("Quit"));
+  trayMenu_ = menu;
+  return trayMenu_;
+}

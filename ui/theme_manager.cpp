@@ -1,0 +1,75 @@
+#include "ui/theme_manager.h"
+
+#include "platform/desktop.h"
+#include "settings/app_pref.h"
+#include "settings/plist.h"
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Tried in this order; a later hit replaces an earlier one.
+const char* const kPictureExtensions[] = {".jpg", ".bmp", ".png", ".tiff", ""};
+
+void ShowFatalAndExit(const wxString& message) {
+  std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+  wxMessageBox(message, "Message", wxOK | wxCENTRE);
+  std::exit(0);
+}
+
+}  // namespace
+
+NWUIManager::NWUIManager() : onFatal(ShowFatalAndExit) {}
+
+NWUIManager::~NWUIManager() = default;
+
+void NWUIManager::LoadTheme(const wxString& name) {
+  LoadThemeFrom(NWAppPref::GetInstance()->GetThemesFolder(), name);
+}
+
+void NWUIManager::LoadThemeFrom(const wxString& folder, const wxString& name) {
+  themesFolder = folder;
+  if (!platform::FolderExists(folder)) return;
+  themeName = name;
+  wxString themeFile = folder + "/" + name + "/theme.cfg";
+  if (!platform::FileExists(themeFile)) return;
+  bool loaded;
+  {
+    // A broken theme.cfg changes nothing the program does; say so on stderr
+    // rather than with a dialog at start-up.
+    wxLogNull quiet;
+    loaded = themeDocument.Load(themeFile, "UTF-8");
+  }
+  if (!loaded)
+    std::fprintf(stderr, "%s: not a readable property list; ignored\n",
+                 static_cast<const char*>(themeFile.utf8_str()));
+  themeDictionary = std::make_unique<NWDictionary>(loaded ? themeDocument.GetRoot() : nullptr);
+}
+
+wxString NWUIManager::GetImagePath(const wxString& name) {
+  wxString candidate = name;
+  for (const char* const* ext = kPictureExtensions; **ext; ++ext) {
+    wxString path = themesFolder + "/" + themeName + "/" + name + *ext;
+    if (platform::FileExists(path)) candidate = path;
+  }
+  if (platform::FileExists(candidate)) return candidate;
+  onFatal(name + "-" + name + ":skin lost");
+  return wxString();
+}
+
+wxString NWUIManager::GetLabel(const wxString& text) {
+  const wxString& replacement = labels[text];
+  return replacement.empty() ? text : replacement;
+}
+
+NWUIManager& GetUIManager() {
+  static NWUIManager manager;
+  return manager;
+}
+
+wxString GetLabel(const wxString& text) { return GetUIManager().GetLabel(text); }
+wxString GetImagePath(const wxString& name) { return GetUIManager().GetImagePath(name); }

@@ -1,0 +1,51 @@
+// Pictures and label texts of the user interface. Pictures are files of the
+// theme folder ("Themes/<name>/<picture>.<ext>"); labels pass through a table
+// that could carry translations and otherwise returns the text unchanged.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class NWDictionary;
+
+class NWUIManager {
+ public:
+  NWUIManager();
+  virtual ~NWUIManager();
+
+  // Remembers the theme and reads its theme.cfg from the preferences' Themes folder.
+  void LoadTheme(const wxString& name);
+  // Same with an explicit Themes folder (tests, and LoadTheme itself).
+  void LoadThemeFrom(const wxString& themesFolder, const wxString& name);
+
+  // Full path of the picture file; among ".jpg", ".bmp", ".png", ".tiff" the
+  // last one that exists wins. A missing picture is fatal: the user is told
+  // "<name>-<name>:skin lost" and the program ends with status 0.
+  wxString GetImagePath(const wxString& name);
+  wxString GetLabel(const wxString& text);
+
+  const wxString& GetThemeName() const { return themeName; }
+  size_t GetLabelCount() const { return labels.size(); }
+
+  // What happens when a picture is missing; the default shows the message box
+  // and exits. Tests replace it.
+  using FatalHandler = std::function<void(const wxString& message)>;
+  void SetFatalHandler(FatalHandler handler) { onFatal = std::move(handler); }
+
+ private:
+  std::map<wxString, wxString> labels;
+  wxXmlDocument themeDocument;
+  std::unique_ptr<NWDictionary> themeDictionary;
+  wxString themeName;
+  wxString themesFolder;
+  FatalHandler onFatal;
+};
+
+NWUIManager& GetUIManager();
+// Shorthands used by every window.
+wxString GetLabel(const wxString& text);
+wxString GetImagePath(const wxString& name);
