@@ -1,0 +1,362 @@
+#include "settings/app_pref.h"
+
+#include "platform/desktop.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#ifndef LUMIVEX_HOMEPAGE
+#define LUMIVEX_HOMEPAGE ""
+#endif
+#ifndef LUMIVEX_VERSION
+#define LUMIVEX_VERSION ""
+#endif
+#ifndef LUMIVEX_NOTICE
+#define LUMIVEX_NOTICE ""
+#endif
+
+namespace {
+
+constexpr const char* kProductName = "Lumivex Screen Recorder";
+
+// The defaults here are those of the recording; dialogs that show another
+// text for a missing value ("Auto", "None", "Unknown") pass it themselves.
+const PrefKey kPrefKeys[] = {
+    {"MoviePath", PrefKind::EncodedText, PrefDefault::MovieFolder, "", 0},
+    {"SnapOutput", PrefKind::EncodedText, PrefDefault::SnapshotFolder, "", 0},
+    {"Painter", PrefKind::EncodedText, PrefDefault::Painter, "", 0},
+    {"Player", PrefKind::EncodedText, PrefDefault::Player, "", 0},
+    {"CurrentMovie", PrefKind::EncodedText, PrefDefault::Fixed, "", 0},
+    {"Duration", PrefKind::Text, PrefDefault::Fixed, "00:00:00", 0},
+    {"ProfileName", PrefKind::Text, PrefDefault::Fixed, "", 0},
+    {"ProfileExtension", PrefKind::Text, PrefDefault::Fixed, "avi", 0},
+    {"Resolution", PrefKind::Text, PrefDefault::Fixed, "640x480", 0},
+    {"Framerate", PrefKind::Text, PrefDefault::Fixed, "25", 0},
+    {"Bitrate", PrefKind::Text, PrefDefault::Fixed, "200000", 0},
+    {"Aspect", PrefKind::Text, PrefDefault::Fixed, "", 0},
+    {"AudioCodec", PrefKind::Text, PrefDefault::Fixed, "", 0},
+    {"AudioBitrate", PrefKind::Text, PrefDefault::Fixed, "64000", 0},
+    {"Sample", PrefKind::Text, PrefDefault::Fixed, "44100", 0},
+    {"Channels", PrefKind::Text, PrefDefault::Fixed, "2", 0},
+    {"AudioOutput", PrefKind::Integer, PrefDefault::Fixed, "", 1},
+    {"MouseOutput", PrefKind::Integer, PrefDefault::Fixed, "", 1},
+    {"CaptureScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"RecordScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"RecordRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"RecordWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"QuitRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+};
+
+void PrintLine(const wxString& line) {
+  std::fprintf(stderr, "%s\n", line.utf8_str().data());
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// One "%2X" field of at most two characters; '?' when it holds no digit.
+char DecodeField(const std::string& field) {
+  size_t i = 0;
+  while (i < field.size() && std::isspace(static_cast<unsigned char>(field[i]))) ++i;
+  int value = 0;
+  bool any = false;
+  for (; i < field.size() && HexDigit(field[i]) >= 0; ++i) {
+    value = value * 16 + HexDigit(field[i]);
+    any = true;
+  }
+  return any ? static_cast<char>(value) : '?';
+}
+
+// Text from bytes that should be UTF-8; bytes that are not are kept as
+// Latin-1 rather than lost.
+wxString TextFromBytes(const std::string& bytes) {
+  if (bytes.empty()) return wxString();
+  wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+  if (text.empty()) text = wxString::From8BitData(bytes.data(), bytes.size());
+  return text;
+}
+
+// Writes into `path`.tmp, flushes it to disk and renames it over `path`,
+// so a crash or a full disk never leaves a half-written file behind.
+bool WriteFileAtomically(const wxString& path, const void* data, size_t size) {
+  const std::string target(path.utf8_str().data());
+  const std::string temporary = target + ".tmp";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const char* bytes = static_cast<const char*>(data);
+  size_t written = 0;
+  bool ok = true;
+  while (ok && written < size) {
+    ssize_t n = ::write(fd, bytes + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else written += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+const PrefKey* PrefKeysBegin() { return std::begin(kPrefKeys); }
+const PrefKey* PrefKeysEnd() { return std::end(kPrefKeys); }
+
+const PrefKey* FindPrefKey(const wxString& key) {
+  for (const PrefKey& row : kPrefKeys)
+    if (key == row.key) return &row;
+  return nullptr;
+}
+
+wxString EncodeText(const wxString& text) {
+  const wxScopedCharBuffer bytes = text.utf8_str();
+  std::string encoded = "bin";
+  char pair[4];
+  for (size_t i = 0; i < bytes.length(); ++i) {
+    std::snprintf(pair, sizeof pair, "%2X", static_cast<unsigned char>(bytes.data()[i]));
+    encoded += pair;
+  }
+  return wxString::FromUTF8(encoded.c_str());
+}
+
+wxString DecodeText(const wxString& text) {
+  if (text.length() <= 3) return wxString();
+  const std::string digits(text.Mid(3).utf8_str().data());
+  std::string bytes;
+  for (size_t i = 0; i < digits.size(); i += 2) bytes += DecodeField(digits.substr(i, 2));
+  return TextFromBytes(bytes);
+}
+
+wxString MakeTimestamp() { return MakeTimestamp(wxDateTime::Now()); }
+
+wxString MakeTimestamp(const wxDateTime& when) {
+  return wxString::Format("%04d%02d%02d %02d%02d%02d", when.GetYear(),
+                          static_cast<int>(when.GetMonth()) + 1, when.GetDay(), when.GetHour(),
+                          when.GetMinute(), when.GetSecond());
+}
+
+wxString FormatDuration(long seconds) {
+  const long hours = (seconds - seconds % 3600) / 3600;
+  const long minutes = (seconds - hours * 3600) / 60;
+  return wxString::Format("%02ld:%02ld:%02ld", hours, minutes, seconds % 60);
+}
+
+NWAppPref* NWAppPref::GetInstance() {
+  static NWAppPref* instance = new NWAppPref();
+  return instance;
+}
+
+NWAppPref::NWAppPref() : NWAppPref(wxString()) {}
+
+NWAppPref::NWAppPref(const wxString& baseFolder) : baseFolder_(baseFolder) {
+  while (baseFolder_.length() > 1 && baseFolder_.EndsWith("/")) baseFolder_.RemoveLast();
+  productInfo_.homepage = wxString::FromUTF8(LUMIVEX_HOMEPAGE);
+  productInfo_.productName = wxString::FromUTF8(kProductName);
+  productInfo_.version = wxString::FromUTF8(LUMIVEX_VERSION);
+  productInfo_.notice = wxString::FromUTF8(LUMIVEX_NOTICE);
+  productName_ = productInfo_.productName;
+  LoadPreferences();
+}
+
+NWAppPref::~NWAppPref() = default;
+
+void NWAppPref::LoadPreferences() {
+  const wxString path = GetConfigPath();
+  if (platform::FileExists(path)) {
+    bool loaded = false;
+    {
+      // The toolkit would report a parse error in a dialog at start-up.
+      wxLogNull quiet;
+      loaded = document_.Load(path, "UTF-8");
+    }
+    if (loaded) {
+      rootDictionary_ = DictionaryFromNode(document_.GetRoot());
+      return;
+    }
+    loadedFileWasBad_ = true;
+    badFileKept_ = KeepBadFile();
+    if (badFileKept_)
+      PrintLine(productName_ + ": " + path + " is not a readable property list; it was kept as " +
+                path + ".bad and the preferences start empty.");
+    else
+      PrintLine(productName_ + ": " + path + " is not a readable property list and could not be " +
+                "copied to " + path + ".bad; the preferences start empty and it will not be " +
+                "overwritten.");
+  }
+  rootDictionary_ = NewPlistDocument(document_);
+}
+
+bool NWAppPref::KeepBadFile() {
+  wxLogNull quiet;
+  const wxString path = GetConfigPath();
+  return wxCopyFile(path, path + ".bad", true);
+}
+
+bool NWAppPref::SavePreferences() {
+  std::lock_guard<std::mutex> lock(documentMutex_);
+  if (loadedFileWasBad_ && !badFileKept_) {
+    badFileKept_ = KeepBadFile();
+    if (!badFileKept_) return false;
+  }
+  wxMemoryOutputStream buffer;
+  if (!WritePlist(document_, buffer)) return false;
+  std::string bytes(buffer.GetLength(), '\0');
+  buffer.CopyTo(bytes.data(), bytes.size());
+  return WriteFileAtomically(GetConfigPath(), bytes.data(), bytes.size());
+}
+
+wxXmlNode* NWAppPref::SectionNode(const wxString& section) {
+  return rootDictionary_ ? rootDictionary_->GetValueNode(section) : nullptr;
+}
+
+NWDictionary* NWAppPref::SectionForWrite(const wxString& section,
+                                         std::unique_ptr<NWDictionary>& holder) {
+  holder = DictionaryFromNode(SectionNode(section));
+  if (!holder) {
+    holder = NewDictionary();
+    rootDictionary_->SetValueNode(holder->GetNode(), section);
+  }
+  return holder.get();
+}
+
+wxString NWAppPref::GetText(const wxString& key, const wxString& section,
+                            const wxString& defaultValue, bool encoded) {
+  wxString result;
+  {
+    std::lock_guard<std::mutex> lock(documentMutex_);
+    if (auto sectionDict = DictionaryFromNode(SectionNode(section)))
+      result = sectionDict->GetString(key);
+  }
+  if (encoded) result = DecodeText(result);
+  return result.empty() ? defaultValue : result;
+}
+
+void NWAppPref::SetText(const wxString& key, const wxString& value, const wxString& section,
+                        bool encoded) {
+  const wxString stored = encoded ? EncodeText(value) : value;
+  std::lock_guard<std::mutex> lock(documentMutex_);
+  if (!rootDictionary_) return;
+  std::unique_ptr<NWDictionary> holder;
+  SectionForWrite(section, holder)->SetString(stored, key);
+}
+
+int NWAppPref::GetInteger(const wxString& key, const wxString& section, int defaultValue) {
+  std::lock_guard<std::mutex> lock(documentMutex_);
+  auto sectionDict = DictionaryFromNode(SectionNode(section));
+  if (!sectionDict) return defaultValue;
+  const int value = sectionDict->GetInt(key);
+  return value == -1 ? defaultValue : value;
+}
+
+void NWAppPref::SetInteger(const wxString& key, int value, const wxString& section) {
+  std::lock_guard<std::mutex> lock(documentMutex_);
+  if (!rootDictionary_) return;
+  std::unique_ptr<NWDictionary> holder;
+  SectionForWrite(section, holder)->SetInt(value, key);
+}
+
+wxString NWAppPref::GetPref(const wxString& key) {
+  const PrefKey* row = FindPrefKey(key);
+  const bool encoded = row && row->kind == PrefKind::EncodedText;
+  return GetText(key, kPreferencesSection, GetDefaultText(key), encoded);
+}
+
+int NWAppPref::GetPrefInteger(const wxString& key) {
+  return GetInteger(key, kPreferencesSection, GetDefaultInteger(key));
+}
+
+void NWAppPref::SetPref(const wxString& key, const wxString& value) {
+  const PrefKey* row = FindPrefKey(key);
+  SetText(key, value, kPreferencesSection, row && row->kind == PrefKind::EncodedText);
+}
+
+void NWAppPref::SetPrefInteger(const wxString& key, int value) {
+  SetInteger(key, value, kPreferencesSection);
+}
+
+wxString NWAppPref::GetDefaultText(const wxString& key) {
+  const PrefKey* row = FindPrefKey(key);
+  if (!row) return wxString();
+  switch (row->source) {
+    case PrefDefault::MovieFolder:
+      return GetDefaultMovieFolder();
+    case PrefDefault::SnapshotFolder:
+      return GetDefaultSnapshotFolder();
+    case PrefDefault::Painter:
+      return GetDefaultPainter();
+    case PrefDefault::Player:
+      return GetDefaultPlayer();
+    case PrefDefault::Fixed:
+      break;
+  }
+  if (row->kind == PrefKind::Integer) return wxString::Format("%d", row->integer);
+  return wxString::FromUTF8(row->text);
+}
+
+int NWAppPref::GetDefaultInteger(const wxString& key) {
+  const PrefKey* row = FindPrefKey(key);
+  return row && row->kind == PrefKind::Integer ? row->integer : -1;
+}
+
+wxString NWAppPref::GetBaseFolder() {
+  // The working directory of the first request: later changes of it do not
+  // move config.plist, Themes or Profiles.
+  if (baseFolder_.empty()) baseFolder_ = wxGetCwd();
+  return baseFolder_;
+}
+
+wxString NWAppPref::GetThemesFolder() { return GetBaseFolder() + "/Themes"; }
+wxString NWAppPref::GetConfigPath() { return GetBaseFolder() + "/config.plist"; }
+wxString NWAppPref::GetProfilesFolder() { return GetBaseFolder() + "/Profiles"; }
+wxString NWAppPref::GetStartupFolder() { return platform::AutostartFolder(); }
+
+namespace {
+wxString EnsureFolder(const wxString& folder) {
+  if (!platform::FolderExists(folder) && !platform::CreateFolderWithParents(folder))
+    wxLogError("Directory '%s' couldn't be created", folder);
+  return folder;
+}
+}  // namespace
+
+// The default output folders are created whenever they are missing, also
+// when the user chose other folders, so the choosers always have a start.
+wxString NWAppPref::GetDefaultMovieFolder() {
+  return EnsureFolder(platform::VideosFolder() + platform::PathSeparator() + productName_);
+}
+
+wxString NWAppPref::GetDefaultSnapshotFolder() {
+  return EnsureFolder(platform::PicturesFolder() + platform::PathSeparator() + productName_);
+}
+
+wxString NWAppPref::GetMovieFolder() {
+  return GetText("MoviePath", kPreferencesSection, GetDefaultMovieFolder(), true);
+}
+
+wxString NWAppPref::GetSnapshotFolder() {
+  return GetText("SnapOutput", kPreferencesSection, GetDefaultSnapshotFolder(), true);
+}
+
+// Linux has one layout of the user folders.
+bool NWAppPref::HasNewProfileLayout() { return true; }
+
+wxString NWAppPref::GetDefaultPlayer() { return platform::DefaultPlayer(); }
+wxString NWAppPref::GetDefaultPainter() { return platform::DefaultPainter(); }
+
+void NWAppPref::OpenHomepage() { platform::OpenWithDefaultHandler(productInfo_.homepage); }

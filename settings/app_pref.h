@@ -1,0 +1,134 @@
+// The user's preferences (config.plist in the base folder), the program's
+// folders and the fixed product texts.
+#pragma once
+
+#include "settings/plist.h"
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+#include <memory>
+#include <mutex>
+
+class wxMenu;
+
+// The section every preference of the program lives in.
+inline constexpr const char* kPreferencesSection = "Preferences";
+
+enum class PrefKind { Text, EncodedText, Integer };
+
+// Where a key's default comes from when it is not a fixed text.
+enum class PrefDefault { Fixed, MovieFolder, SnapshotFolder, Painter, Player };
+
+// One row of the preference table. `text` and `integer` are the fixed
+// defaults; the defaults of readers that show something else (a dialog
+// showing "Auto" or "None") are passed by those readers themselves.
+struct PrefKey {
+  const char* key;
+  PrefKind kind;
+  PrefDefault source;
+  const char* text;
+  int integer;
+};
+
+// The whole table, in a fixed order, and a lookup by exact key name.
+const PrefKey* PrefKeysBegin();
+const PrefKey* PrefKeysEnd();
+const PrefKey* FindPrefKey(const wxString& key);
+
+struct ProductInfo {
+  wxString homepage;
+  wxString productName;
+  wxString version;
+  wxString notice;
+};
+
+// "bin" followed by "%2X" of every UTF-8 byte of `text`.
+wxString EncodeText(const wxString& text);
+// Drops the first three characters (unexamined) and reads the rest as "%2X"
+// pairs; an odd last character is read alone; a pair with no hexadecimal
+// digit gives '?'. Three characters or fewer give the empty text.
+wxString DecodeText(const wxString& text);
+// "%04d%02d%02d %02d%02d%02d" of the local time.
+wxString MakeTimestamp();
+wxString MakeTimestamp(const wxDateTime& when);
+// "%02ld:%02ld:%02ld" hours, minutes, seconds; hours take more digits past 99.
+wxString FormatDuration(long seconds);
+
+class NWAppPref {
+ public:
+  // The process-wide instance; the first call reads config.plist from the
+  // current directory. Never destroyed.
+  static NWAppPref* GetInstance();
+
+  // An instance over another base folder (tests, tools); reads its
+  // config.plist at once.
+  explicit NWAppPref(const wxString& baseFolder);
+  NWAppPref(const NWAppPref&) = delete;
+  NWAppPref& operator=(const NWAppPref&) = delete;
+  virtual ~NWAppPref();
+
+  // Every read and write of the document takes `documentMutex_`, so the
+  // grabber thread may read "MouseOutput" while the UI thread writes.
+  wxString GetText(const wxString& key, const wxString& section, const wxString& defaultValue,
+                   bool encoded);
+  void SetText(const wxString& key, const wxString& value, const wxString& section, bool encoded);
+  int GetInteger(const wxString& key, const wxString& section, int defaultValue);
+  void SetInteger(const wxString& key, int value, const wxString& section);
+
+  // Reads and writes through the preference table: section "Preferences",
+  // the table's encoding and default. Unknown keys read as plain text with
+  // an empty default (integers: -1).
+  wxString GetPref(const wxString& key);
+  int GetPrefInteger(const wxString& key);
+  void SetPref(const wxString& key, const wxString& value);
+  void SetPrefInteger(const wxString& key, int value);
+  // The table's default of `key` (folder defaults are created when missing).
+  wxString GetDefaultText(const wxString& key);
+  int GetDefaultInteger(const wxString& key);
+
+  // Writes config.plist through a temporary file renamed over it. A file
+  // that could not be parsed at start is first kept as "config.plist.bad";
+  // when that fails, nothing is written. Returns whether the file was written.
+  bool SavePreferences();
+
+  wxString GetBaseFolder();
+  wxString GetThemesFolder();
+  wxString GetConfigPath();
+  wxString GetProfilesFolder();
+  wxString GetStartupFolder();
+  // The chosen output folders ("MoviePath", "SnapOutput"); their defaults
+  // are created (with parents) whenever they are missing.
+  wxString GetMovieFolder();
+  wxString GetSnapshotFolder();
+  wxString GetDefaultMovieFolder();
+  wxString GetDefaultSnapshotFolder();
+  bool HasNewProfileLayout();
+  wxString GetDefaultPlayer();
+  wxString GetDefaultPainter();
+  wxString GetProductName() const { return productName_; }
+  const ProductInfo& GetProductInfo() const { return productInfo_; }
+  void OpenHomepage();
+
+  // The tray command menu, built on first use and kept; defined by the tray.
+  wxMenu* GetTrayMenu();
+
+ private:
+  NWAppPref();
+  void LoadPreferences();
+  bool KeepBadFile();
+  wxXmlNode* SectionNode(const wxString& section);
+  NWDictionary* SectionForWrite(const wxString& section, std::unique_ptr<NWDictionary>& holder);
+
+  wxString baseFolder_;
+  wxString productName_;
+  wxMenu* trayMenu_ = nullptr;
+  wxXmlDocument document_;
+  std::unique_ptr<NWDictionary> rootDictionary_;
+  ProductInfo productInfo_;
+  std::mutex documentMutex_;
+  // config.plist existed but could not be parsed: its bytes must survive.
+  bool loadedFileWasBad_ = false;
+  bool badFileKept_ = false;
+};

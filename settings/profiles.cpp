@@ -1,0 +1,111 @@
+#include "settings/profiles.h"
+
+#include "platform/desktop.h"
+#include "settings/app_pref.h"
+
+#include <wx/log.h>
+
+#include <cstdio>
+
+NWProfile::NWProfile(wxXmlNode* node, const wxString& category)
+    : dictionary_(node), category_(category) {}
+
+NWProfile::~NWProfile() = default;
+
+wxString NWProfile::MainText(const wxString& key) const {
+  auto main = DictionaryFromNode(dictionary_.GetValueNode("Main"));
+  return main ? main->GetString(key) : wxString();
+}
+
+wxString NWProfile::GetName() const { return MainText("name"); }
+wxString NWProfile::GetExtension() const { return MainText("extension"); }
+
+std::unique_ptr<NWDictionary> NWProfile::ParameterDictionary(const wxString& group,
+                                                            const wxString& key) const {
+  auto where = DictionaryFromNode(dictionary_.GetValueNode("Parameter"));
+  if (!where) return nullptr;
+  if (wxXmlNode* groupNode = where->GetValueNode(group))
+    where = std::make_unique<NWDictionary>(groupNode);
+  if (wxXmlNode* keyNode = where->GetValueNode(key))
+    where = std::make_unique<NWDictionary>(keyNode);
+  return where;
+}
+
+wxString NWProfile::GetDefault(const wxString& group, const wxString& key) const {
+  auto where = ParameterDictionary(group, key);
+  return where ? where->GetString("default") : wxString();
+}
+
+std::unique_ptr<NWArray> NWProfile::GetOptions(const wxString& group, const wxString& key) const {
+  auto where = ParameterDictionary(group, key);
+  return where ? ArrayFromNode(where->GetValueNode("options")) : nullptr;
+}
+
+NWProfileManager::NWProfileManager(const wxString& path) { Load(path); }
+
+NWProfileManager::~NWProfileManager() { Clear(); }
+
+void NWProfileManager::Clear() {
+  for (auto& category : categories_)
+    for (NWProfile* profile : category.second) profile->DecRef();
+  categories_.clear();
+}
+
+NWProfileArray& NWProfileManager::CategoryFor(const wxString& name) {
+  for (auto& category : categories_)
+    if (category.first == name) return category.second;
+  categories_.emplace_back(name, NWProfileArray());
+  return categories_.back().second;
+}
+
+void NWProfileManager::Load(const wxString& path) {
+  Clear();
+  if (!platform::FileExists(path)) {
+    NewPlistDocument(document_);
+    return;
+  }
+  bool loaded = false;
+  {
+    wxLogNull quiet;  // no parse-error dialog; the output page just offers nothing
+    loaded = document_.Load(path, "UTF-8");
+  }
+  if (!loaded) {
+    std::fprintf(stderr, "%s is not a readable property list; no output profiles are offered.\n",
+                 path.utf8_str().data());
+    NewPlistDocument(document_);
+    return;
+  }
+  // Entries are pairs of a key and the node after it; a trailing key without
+  // a value ends the walk.
+  NWDictionary root(document_.GetRoot());
+  if (root.IsEmpty()) return;
+  for (wxXmlNode* key = root.GetNode()->GetChildren(); key; key = key->GetNext()->GetNext()) {
+    wxXmlNode* value = key->GetNext();
+    if (!value) break;
+    if (!value->GetChildren()) continue;
+    NWProfileArray& profiles = CategoryFor(NodeText(key));
+    for (wxXmlNode* profileKey = value->GetChildren(); profileKey;
+         profileKey = profileKey->GetNext()->GetNext()) {
+      wxXmlNode* profileNode = profileKey->GetNext();
+      if (!profileNode) break;
+      profiles.push_back(new NWProfile(profileNode, NodeText(key)));
+    }
+  }
+}
+
+const NWProfileArray* NWProfileManager::FindCategory(const wxString& name) const {
+  for (const auto& category : categories_)
+    if (category.first == name) return &category.second;
+  return nullptr;
+}
+
+wxArrayString NWProfileManager::GetCategoryNames() const {
+  wxArrayString names;
+  for (const auto& category : categories_) names.Add(category.first);
+  return names;
+}
+
+NWProfileManager* GetProfileManager() {
+  static NWProfileManager manager(NWAppPref::GetInstance()->GetProfilesFolder() + "/profiles.cfg");
+  return &manager;
+}

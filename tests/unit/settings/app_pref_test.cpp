@@ -1,0 +1,227 @@
+#include "settings/app_pref.h"
+
+#include "platform/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A base folder and a home folder of its own, so nothing touches the user's.
+class Preferences : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lv-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    base_ = root_ / "base";
+    home_ = root_ / "home";
+    fs::create_directories(base_);
+    fs::create_directories(home_);
+    SaveEnv("HOME", home_.string());
+    SaveEnv("XDG_CONFIG_HOME", (home_ / ".config").string());
+  }
+  void TearDown() override {
+    for (auto& [name, value] : savedEnv_) {
+      if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    fs::remove_all(root_);
+  }
+  void SaveEnv(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    savedEnv_.push_back({name, {old != nullptr, old ? old : ""}});
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  wxString Base() const { return wxString::FromUTF8(base_.string().c_str()); }
+  fs::path Config() const { return base_ / "config.plist"; }
+
+  fs::path root_, base_, home_;
+  std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedEnv_;
+};
+
+TEST(EncodedText, EncodeAndDecode) {
+  const struct {
+    const char* text;  // UTF-8
+    const char* stored;
+  } roundTrips[] = {
+      {"A\t", "bin41 9"},  // bytes below 16 are a space and one digit
+      {"/V\xC3\xAF", "bin2F56C3AF"},
+      {"\x01\x7F", "bin 17F"},
+  };
+  for (const auto& c : roundTrips) {
+    const wxString text = wxString::FromUTF8(c.text);
+    EXPECT_EQ(EncodeText(text), c.stored) << c.stored;
+    EXPECT_EQ(DecodeText(c.stored), text) << c.stored;
+  }
+  const struct {
+    const char* stored;
+    const char* text;
+  } decodes[] = {
+      {"xyz41", "A"},   // the first three characters are never examined
+      {"bin", ""},      {"ab", ""},     {"bin414", "A\x04"},  // odd last character alone
+      {"binZZ41", "?A"},  // a pair without a digit
+  };
+  for (const auto& c : decodes) EXPECT_EQ(DecodeText(c.stored), wxString::FromUTF8(c.text)) << c.stored;
+}
+
+TEST(Timestamps, MakeTimestampAndFormatDuration) {
+  EXPECT_EQ(MakeTimestamp(wxDateTime(18, wxDateTime::Dec, 2009, 14, 5, 9)), "20091218 140509");
+  EXPECT_EQ(MakeTimestamp().length(), 15u);
+  const struct {
+    long seconds;
+    const char* text;
+  } durations[] = {
+      {0, "00:00:00"}, {59, "00:00:59"}, {3725, "01:02:05"}, {86399, "23:59:59"},
+      {360000 + 61, "100:01:01"},
+  };
+  for (const auto& c : durations) EXPECT_EQ(FormatDuration(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(Preferences, EncodedValuesAreStoredAsAsciiAndReadBack) {
+  NWAppPref prefs(Base());
+  const wxString path = wxString::FromUTF8("/home/J\xC3\xB6rg/Vid\xC3\xA9os");
+  prefs.SetText("MoviePath", path, kPreferencesSection, true);
+  const wxString stored = prefs.GetText("MoviePath", kPreferencesSection, "", false);
+  EXPECT_TRUE(stored.StartsWith("bin")) << stored;
+  EXPECT_TRUE(stored.IsAscii());
+  EXPECT_EQ(prefs.GetMovieFolder(), path);
+
+  // Not starting with "bin" still loses three characters.
+  prefs.SetText("Painter", "xyz6B6F", kPreferencesSection, false);
+  EXPECT_EQ(prefs.GetPref("Painter"), "ko");
+}
+
+TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
+  NWAppPref prefs(Base());
+  prefs.SetText("Resolution", "", kPreferencesSection, false);
+  EXPECT_EQ(prefs.GetText("Resolution", kPreferencesSection, "Auto", false), "Auto");
+  EXPECT_EQ(prefs.GetPref("Resolution"), "640x480");
+  EXPECT_EQ(prefs.GetPref("CaptureScreenHotkey"), "None");
+
+  prefs.SetText("MoviePath", "", kPreferencesSection, true);
+  EXPECT_EQ(prefs.GetMovieFolder(), prefs.GetDefaultMovieFolder());
+
+  prefs.SetInteger("AudioOutput", -1, kPreferencesSection);
+  EXPECT_EQ(prefs.GetInteger("AudioOutput", kPreferencesSection, 1), 1);
+  prefs.SetInteger("AudioOutput", 0, kPreferencesSection);
+  EXPECT_EQ(prefs.GetPrefInteger("AudioOutput"), 0);
+  EXPECT_EQ(prefs.GetPrefInteger("MouseOutput"), 1);
+  EXPECT_EQ(prefs.GetInteger("MouseOutput", "NoSuchSection", 7), 7);
+}
+
+TEST_F(Preferences, SectionThatIsNotADictionaryIsReplacedOnWrite) {
+  WriteFile(Config(), "<plist version=\"1.0\"><dict><key>Preferences</key><string>x</string>"
+                      "</dict></plist>");
+  NWAppPref prefs(Base());
+  EXPECT_EQ(prefs.GetPref("Framerate"), "25");
+  prefs.SetPref("Framerate", "30");
+  EXPECT_EQ(prefs.GetPref("Framerate"), "30");
+}
+
+TEST_F(Preferences, FirstWritesCreateTheSectionAndKeepWriteOrder) {
+  NWAppPref prefs(Base());
+  prefs.SetText("Resolution", "800x600", kPreferencesSection, false);
+  prefs.SetInteger("MouseOutput", 0, kPreferencesSection);
+  prefs.SetText("Resolution", "1024x768", kPreferencesSection, false);
+  EXPECT_FALSE(fs::exists(Config()));  // written only at save
+  ASSERT_TRUE(prefs.SavePreferences());
+  EXPECT_EQ(ReadFile(Config()),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<plist version=\"1.0\">\n"
+            "  <dict>\n"
+            "    <key>Preferences</key>\n"
+            "    <dict>\n"
+            "      <key>Resolution</key>\n"
+            "      <string>1024x768</string>\n"
+            "      <key>MouseOutput</key>\n"
+            "      <integer>0</integer>\n"
+            "    </dict>\n"
+            "  </dict>\n"
+            "</plist>\n");
+  EXPECT_FALSE(fs::exists(base_ / "config.plist.tmp"));
+  NWAppPref reread(Base());
+  EXPECT_EQ(reread.GetPref("Resolution"), "1024x768");
+  EXPECT_EQ(reread.GetPrefInteger("MouseOutput"), 0);
+}
+
+TEST_F(Preferences, MalformedFileIsKeptAsBadAndNeverOverwritten) {
+  const std::string broken = "<plist><dict><key>Player</key><string>my player";
+  WriteFile(Config(), broken);
+  NWAppPref prefs(Base());
+  EXPECT_EQ(ReadFile(base_ / "config.plist.bad"), broken);
+  EXPECT_EQ(prefs.GetPref("Bitrate"), "200000");
+  prefs.SetPref("Bitrate", "900000");
+  ASSERT_TRUE(prefs.SavePreferences());
+  EXPECT_EQ(ReadFile(base_ / "config.plist.bad"), broken);
+  NWAppPref reread(Base());
+  EXPECT_EQ(reread.GetPref("Bitrate"), "900000");
+}
+
+TEST_F(Preferences, WellFormedFileThatIsNoPlistIsWrittenBackUnchanged) {
+  const std::string other = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<other/>\n";
+  WriteFile(Config(), other);
+  NWAppPref prefs(Base());
+  prefs.SetPref("Bitrate", "900000");
+  EXPECT_EQ(prefs.GetPref("Bitrate"), "200000");
+  prefs.SavePreferences();
+  EXPECT_EQ(ReadFile(Config()), other);
+  EXPECT_FALSE(fs::exists(base_ / "config.plist.bad"));
+}
+
+TEST_F(Preferences, DefaultOutputFoldersAreCreatedUnderHome) {
+  NWAppPref prefs(Base());
+  const wxString movies = prefs.GetMovieFolder();
+  EXPECT_EQ(movies, platform::VideosFolder() + "/Lumivex Screen Recorder");
+  EXPECT_TRUE(movies.StartsWith(wxString::FromUTF8(home_.string().c_str())));
+  EXPECT_TRUE(platform::FolderExists(movies));
+  const wxString pictures = prefs.GetSnapshotFolder();
+  EXPECT_EQ(pictures, platform::PicturesFolder() + "/Lumivex Screen Recorder");
+  EXPECT_TRUE(platform::FolderExists(pictures));
+}
+
+// The grabber reads "MouseOutput" while the output page stores values again;
+// every store frees the node a concurrent read would be looking at.
+TEST_F(Preferences, ReadsDuringWritesSeeWholeValues) {
+  NWAppPref prefs(Base());
+  const wxString longText(200, 'x');
+  prefs.SetText("Resolution", longText, kPreferencesSection, false);
+  std::atomic<bool> done{false};
+  std::atomic<int> bad{0};
+  std::thread grabber([&] {
+    while (!done) {
+      const int v = prefs.GetInteger("MouseOutput", kPreferencesSection, 1);
+      const wxString text = prefs.GetText("Resolution", kPreferencesSection, "", false);
+      if ((v != 0 && v != 1) || (text != longText && text != "y")) ++bad;
+    }
+  });
+  for (int i = 0; i < 20000; ++i) {
+    prefs.SetInteger("MouseOutput", i % 2, kPreferencesSection);
+    prefs.SetText("Resolution", i % 2 ? longText : wxString("y"), kPreferencesSection, false);
+  }
+  done = true;
+  grabber.join();
+  EXPECT_EQ(bad, 0);
+}
+
+}  // namespace

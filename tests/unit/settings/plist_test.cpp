@@ -1,0 +1,239 @@
+#include "settings/plist.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Parses `xml` the way the settings files are read (default flags).
+bool Parse(wxXmlDocument& doc, const std::string& xml) {
+  wxLogNull quiet;
+  wxMemoryInputStream in(xml.data(), xml.size());
+  return doc.Load(in, "UTF-8");
+}
+
+std::string Written(const wxXmlDocument& doc) {
+  wxMemoryOutputStream out;
+  EXPECT_TRUE(WritePlist(doc, out));
+  std::string bytes(out.GetLength(), '\0');
+  out.CopyTo(bytes.data(), bytes.size());
+  return bytes;
+}
+
+int CountKeys(const NWDictionary& dict, const wxString& key) {
+  int count = 0;
+  for (wxXmlNode* n = dict.GetNode()->GetChildren(); n; n = n->GetNext())
+    if (n->GetName() == "key" && NodeText(n) == key) ++count;
+  return count;
+}
+
+TEST(Plist, NewKeyIsAppendedAndStoringAgainReplacesInPlace) {
+  wxXmlDocument doc;
+  auto root = NewPlistDocument(doc);
+  root->SetString("1", "A");
+  root->SetString("2", "B");
+  root->SetString("3", "A");
+  EXPECT_EQ(CountKeys(*root, "A"), 1);
+  EXPECT_EQ(Written(doc),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<plist version=\"1.0\">\n"
+            "  <dict>\n"
+            "    <key>A</key>\n"
+            "    <string>3</string>\n"
+            "    <key>B</key>\n"
+            "    <string>2</string>\n"
+            "  </dict>\n"
+            "</plist>\n");
+}
+
+TEST(Plist, DuplicateKeyOnlyFirstEntryIsFoundAndReplaced) {
+  wxXmlDocument doc;
+  ASSERT_TRUE(Parse(doc, "<dict><key>A</key><string>first</string>"
+                         "<key>A</key><string>second</string></dict>"));
+  NWDictionary dict(doc.GetRoot());
+  EXPECT_EQ(dict.GetString("A"), "first");
+  dict.SetString("new", "A");
+  EXPECT_EQ(dict.GetString("A"), "new");
+  wxXmlNode* second = dict.GetNode()->GetChildren()->GetNext()->GetNext();
+  EXPECT_EQ(NodeText(second->GetNext()), "second");
+}
+
+TEST(Plist, StringValueEqualToAKeyNameIsNotAKey) {
+  wxXmlDocument doc;
+  ASSERT_TRUE(Parse(doc, "<dict><key>A</key><string>B</string>"
+                         "<key>B</key><string>b</string></dict>"));
+  NWDictionary dict(doc.GetRoot());
+  EXPECT_EQ(dict.GetString("B"), "b");
+  dict.SetString("changed", "B");
+  EXPECT_EQ(dict.GetString("A"), "B");
+  EXPECT_EQ(dict.GetString("B"), "changed");
+  EXPECT_EQ(CountKeys(dict, "B"), 1);
+}
+
+TEST(Plist, GetIntRules) {
+  wxXmlDocument doc;
+  ASSERT_TRUE(Parse(doc,
+                    "<dict>"
+                    "<key>empty</key><string></string>"
+                    "<key>minus</key><integer>-1</integer>"
+                    "<key>letters</key><string>abc</string>"
+                    "<key>digitsThenLetters</key><string>12abc</string>"
+                    "<key>spaceSign</key><string> +7</string>"
+                    "<key>int</key><integer>42</integer>"
+                    "<key>huge</key><string>99999999999</string>"
+                    "<key>hugeNegative</key><string>-99999999999</string>"
+                    "<key>nested</key><dict><key>x</key><string>5</string></dict>"
+                    "</dict>"));
+  NWDictionary dict(doc.GetRoot());
+  const struct {
+    const char* key;
+    int expected;
+  } cases[] = {
+      {"missing", -1},          {"empty", -1},          {"minus", -1},
+      {"letters", 0},           {"digitsThenLetters", 12}, {"spaceSign", 7},
+      {"int", 42},              {"huge", INT_MAX},      {"hugeNegative", INT_MIN},
+      {"nested", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dict.GetInt(c.key), c.expected) << c.key;
+  EXPECT_EQ(dict.GetString("int"), "42");
+}
+
+TEST(Plist, KeyAsLastChildHasNoValueAndLaterStoreFollowsIt) {
+  wxXmlDocument doc;
+  ASSERT_TRUE(Parse(doc, "<plist><dict><key>A</key><string>a</string><key>B</key></dict></plist>"));
+  auto dict = DictionaryFromNode(doc.GetRoot());
+  ASSERT_TRUE(dict);
+  EXPECT_EQ(dict->GetValueNode("B"), nullptr);
+  EXPECT_EQ(dict->GetString("B"), "");
+  EXPECT_EQ(dict->GetInt("B"), -1);
+  dict->SetString("b", "B");
+  EXPECT_EQ(CountKeys(*dict, "B"), 1);
+  EXPECT_EQ(dict->GetString("B"), "b");
+  EXPECT_EQ(dict->FindKeyNode("B")->GetNext()->GetName(), "string");
+  EXPECT_EQ(dict->GetString("A"), "a");
+}
+
+TEST(Plist, ArrayItemsCountEveryChildIncludingComments) {
+  wxXmlDocument doc;
+  ASSERT_TRUE(Parse(doc, "<dict><key>list</key><array><string>a</string><!-- note -->"
+                         "<integer>2</integer></array><key>d</key><dict/></dict>"));
+  NWDictionary dict(doc.GetRoot());
+  auto array = ArrayFromNode(dict.GetValueNode("list"));
+  ASSERT_TRUE(array);
+  wxArrayString items = array->GetItems();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], "a");
+  EXPECT_EQ(items[1], "");
+  EXPECT_EQ(items[2], "2");
+  EXPECT_EQ(array->GetItem(1), "");
+  EXPECT_EQ(array->GetItem(3), "");
+  EXPECT_FALSE(ArrayFromNode(dict.GetValueNode("d")));
+  EXPECT_FALSE(ArrayFromNode(nullptr));
+  EXPECT_TRUE(NWArray(nullptr).GetItems().empty());
+}
+
+TEST(Plist, DictionaryChoiceForRootNodes) {
+  const struct {
+    const char* xml;
+    bool dictionary;
+  } cases[] = {
+      {"<plist version=\"1.0\"/>", false},
+      {"<plist><array/><dict/></plist>", false},
+      {"<plist><dict><key>k</key><string>v</string></dict></plist>", true},
+      {"<dict><key>k</key><string>v</string></dict>", true},
+      {"<other><dict/></other>", false},
+  };
+  for (const auto& c : cases) {
+    wxXmlDocument doc;
+    ASSERT_TRUE(Parse(doc, c.xml)) << c.xml;
+    EXPECT_EQ(DictionaryFromNode(doc.GetRoot()) != nullptr, c.dictionary) << c.xml;
+    NWDictionary view(doc.GetRoot());
+    EXPECT_EQ(!view.IsEmpty(), c.dictionary) << c.xml;
+    if (!c.dictionary) {
+      view.SetString("v", "k");  // ignored
+      EXPECT_EQ(view.GetString("k"), "") << c.xml;
+    } else {
+      EXPECT_EQ(view.GetString("k"), "v") << c.xml;
+    }
+  }
+  EXPECT_FALSE(DictionaryFromNode(nullptr));
+}
+
+TEST(Plist, EmptyStringAndEmptyDictWrittenFormsReadBack) {
+  wxXmlDocument doc;
+  auto root = NewPlistDocument(doc);
+  root->SetString("", "E");
+  root->SetValueNode(NewDictionary()->GetNode(), "D");
+  const std::string bytes = Written(doc);
+  EXPECT_NE(bytes.find("    <key>E</key>\n    <string></string>\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("    <key>D</key>\n    <dict/>\n"), std::string::npos) << bytes;
+
+  wxXmlDocument again;
+  ASSERT_TRUE(Parse(again, bytes));
+  auto reread = DictionaryFromNode(again.GetRoot());
+  ASSERT_TRUE(reread);
+  EXPECT_NE(reread->FindKeyNode("E"), nullptr);
+  EXPECT_EQ(reread->GetString("E"), "");
+  EXPECT_TRUE(DictionaryFromNode(reread->GetValueNode("D")));
+}
+
+// Detached dictionaries belong to their view until stored; stored ones must
+// survive the view, unstored ones (also nested) must be freed exactly once.
+TEST(Plist, DetachedDictionaryOwnership) {
+  wxXmlDocument doc;
+  auto root = NewPlistDocument(doc);
+  {
+    auto section = NewDictionary();
+    root->SetValueNode(section->GetNode(), "S");
+    section->SetInt(5, "n");
+  }
+  auto section = DictionaryFromNode(root->GetValueNode("S"));
+  ASSERT_TRUE(section);
+  EXPECT_EQ(section->GetInt("n"), 5);
+  {
+    auto inner = NewDictionary();
+    auto outer = NewDictionary();
+    outer->SetValueNode(inner->GetNode(), "inner");
+    outer.reset();  // frees inner's element too; inner's view must not free it again
+  }
+  auto lonely = NewDictionary();
+  lonely->SetString("x", "y");
+}
+
+TEST(Plist, WrittenFileIsByteExact) {
+  wxXmlDocument doc;
+  ASSERT_TRUE(Parse(doc, "<plist version=\"1.0\"><dict><key>Old</key><string>o</string></dict></plist>"));
+  auto root = NewPlistDocument(doc);  // discards what was read
+  auto prefs = NewDictionary();
+  root->SetValueNode(prefs->GetNode(), "Preferences");
+  prefs->SetString("bin41", "MoviePath");
+  prefs->SetInt(1, "MouseOutput");
+  prefs->SetString("a<b&c>", "Name");
+  prefs->SetInt(-12, "MouseOutput");
+  root->SetString("", "Empty");
+  const char* expected =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<plist version=\"1.0\">\n"
+      "  <dict>\n"
+      "    <key>Preferences</key>\n"
+      "    <dict>\n"
+      "      <key>MoviePath</key>\n"
+      "      <string>bin41</string>\n"
+      "      <key>MouseOutput</key>\n"
+      "      <integer>-12</integer>\n"
+      "      <key>Name</key>\n"
+      "      <string>a&lt;b&amp;c&gt;</string>\n"
+      "    </dict>\n"
+      "    <key>Empty</key>\n"
+      "    <string></string>\n"
+      "  </dict>\n"
+      "</plist>\n";
+  EXPECT_EQ(Written(doc), expected);
+}
+
+}  // namespace

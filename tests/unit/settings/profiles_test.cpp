@@ -1,0 +1,119 @@
+#include "settings/profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Profiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lv-profiles-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  wxString Write(const std::string& bytes) {
+    const fs::path path = dir_ / "profiles.cfg";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return wxString::FromUTF8(path.string().c_str());
+  }
+  fs::path dir_;
+};
+
+const char* kProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+ <key>Common Video</key>
+ <dict>
+  <key>b-first</key>
+  <dict>
+   <key>Main</key>
+   <dict><key>name</key><string>First</string><key>extension</key><string>mkv</string></dict>
+   <key>Parameter</key>
+   <dict>
+    <key>Video</key>
+    <dict>
+     <key>s</key>
+     <dict><key>default</key><string>640x480</string>
+      <key>options</key><array><string>320x240</string><string>640x480</string></array></dict>
+    </dict>
+    <key>ab</key>
+    <dict><key>default</key><string>64000</string>
+     <key>options</key><array><string>64000</string></array></dict>
+   </dict>
+  </dict>
+  <key>a-nameless</key>
+  <dict><key>Parameter</key><dict/></dict>
+ </dict>
+ <key>common video</key>
+ <dict><key>x</key><dict/></dict>
+ <key>Empty</key>
+ <dict/>
+ <key>Common Video</key>
+ <dict>
+  <key>c</key><dict><key>Main</key><dict><key>name</key><string>Third</string></dict></dict>
+  <key>no value</key>
+ </dict>
+ <key>Trailing</key>
+</dict></plist>
+)";
+
+TEST_F(Profiles, CategoriesKeepFileOrderAndMergeDuplicates) {
+  NWProfileManager manager(Write(kProfiles));
+  EXPECT_EQ(manager.GetCategoryCount(), 2u);
+  EXPECT_EQ(manager.FindCategory("COMMON VIDEO"), nullptr);
+  EXPECT_EQ(manager.FindCategory("Empty"), nullptr);
+  EXPECT_EQ(manager.FindCategory("Trailing"), nullptr);
+  ASSERT_NE(manager.FindCategory("common video"), nullptr);
+  const NWProfileArray* profiles = manager.FindCategory("Common Video");
+  ASSERT_NE(profiles, nullptr);
+  ASSERT_EQ(profiles->size(), 3u);  // "no value" ends the walk of its category
+  EXPECT_EQ((*profiles)[0]->GetName(), "First");
+  EXPECT_EQ((*profiles)[0]->GetExtension(), "mkv");
+  EXPECT_EQ((*profiles)[1]->GetName(), "");
+  EXPECT_EQ((*profiles)[1]->GetExtension(), "");
+  EXPECT_EQ((*profiles)[2]->GetName(), "Third");
+  EXPECT_EQ((*profiles)[2]->GetCategory(), "Common Video");
+}
+
+TEST_F(Profiles, ParameterLookupFallsBackThroughGroupAndKey) {
+  NWProfileManager manager(Write(kProfiles));
+  const NWProfileArray* profiles = manager.FindCategory("Common Video");
+  ASSERT_NE(profiles, nullptr);
+  const NWProfile* first = (*profiles)[0];
+
+  EXPECT_EQ(first->GetDefault("Video", "s"), "640x480");
+  auto sizes = first->GetOptions("Video", "s");
+  ASSERT_TRUE(sizes);
+  EXPECT_EQ(sizes->GetItems(), wxArrayString(2, std::array<wxString, 2>{"320x240", "640x480"}.data()));
+
+  // No "aspect": the lookup stays in "Video", which has no options.
+  EXPECT_FALSE(first->GetOptions("Video", "aspect"));
+  EXPECT_EQ(first->GetDefault("Video", "aspect"), "");
+
+  // No "Audio" group: the key is looked up in "Parameter" itself.
+  EXPECT_EQ(first->GetDefault("Audio", "ab"), "64000");
+  auto rates = first->GetOptions("Audio", "ab");
+  ASSERT_TRUE(rates);
+  EXPECT_EQ(rates->GetItem(0), "64000");
+
+  // No "Parameter" at all.
+  EXPECT_EQ((*profiles)[2]->GetDefault("Video", "s"), "");
+  EXPECT_FALSE((*profiles)[2]->GetOptions("Video", "s"));
+}
+
+TEST_F(Profiles, MissingOrMalformedFileGivesNoProfiles) {
+  NWProfileManager missing(wxString::FromUTF8((dir_ / "absent.cfg").string().c_str()));
+  EXPECT_EQ(missing.GetCategoryCount(), 0u);
+  NWProfileManager malformed(Write("<plist><dict><key>Common Video</key><dict>"));
+  EXPECT_EQ(malformed.GetCategoryCount(), 0u);
+  EXPECT_EQ(malformed.FindCategory("Common Video"), nullptr);
+}
+
+}  // namespace
