@@ -61,7 +61,7 @@ CThreadCapturer::~CThreadCapturer() = default;
 wxThread::ExitCode CThreadCapturer::Entry() {
   RecorderState& state = GetRecorderState();
   // Each grabbing thread has its own display connection.
-  screen = platform::ScreenConnection::Open();
+  grabber = std::make_unique<FrameGrabber>(platform::ScreenConnection::Open());
   while (running) {
     state.grabTrigger.Wait(-1);
     state.grabTrigger.Reset();
@@ -72,40 +72,41 @@ wxThread::ExitCode CThreadCapturer::Entry() {
     state.writer.ConvertFrame(state.frameBuffer.data());
     state.frameReady = true;
   }
-  screen.reset();
+  grabber.reset();
   return 0;
 }
 
 int CThreadCapturer::GrabScreenFrame() {
   RecorderState& state = GetRecorderState();
-  const int fw = state.frameWidth, fh = state.frameHeight;
-  std::vector<uint8_t>& out = state.grabBuffer;
-  if (!screen) return 0;  // no display: the picture stays as it was
-
   RecordingSource now;
   if (source) now = source->CurrentSource();
+  grabber->Grab(now, drawCursor, state.grabBuffer.data(), state.frameWidth, state.frameHeight);
+  return 0;
+}
+
+FrameGrabber::FrameGrabber(std::unique_ptr<platform::ScreenConnection> connection)
+    : screen(std::move(connection)) {}
+
+void FrameGrabber::Grab(const RecordingSource& source, bool drawCursor, uint8_t* rgb, int fw, int fh) {
+  if (!screen) return;  // no display: the picture stays as it was
   platform::Rect area{0, 0, screen->ScreenWidth(), screen->ScreenHeight()};
-  if (now.captureMode == RecordWindow && now.window != 0) {
-    std::optional<platform::Rect> rect = screen->WindowRect(now.window);
+  if (source.captureMode == RecordWindow && source.window != 0) {
+    std::optional<platform::Rect> rect = screen->WindowRect(source.window);
     if (!rect) {
       // The followed window is gone: black frames until the user stops.
-      std::fill(out.begin(), out.end(), 0);
-      return 0;
+      std::memset(rgb, 0, static_cast<size_t>(fw) * fh * 3);
+      return;
     }
     area = *rect;
-  } else if (now.captureMode == RecordRegion) {
-    area = now.rect;
+  } else if (source.captureMode == RecordRegion) {
+    area = source.rect;
   }
-  if (area.width <= 0 || area.height <= 0) return 0;
-
-  if (!screen->Grab(area, picture) || !scaler.Scale(picture, out.data(), fw, fh)) return 0;
-
-  if (drawCursor) {
-    if (std::optional<platform::CursorImage> cursor = screen->Cursor()) {
-      int x, y;
-      MapCursorToFrame(cursor->x, cursor->y, area, fw, fh, &x, &y);
-      DrawCursor(*cursor, x, y, out.data(), fw, fh);
-    }
+  if (area.width <= 0 || area.height <= 0) return;
+  if (!screen->Grab(area, picture) || !scaler.Scale(picture, rgb, fw, fh)) return;
+  if (!drawCursor) return;
+  if (std::optional<platform::CursorImage> cursor = screen->Cursor()) {
+    int x, y;
+    MapCursorToFrame(cursor->x, cursor->y, area, fw, fh, &x, &y);
+    DrawCursor(*cursor, x, y, rgb, fw, fh);
   }
-  return 0;
 }

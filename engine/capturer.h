@@ -41,6 +41,22 @@ void MapCursorToFrame(int cornerX, int cornerY, const platform::Rect& source, in
 void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* rgb, int width,
                 int height);
 
+// Takes one picture of a recording source into a packed RGB frame. Owns the
+// display connection it grabs through, so it belongs to one thread.
+class FrameGrabber {
+ public:
+  explicit FrameGrabber(std::unique_ptr<platform::ScreenConnection> screen);
+  // Fills `rgb` (frameWidth * frameHeight * 3 bytes). A followed window that
+  // is gone gives a black frame; a failed grab leaves `rgb` as it was.
+  void Grab(const RecordingSource& source, bool drawCursor, uint8_t* rgb, int frameWidth,
+            int frameHeight);
+
+ private:
+  std::unique_ptr<platform::ScreenConnection> screen;
+  platform::Picture picture;
+  FrameScaler scaler;
+};
+
 class CThreadCapturer : public wxThread {
  public:
   CThreadCapturer(RecordingSourceProvider* source, bool drawCursor);
@@ -57,7 +73,5 @@ class CThreadCapturer : public wxThread {
  private:
   RecordingSourceProvider* source;
   bool drawCursor;
-  std::unique_ptr<platform::ScreenConnection> screen;
-  platform::Picture picture;
-  FrameScaler scaler;
+  std::unique_ptr<FrameGrabber> grabber;
 };

@@ -145,6 +145,9 @@ wxString RecordingControl::StopRecording() {
     state.capturer->running = false;
     state.grabTrigger.Set();
     state.capturer->Wait();
+    // Deleted now rather than at the next start: a thread object must not
+    // outlive the toolkit, which is gone when process-wide state is destroyed.
+    state.capturer.reset();
   }
   state.grabBuffer = {};
   state.frameBuffer = {};

@@ -92,3 +92,73 @@ wait_app_exit() {
   APP_PID=""
   return 0
 }
+
+# ---- recording helpers ----
+
+# Menu rows (selectable rows, 1-based).
+ROW_RECORD_SCREEN=4
+ROW_STOP_RECORD=7
+ROW_QUIT=12
+
+# Presses Start in the start-recording dialog when one is shown; nothing
+# when the recording began at once.
+press_start_if_dialog() { :; }
+
+record_screen_via_menu() {
+  open_tray_menu 1
+  choose_menu_item "$ROW_RECORD_SCREEN"
+  press_start_if_dialog
+}
+
+stop_record_via_menu() {
+  open_tray_menu 1
+  choose_menu_item "$ROW_STOP_RECORD"
+}
+
+quit_via_menu() {
+  open_tray_menu 1
+  choose_menu_item "$ROW_QUIT"
+}
+
+# The single movie in the movie folder (fails when there is not exactly one).
+the_movie() {
+  local dir="$HOME/Videos/Lumivex Screen Recorder"
+  local count
+  count=$(find "$dir" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l)
+  [ "$count" -eq 1 ] || { ls -la "$dir" >&2; fail "expected one movie in $dir, found $count"; }
+  find "$dir" -maxdepth 1 -type f -name 'Movie *'
+}
+
+# stream_count <file> <v|a>
+stream_count() {
+  ffprobe -v error -select_streams "$2" -show_entries stream=index -of csv=p=0 "$1" | wc -l
+}
+
+# Decoded video frame count.
+video_frames() {
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"
+}
+
+# video_seconds <file> <fps>
+video_seconds() { awk -v n="$(video_frames "$1")" -v r="$2" 'BEGIN { printf "%.3f", n / r }'; }
+
+# Decoded audio duration in seconds and the overall RMS level in dB.
+audio_seconds() {
+  ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
+    awk '/Number of samples:/ { n = $NF } END { printf "%.3f", n / 44100 }'
+}
+audio_rms_db() {
+  ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
+    awk '/RMS level dB:/ { v = $NF } END { print v }'
+}
+
+# Decodes the whole file; fails when the decoder reports an error.
+assert_playable() {
+  local errors
+  errors=$(ffmpeg -v error -i "$1" -f null - 2>&1 | head -5)
+  [ -z "$errors" ] || fail "$1 does not decode cleanly: $errors"
+  [ "$(video_frames "$1")" -gt 0 ] || fail "$1 has no video frames"
+}
+
+# near <a> <b> <tolerance>: |a-b| <= tolerance
+near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
