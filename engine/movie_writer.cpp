@@ -232,9 +232,11 @@ struct MovieWriter::Impl {
     // Video: written by the writer thread only, apart from the conversion.
     CodecContextPtr video;
     AVStream* videoStream = nullptr;
-    SwsPtr conversion;
-    FramePtr current;             // grabber thread, under engineLock
-    uint64_t pictureVersion = 0;  // grabber thread, under engineLock
+    SwsPtr conversion;    // grabber thread only
+    FramePtr spare;       // grabber thread only: the picture being converted
+    std::mutex pictureMutex;
+    FramePtr current;             // under pictureMutex: the last converted picture
+    uint64_t pictureVersion = 0;  // under pictureMutex
     AVRational tickDuration{1, 25};
     int64_t ticks = 0;
     int64_t videoFrames = 0;
@@ -316,6 +318,7 @@ void MovieWriter::Impl::FailWrite(const char* message, int code)
 void MovieWriter::Impl::Release()
 {
     conversion.reset();
+    spare.reset();
     current.reset();
     video.reset();
     resampler.reset();
@@ -730,19 +733,22 @@ int MovieWriter::ConvertFrame(const uint8_t* rgb)
     Impl& w = *impl;
     if (w.state != WriterState::Open || !w.video || !rgb)
         return 0;
-    // A picture still queued for the encoder is never written over.
-    if (!av_frame_is_writable(w.current.get())) {
-        FramePtr fresh(w.NewPicture());
-        if (!fresh) {
+    // The conversion goes into a picture nobody else holds, and only the swap
+    // is guarded, so a picture still queued for the encoder is never written
+    // over and the audio callback never waits for a conversion.
+    if (!w.spare || !av_frame_is_writable(w.spare.get())) {
+        w.spare.reset(w.NewPicture());
+        if (!w.spare) {
             w.FailWrite("Error while writing video frame\n", AVERROR(ENOMEM));
             return 0;
         }
-        w.current = std::move(fresh);
     }
     const uint8_t* planes[1] = {rgb};
     const int strides[1] = {w.settings.sourceWidth * 3};
     sws_scale(w.conversion.get(), planes, strides, 0, w.settings.sourceHeight,
-              w.current->data, w.current->linesize);
+              w.spare->data, w.spare->linesize);
+    std::lock_guard<std::mutex> lock(w.pictureMutex);
+    std::swap(w.current, w.spare);
     ++w.pictureVersion;
     return 0;
 }
@@ -752,6 +758,7 @@ int MovieWriter::WriteVideoFrame()
     Impl& w = *impl;
     if (w.state != WriterState::Open || !w.video)
         return 0;
+    std::lock_guard<std::mutex> pictureLock(w.pictureMutex);
     std::lock_guard<std::mutex> lock(w.queueMutex);
     if (w.queuedTicks >= kMaxQueuedTicks) {
         ++w.droppedTicks;

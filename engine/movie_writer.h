@@ -48,9 +48,12 @@ public:
     int OpenOutput(const wxString& path);
     int OpenOutput(const char* path);
 
-    // Grabber thread, under engineLock: converts sourceWidth x sourceHeight
-    // packed R,G,B pixels (top row first, rows of sourceWidth * 3 bytes) into
-    // the picture the next ticks write. Returns 0.
+    // Grabber thread: converts sourceWidth x sourceHeight packed R,G,B pixels
+    // (top row first, rows of sourceWidth * 3 bytes) into the picture the next
+    // ticks write. Returns 0. Safe with or without engineLock (the swap of the
+    // picture has a lock of its own); without it the audio callback never
+    // waits for a conversion (about 15 ms at 1920x1080). Only one thread may
+    // call it at a time.
     int ConvertFrame(const uint8_t* rgb);
     // Audio thread, under engineLock: one video frame of the current picture
     // (the last converted one, repeated when no new one came). Returns 0.
