@@ -45,8 +45,9 @@ for prof in entries(top["Common Video"]).values():
 PY
 }
 
-# Smallest and largest entry of a list, by a sort key expression.
-extremes() { # words... -> "min max" (numeric, w*h for sizes)
+# Smallest and largest of a list of "WxH" words, by area; plain numbers are
+# passed as "Nx1" so that the same comparison orders them.
+extremes() {
   local best_lo="" best_hi="" lo hi v n
   for v in "$@"; do
     n=$(( ${v%x*} * ${v#*x} ))
