@@ -67,9 +67,10 @@ wxThread::ExitCode CThreadCapturer::Entry() {
     state.grabTrigger.Reset();
     if (!running) break;
     GrabScreenFrame();
+    // The writer converts into a picture no queued frame holds, so the
+    // conversion (15 ms at 1080p) runs without keeping the clock waiting.
+    state.writer.ConvertFrame(state.grabBuffer.data());
     wxCriticalSectionLocker hold(state.engineLock);
-    std::memcpy(state.frameBuffer.data(), state.grabBuffer.data(), state.grabBuffer.size());
-    state.writer.ConvertFrame(state.frameBuffer.data());
     state.frameReady = true;
   }
   grabber.reset();

@@ -20,10 +20,9 @@ struct RecorderState {
   int frameHeight = 0;
   // Packed R, G, B, top row first, frameWidth * frameHeight * 3 bytes.
   std::vector<uint8_t> grabBuffer;   // grabber thread only
-  std::vector<uint8_t> frameBuffer;  // under engineLock
 
   bool frameReady = false;           // under engineLock
-  wxCriticalSection engineLock;      // frameBuffer, frameReady and every writer call
+  wxCriticalSection engineLock;      // frameReady and the writer's clock-side calls
   CXEvent grabTrigger{true, false};  // wakes the grabber; signalled, automatic reset
   std::unique_ptr<CThreadCapturer> capturer;
   MovieWriter writer;

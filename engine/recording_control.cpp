@@ -14,8 +14,7 @@ RecorderState& GetRecorderState() {
 }
 
 namespace {
-// Largest frame side a recording accepts; beyond it buffers and encoders fail.
-const int kMaxFrameSide = 8192;
+const int kMaxFrameSide = MovieWriter::kMaxFrameSide;
 
 std::string PrefText(NWAppPref* prefs, const char* key, const char* fallback) {
   return prefs->GetText(key, "Preferences", fallback, false).ToStdString();
@@ -83,10 +82,8 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   try {
     size_t bytes = static_cast<size_t>(state.frameWidth) * state.frameHeight * 3;
     state.grabBuffer.assign(bytes, 0);
-    state.frameBuffer.assign(bytes, 0);
   } catch (const std::bad_alloc&) {
     state.grabBuffer = {};
-    state.frameBuffer = {};
     clock.CloseAudioInput();
     result.status = -1;
     result.message = wxString::Format("There is not enough memory for %dx%d frames.",
@@ -150,7 +147,6 @@ wxString RecordingControl::StopRecording() {
     state.capturer.reset();
   }
   state.grabBuffer = {};
-  state.frameBuffer = {};
   source = nullptr;
 
   wxString problem = openProblem;

@@ -5,7 +5,7 @@
 #include "settings/plist.h"
 
 #include <wx/log.h>
-#include <wx/msgdlg.h>
+#include "ui/message_box.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,7 @@ const char* const kPictureExtensions[] = {".jpg", ".bmp", ".png", ".tiff", ""};
 
 void ShowFatalAndExit(const wxString& message) {
   std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
-  wxMessageBox(message, "Message", wxOK | wxCENTRE);
+  ShowMessageBox(message);
   std::exit(0);
 }
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Without a sound server the user is told once, and the recording goes on
+# video only, clocked by a steady timer: the movie lasts as long as the
+# recording.
+source "$(dirname "$0")/lib.sh"
+make_workdir
+
+# This program alone sees no sound server.
+export PULSE_SERVER="unix:$WORK/no-such-server"
+start_app
+wait_tray_icon
+record_screen_via_menu
+started=$(date +%s.%N)
+
+# The message box about the missing sound ("Message").
+wait_for 10 xdotool search --onlyvisible --name '^Message$' || { cat "$WORK/app.log"; fail "no message about the missing audio input"; }
+box=$(xdotool search --onlyvisible --name '^Message$' | head -1)
+xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+sleep 4
+stop_record_via_menu
+stopped=$(date +%s.%N)
+sleep 1
+
+movie=$(the_movie)
+assert_playable "$movie"
+[ "$(stream_count "$movie" a)" -eq 0 ] || fail "an audio stream was written without a sound server"
+wall=$(awk -v a="$started" -v b="$stopped" 'BEGIN { printf "%.2f", b - a }')
+v=$(video_seconds "$movie" 25)
+note "recorded for about ${wall}s: video ${v}s"
+near "$v" "$wall" 1.5 || fail "video lasts ${v}s for a ${wall}s recording"
+
+quit_via_menu
+wait_app_exit 15 || fail "the program did not end after Quit"
+note "ok"

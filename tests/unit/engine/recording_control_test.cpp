@@ -1,0 +1,59 @@
+// Movie naming and the steady clock that stands in for a missing sound input.
+#include "engine/audio_clock.h"
+#include "engine/recording_control.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+TEST(BuildMoviePath, NeverNamesAnExistingFile) {
+  wxString folder = wxFileName::CreateTempFileName("lumivex");
+  wxRemoveFile(folder);
+  ASSERT_TRUE(wxMkdir(folder));
+  const wxString stamp = "20090305 140709";
+  EXPECT_EQ(BuildMoviePath(folder, stamp, "avi"), folder + "/Movie 20090305 140709.avi");
+  wxFFile(folder + "/Movie 20090305 140709.avi", "w").Close();
+  EXPECT_EQ(BuildMoviePath(folder, stamp, "avi"), folder + "/Movie 20090305 140709 (2).avi");
+  wxFFile(folder + "/Movie 20090305 140709 (2).avi", "w").Close();
+  EXPECT_EQ(BuildMoviePath(folder, stamp, "avi"), folder + "/Movie 20090305 140709 (3).avi");
+  // Another extension is another name.
+  EXPECT_EQ(BuildMoviePath(folder, stamp, "mp4"), folder + "/Movie 20090305 140709.mp4");
+  wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST(AudioClock, TicksSteadilyWithoutAnInput) {
+  // No sound server to reach: the clock falls back to its timer.
+  setenv("PULSE_SERVER", "unix:/nonexistent/lumivex-test", 1);
+  AudioClock clock;
+  std::string why;
+  const int framesPerBuffer = 44100 / 25;
+  if (clock.OpenAudioInput(framesPerBuffer, &why)) GTEST_SKIP() << "an audio input exists here";
+  EXPECT_FALSE(why.empty());
+  std::atomic<int> ticks{0};
+  std::atomic<int> frames{0};
+  std::atomic<bool> silent{true};
+  clock.StartAudioInput([&](const int16_t* samples, int count) {
+    ++ticks;
+    frames = count;
+    for (int i = 0; i < count * 2; ++i)
+      if (samples[i] != 0) silent = false;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  clock.CloseAudioInput();
+  int afterClose = ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NEAR(ticks, 25, 3) << "25 ticks a second at 25 frames per second";
+  EXPECT_EQ(ticks, afterClose) << "a tick ran after CloseAudioInput";
+  EXPECT_EQ(frames, framesPerBuffer);
+  EXPECT_TRUE(silent);
+  EXPECT_TRUE(clock.SwitchedToTimer());
+}
+
+}  // namespace
