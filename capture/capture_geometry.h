@@ -1,0 +1,42 @@
+// Window-free geometry of the selection overlay, the annotation toolbar and
+// the pickers: rectangles, window picking, placements and the arrow head.
+#pragma once
+
+#include "platform/screen.h"
+
+#include <wx/gdicmn.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A rectangle dragged up or left has negative sizes; this turns it around.
+wxRect NormaliseRect(const wxRect& r);
+
+// Keeps a rectangle on a `screenW` x `screenH` screen: a left or top edge
+// above or left of the screen moves to 0 (the size stays), and the part past
+// the right or bottom edge is cut off, so that every output has pixels.
+wxRect ClampToScreen(const wxRect& r, int screenW, int screenH);
+
+// The topmost window that may be picked at screen point `pointer`: visible,
+// not covering the whole screen, with the pointer strictly inside its frame.
+// `windows` runs topmost first. Nothing when no window qualifies.
+std::optional<platform::TopLevelWindow> PickWindowAt(const std::vector<platform::TopLevelWindow>& windows,
+                                                     wxPoint pointer, int screenW, int screenH);
+
+// The selection a picked window frame gives.
+wxRect SelectionOfWindow(const platform::Rect& frame, int screenW, int screenH);
+
+// Top-left corner of the toolbar under a chosen selection (not kept on screen).
+wxPoint ToolbarUnderSelection(const wxRect& selection, wxSize toolbar);
+// Top-left corner of the toolbar in the whole-screen snapshot.
+wxPoint ToolbarAtScreenCorner(int screenW, int screenH, wxSize toolbar);
+
+// Where a picker opens: `offset` right of the anchor's left edge, directly
+// below the anchor, or directly above it when it would end past the screen's
+// bottom edge (ending exactly on it still counts as room).
+wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenH);
+
+// The two head strokes of an arrow from (x1, y1) to (x2, y2) end at these
+// points; both start at (x2, y2).
+std::pair<wxPoint, wxPoint> ArrowHead(int x1, int y1, int x2, int y2);

@@ -1,0 +1,17 @@
+// The dimmed copy of the frozen screen shown around the selection: every
+// pixel goes twice through RGB -> YCbCr, loses 13 steps of luma, and comes
+// back with a slight red cast. The arithmetic is floating point and exact
+// to the value, so the fast path must give the reference's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One pixel, straight from the formulas (the reference the fast path is
+// checked against). `rgb` is red, green, blue; it is replaced in place.
+void DimPixelReference(uint8_t rgb[3]);
+
+// Dims `pixelCount` packed RGB pixels from `src` into `dst` (may not overlap).
+// Same bytes as DimPixelReference on every pixel; uses lookup tables of the
+// same floating-point products, and both cores for large pictures.
+void DimPicture(const uint8_t* src, uint8_t* dst, size_t pixelCount);

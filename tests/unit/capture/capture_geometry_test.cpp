@@ -1,0 +1,114 @@
+#include "capture/capture_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int W = 1920, H = 1080;
+
+TEST(CaptureGeometry, NormaliseRectTurnsNegativeSizesAround) {
+  struct Case { wxRect in, out; };
+  const Case cases[] = {
+      {wxRect(10, 20, 30, 40), wxRect(10, 20, 30, 40)},
+      {wxRect(40, 60, -30, -40), wxRect(10, 20, 30, 40)},
+      {wxRect(40, 20, -30, 40), wxRect(10, 20, 30, 40)},
+      {wxRect(5, 5, 0, 0), wxRect(5, 5, 0, 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormaliseRect(c.in), c.out) << c.in.x << "," << c.in.y;
+}
+
+TEST(CaptureGeometry, ClampToScreenCutsAtEveryEdge) {
+  struct Case { wxRect in, out; };
+  const Case cases[] = {
+      {wxRect(100, 100, 200, 100), wxRect(100, 100, 200, 100)},
+      // left of / above the screen: moved to 0, size kept
+      {wxRect(-50, -10, 200, 100), wxRect(0, 0, 200, 100)},
+      // past the right and bottom edges: cut so that it ends on the screen
+      {wxRect(1800, 1000, 300, 200), wxRect(1800, 1000, 120, 80)},
+      {wxRect(0, 0, W + 1, H + 1), wxRect(0, 0, W, H)},
+      // wholly off to the right: nothing left
+      {wxRect(2000, 10, 50, 50), wxRect(2000, 10, 0, 50)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClampToScreen(c.in, W, H), c.out) << c.in.x << "," << c.in.y;
+}
+
+platform::TopLevelWindow Window(platform::WindowId id, int l, int t, int w, int h, bool visible = true) {
+  platform::TopLevelWindow win;
+  win.id = id;
+  win.frame = platform::Rect{l, t, w, h};
+  win.visible = visible;
+  return win;
+}
+
+TEST(CaptureGeometry, PickWindowAtTakesTheTopmostQualifyingWindow) {
+  const std::vector<platform::TopLevelWindow> windows = {
+      Window(1, 0, 0, W, H),                // full screen (the overlay itself): never
+      Window(2, 100, 100, 300, 200, false), // hidden: never
+      Window(3, 150, 150, 100, 100),        // topmost visible
+      Window(4, 50, 50, 500, 500),          // below it
+  };
+  struct Case { wxPoint pointer; platform::WindowId expected; };
+  const Case cases[] = {
+      {wxPoint(200, 200), 3},
+      {wxPoint(120, 120), 4},   // inside the hidden one, but it does not count
+      {wxPoint(150, 200), 4},   // on window 3's left border line: strictly inside fails
+      {wxPoint(250, 200), 4},   // on its right edge (left + width)
+      {wxPoint(700, 700), 0},   // only the full-screen window there
+  };
+  for (const Case& c : cases) {
+    auto picked = PickWindowAt(windows, c.pointer, W, H);
+    EXPECT_EQ(picked ? picked->id : 0, c.expected) << c.pointer.x << "," << c.pointer.y;
+  }
+}
+
+TEST(CaptureGeometry, NearlyFullScreenWindowsAreSkipped) {
+  // A maximised window whose frame reaches one pixel short still covers the screen.
+  auto picked = PickWindowAt({Window(7, 1, 1, W - 2, H - 2)}, wxPoint(500, 500), W, H);
+  EXPECT_FALSE(picked.has_value());
+}
+
+TEST(CaptureGeometry, WindowSelectionIsItsFrameCutToTheScreen) {
+  EXPECT_EQ(SelectionOfWindow(platform::Rect{300, 200, 402, 325}, W, H), wxRect(300, 200, 402, 325));
+  EXPECT_EQ(SelectionOfWindow(platform::Rect{1700, 900, 400, 300}, W, H), wxRect(1700, 900, 220, 180));
+  EXPECT_EQ(SelectionOfWindow(platform::Rect{-20, -5, 400, 300}, W, H), wxRect(0, 0, 400, 300));
+}
+
+TEST(CaptureGeometry, ToolbarPlacements) {
+  EXPECT_EQ(ToolbarUnderSelection(wxRect(100, 100, 400, 300), wxSize(250, 27)), wxPoint(249, 426));
+  EXPECT_EQ(ToolbarAtScreenCorner(W, H, wxSize(250, 27)), wxPoint(W - 260, H - 57));
+}
+
+TEST(CaptureGeometry, PickerOpensBelowUnlessItWouldEndPastTheBottom) {
+  const wxSize popup(200, 50);
+  struct Case { int anchorY; int expectedY; };
+  const Case cases[] = {
+      {500, 527},           // room below
+      {H - 27 - 50, H - 50},// ends exactly on the bottom edge: still below
+      {H - 27 - 49, H - 27 - 49 - 50},  // one pixel past: above the anchor
+  };
+  for (const Case& c : cases) {
+    wxPoint at = PickerOrigin(wxRect(300, c.anchorY, 250, 27), popup, 75, H);
+    EXPECT_EQ(at, wxPoint(375, c.expectedY)) << c.anchorY;
+  }
+}
+
+TEST(CaptureGeometry, ArrowHeadReachesBackAlongTheShaft) {
+  struct Case { int x1, y1, x2, y2; wxPoint a, b; };
+  const Case cases[] = {
+      // to the right: strokes about 10 back and 5 to either side; the angle
+      // constant sits just below pi, so truncation takes one pixel off one
+      // coordinate of each stroke
+      {0, 0, 100, 0, wxPoint(91, 5), wxPoint(90, -4)},
+      // downwards
+      {0, 0, 0, 100, wxPoint(-5, 91), wxPoint(4, 90)},
+      // a click without movement: tip up and to the left, strokes down-right
+      {50, 50, 49, 49, wxPoint(59, 52), wxPoint(52, 59)},
+  };
+  for (const Case& c : cases) {
+    auto head = ArrowHead(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(head.first, c.a) << c.x2 << "," << c.y2;
+    EXPECT_EQ(head.second, c.b) << c.x2 << "," << c.y2;
+  }
+}
+
+}  // namespace
