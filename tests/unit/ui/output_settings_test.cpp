@@ -1,0 +1,177 @@
+#include "ui/output_settings.h"
+
+#include "settings/app_pref.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two profiles: "Small" defines every setting, "Tiny" only the resolution.
+const char* kProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+ <key>Common Video</key>
+ <dict>
+  <key>1</key>
+  <dict>
+   <key>Main</key><dict><key>name</key><string>Small</string><key>extension</key><string>mkv</string></dict>
+   <key>Parameter</key>
+   <dict>
+    <key>Video</key>
+    <dict>
+     <key>s</key><dict><key>default</key><string>640x480</string>
+      <key>options</key><array><string>320x240</string><string>640x480</string></array></dict>
+     <key>r</key><dict><key>default</key><string>25</string><key>options</key><array><string>25</string></array></dict>
+     <key>b</key><dict><key>default</key><string>900000</string><key>options</key><array><string>900000</string></array></dict>
+     <key>aspect</key><dict><key>default</key><string>4:3</string><key>options</key><array><string>4:3</string></array></dict>
+    </dict>
+    <key>Audio</key>
+    <dict>
+     <key>acodec</key><dict><key>default</key><string>mp3</string><key>options</key><array><string>mp3</string></array></dict>
+     <key>ab</key><dict><key>default</key><string>64000</string><key>options</key><array><string>64000</string></array></dict>
+     <key>ar</key><dict><key>default</key><string>44100</string><key>options</key><array><string>44100</string></array></dict>
+     <key>ac</key><dict><key>default</key><string>2</string><key>options</key><array><string>1</string><string>2</string></array></dict>
+    </dict>
+   </dict>
+  </dict>
+  <key>2</key>
+  <dict>
+   <key>Main</key><dict><key>name</key><string>Tiny</string><key>extension</key><string>webm</string></dict>
+   <key>Parameter</key>
+   <dict><key>Video</key><dict>
+     <key>s</key><dict><key>default</key><string>160x120</string>
+      <key>options</key><array><string>160x120</string></array></dict>
+   </dict></dict>
+  </dict>
+ </dict>
+</dict></plist>
+)";
+
+class OutputSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lv-output-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "profiles.cfg") << kProfiles;
+    manager_ = std::make_unique<NWProfileManager>(wxString::FromUTF8((dir_ / "profiles.cfg").c_str()));
+    prefs_ = std::make_unique<NWAppPref>(wxString::FromUTF8(dir_.c_str()));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  const NWProfileArray* Profiles() const { return OutputProfiles(manager_.get()); }
+  void Store(const char* key, const char* value) { prefs_->SetText(key, value, kPreferencesSection, false); }
+  wxString Stored(const char* key) { return prefs_->GetText(key, kPreferencesSection, "<absent>", false); }
+
+  fs::path dir_;
+  std::unique_ptr<NWProfileManager> manager_;
+  std::unique_ptr<NWAppPref> prefs_;
+};
+
+wxArrayString Items(std::initializer_list<const char*> items) {
+  wxArrayString list;
+  for (const char* item : items) list.push_back(item);
+  return list;
+}
+
+std::array<wxString, kOutputSettingCount> Texts(const OutputPageState& state) {
+  std::array<wxString, kOutputSettingCount> texts;
+  for (size_t i = 0; i < kOutputSettingCount; ++i) texts[i] = state.boxes[i].text;
+  return texts;
+}
+
+TEST_F(OutputSettings, LoadAppliesStoredProfileThenStoredValues) {
+  Store("ProfileName", "Small");
+  Store("Resolution", "1000x500");  // not among the options: still shown
+  Store("Sample", "");              // empty: the profile's default stays
+  OutputPageState state = LoadOutputState(*prefs_, Profiles());
+
+  EXPECT_EQ(state.profile.text, "Small");
+  EXPECT_EQ(state.profile.options, Items({"Small", "Tiny"}));
+  const std::array<wxString, kOutputSettingCount> expected = {"1000x500", "25", "900000", "4:3",
+                                                              "mp3",      "64000", "44100", "2"};
+  EXPECT_EQ(Texts(state), expected);
+  EXPECT_EQ(state.boxes[0].options.size(), 2u);
+  EXPECT_TRUE(state.drawCursor);
+  EXPECT_TRUE(state.recordAudio);
+}
+
+TEST_F(OutputSettings, UnknownStoredProfileFallsBackToFirst) {
+  Store("ProfileName", "Gone");
+  Store("Bitrate", "123");
+  prefs_->SetInteger("MouseOutput", 0, kPreferencesSection);
+  OutputPageState state = LoadOutputState(*prefs_, Profiles());
+  EXPECT_EQ(state.profile.text, "Small");
+  EXPECT_EQ(state.boxes[0].text, "640x480");
+  EXPECT_EQ(state.boxes[2].text, "123");
+  EXPECT_FALSE(state.drawCursor);
+}
+
+TEST_F(OutputSettings, ApplyingAProfileKeepsSettingsItDoesNotDefine) {
+  OutputPageState state = LoadOutputState(*prefs_, Profiles());
+  state.boxes[1].text = "typed";
+  ApplyProfile(state, FindProfileByName(Profiles(), "Tiny"));
+  EXPECT_EQ(state.profile.text, "Tiny");
+  EXPECT_EQ(state.boxes[0].text, "160x120");
+  EXPECT_EQ(state.boxes[0].options, Items({"160x120"}));
+  EXPECT_EQ(state.boxes[1].text, "typed");
+  EXPECT_EQ(state.boxes[kAspectSetting].text, "Auto");
+  EXPECT_EQ(state.boxes[kAspectSetting].options, Items({"4:3"}));
+  EXPECT_EQ(state.boxes[7].text, "2");
+}
+
+TEST_F(OutputSettings, SelectionOfUnknownNameAppliesLastProfile) {
+  EXPECT_EQ(ProfileForSelection(Profiles(), "Small")->GetName(), "Small");
+  EXPECT_EQ(ProfileForSelection(Profiles(), "small")->GetName(), "Tiny");
+  EXPECT_EQ(ProfileForSelection(nullptr, "Small"), nullptr);
+}
+
+TEST_F(OutputSettings, NothingIsWrittenBeforeSave) {
+  OutputPageState state = LoadOutputState(*prefs_, Profiles());
+  ApplyProfile(state, FindProfileByName(Profiles(), "Tiny"));
+  EXPECT_EQ(Stored("ProfileName"), "<absent>");
+  EXPECT_EQ(Stored("Resolution"), "<absent>");
+  EXPECT_EQ(Stored("ProfileExtension"), "<absent>");
+}
+
+TEST_F(OutputSettings, SaveWritesShownTextsAndTheExtension) {
+  const struct {
+    const char* profileName;
+    const char* extension;
+    const char* storedName;  // an empty text reads back as absent
+  } cases[] = {{"Tiny", "webm", "Tiny"}, {"Typed name", "avi", "Typed name"}, {"", "avi", "<absent>"}};
+  for (const auto& c : cases) {
+    OutputPageState state = LoadOutputState(*prefs_, Profiles());
+    state.profile.text = c.profileName;
+    state.boxes[0].text = "";
+    state.recordAudio = false;
+    SaveOutputState(state, Profiles(), *prefs_);
+    EXPECT_EQ(Stored("ProfileName"), c.storedName);
+    EXPECT_EQ(Stored("ProfileExtension"), c.extension) << c.profileName;
+    // An empty box is stored empty, which reads back as the absent default.
+    EXPECT_EQ(Stored("Resolution"), "<absent>");
+    EXPECT_EQ(Stored("Framerate"), "25");
+    EXPECT_EQ(prefs_->GetInteger("AudioOutput", kPreferencesSection, 7), 0);
+  }
+}
+
+TEST_F(OutputSettings, WithoutProfilesBoxesStayEmptyAndExtensionIsKept) {
+  Store("ProfileExtension", "mp4");
+  Store("Resolution", "800x600");
+  NWProfileManager none(wxString::FromUTF8((dir_ / "missing.cfg").c_str()));
+  ASSERT_EQ(OutputProfiles(&none), nullptr);
+  OutputPageState state = LoadOutputState(*prefs_, OutputProfiles(&none));
+  EXPECT_TRUE(state.profile.text.empty());
+  EXPECT_TRUE(state.boxes[0].text.empty());
+  SaveOutputState(state, nullptr, *prefs_);
+  EXPECT_EQ(Stored("ProfileExtension"), "mp4");
+  EXPECT_EQ(Stored("Resolution"), "<absent>");
+}
+
+}  // namespace

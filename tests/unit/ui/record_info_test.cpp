@@ -1,0 +1,85 @@
+#include "ui/float_dock.h"
+#include "ui/record_info.h"
+
+#include "settings/app_pref.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StopRecordValuesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lv-stopinfo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    prefs_ = std::make_unique<NWAppPref>(wxString::FromUTF8(dir_.c_str()));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  std::unique_ptr<NWAppPref> prefs_;
+};
+
+TEST_F(StopRecordValuesTest, EmptyStoreShowsTheDialogsOwnDefaults) {
+  const StopRecordValues v = ReadStopRecordValues(*prefs_);
+  EXPECT_EQ(v.profileName, "Unknown");
+  EXPECT_EQ(v.resolution, "Auto");
+  for (const wxString* empty : {&v.bitrate, &v.aspect, &v.framerate, &v.audioCodec, &v.audioBitrate, &v.sample,
+                                &v.channels})
+    EXPECT_TRUE(empty->empty()) << *empty;
+  EXPECT_EQ(v.duration, "00:00:00");
+  EXPECT_EQ(v.currentMovie, "None");
+}
+
+TEST_F(StopRecordValuesTest, StoredValuesAreShownAsStored) {
+  const char* plain[][2] = {{"ProfileName", "Small"}, {"Resolution", "1000x500"}, {"Bitrate", "900000"},
+                            {"Aspect", "4:3"},        {"Framerate", "25"},        {"AudioCodec", "mp3"},
+                            {"AudioBitrate", "64000"}, {"Sample", "44100"},       {"Channels", "2"},
+                            {"Duration", "01:02:05"}};
+  for (const auto& kv : plain) prefs_->SetText(kv[0], kv[1], kPreferencesSection, false);
+  prefs_->SetText("CurrentMovie", "/home/u/Videos/Movie 20260101 120000.avi", kPreferencesSection, true);
+
+  const StopRecordValues v = ReadStopRecordValues(*prefs_);
+  const wxString got[] = {v.profileName, v.resolution, v.bitrate,      v.aspect, v.framerate,
+                          v.audioCodec,  v.audioBitrate, v.sample,     v.channels, v.duration};
+  for (size_t i = 0; i < std::size(plain); ++i) EXPECT_EQ(got[i], plain[i][1]) << plain[i][0];
+  EXPECT_EQ(v.currentMovie, "/home/u/Videos/Movie 20260101 120000.avi");
+  EXPECT_EQ(MovieNameShown(v.currentMovie), "Movie 20260101 120000.avi");
+}
+
+TEST(MovieNameShown, PartAfterLastSeparator) {
+  const char* cases[][2] = {{"None", "None"}, {"/a/b/c.mp4", "c.mp4"}, {"dir/", ""}, {"", ""},
+                            {"a\\b.avi", "a\\b.avi"}};
+  for (const auto& c : cases) EXPECT_EQ(MovieNameShown(c[0]), c[1]) << c[0];
+}
+
+TEST(CentredOrigin, CentresAndTruncatesTowardZero) {
+  const struct {
+    platform::Rect area;
+    wxSize size;
+    wxPoint expected;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {400, 301}, {760, 389}},
+      {{100, 50, 101, 11}, {200, 40}, {100 - 49, 50 - 14}},  // smaller source: negative offsets
+      {{-10, -10, 0, 0}, {3, 3}, {-11, -11}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CentredOrigin(c.area, c.size), c.expected);
+}
+
+TEST(CornerMarkerPositions, OutsideTopLeftInsideBottomRight) {
+  const auto places = CornerMarkerPositions(platform::Rect{100, 200, 300, 150});
+  EXPECT_EQ(places[kTopLeftMarker], wxPoint(82, 182));
+  EXPECT_EQ(places[kTopRightMarker], wxPoint(399, 182));
+  EXPECT_EQ(places[kBottomLeftMarker], wxPoint(82, 349));
+  EXPECT_EQ(places[kBottomRightMarker], wxPoint(399, 349));
+  // Nothing keeps them on the screen.
+  EXPECT_EQ(CornerMarkerPositions(platform::Rect{0, 0, 10, 10})[kTopLeftMarker], wxPoint(-18, -18));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "ui/general_panel.h"
+
+#include "platform/desktop.h"
+#include "settings/app_pref.h"
+#include "ui/autostart.h"
+#include "ui/theme_manager.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+enum GeneralButton {
+  kPainterBrowse = 0,
+  kSnapshotBrowse = 1,
+  kSnapshotOpen = 2,
+  kPlayerBrowse = 3,
+  kMovieBrowse = 4,
+  kMovieOpen = 5,
+};
+
+// Programs carry no extension here, so the first entry matches every file
+// (GTK's "*.*" would only match names with a dot).
+const char* kProgramFilter = "Supported Files|*|All Files(*.*)|*";
+
+wxString AutostartPath() { return AutostartFilePath(NWAppPref::GetInstance()->GetStartupFolder()); }
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(NWGeneralPanel, wxPanel)
+  EVT_BUTTON(kPainterBrowse, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kSnapshotBrowse, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kSnapshotOpen, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kPlayerBrowse, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kMovieBrowse, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kMovieOpen, NWGeneralPanel::OnButton)
+wxEND_EVENT_TABLE()
+
+NWGeneralPanel::NWGeneralPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+    : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
+  BuildLayout();
+  LoadSettings();
+}
+
+NWGeneralPanel::~NWGeneralPanel() = default;
+
+void NWGeneralPanel::BuildLayout() {
+  auto field = [this](int width) {
+    return new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1), 0,
+                          wxDefaultValidator, "text");
+  };
+  auto button = [this](int id, const char* label) {
+    return new wxButton(this, id, ::GetLabel(label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                        "button");
+  };
+  auto label = [this](const char* text) { return new wxStaticText(this, wxID_ANY, ::GetLabel(text)); };
+
+  auto* main = new wxBoxSizer(wxVERTICAL);
+
+  auto* startup = new wxStaticBoxSizer(wxHORIZONTAL, this, ::GetLabel("Startup"));
+  autostartCheck = new wxCheckBox(this, wxID_ANY, ::GetLabel("Auto run when windows started."),
+                                  wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
+  startup->Add(autostartCheck);
+  main->Add(startup, 0, wxEXPAND | wxALL, 10);
+
+  auto* snapshot = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Snapshot"));
+  painterField = field(280);
+  painterBrowse = button(kPainterBrowse, "Browse");
+  snapshotField = field(200);
+  snapshotBrowse = button(kSnapshotBrowse, "Browse");
+  snapshotOpen = button(kSnapshotOpen, "Open");
+  snapshot->Add(label("External Painter:"));
+  snapshot->Add(8, 8);
+  auto* painterRow = new wxBoxSizer(wxHORIZONTAL);
+  painterRow->Add(painterField);
+  painterRow->Add(5, 5);
+  painterRow->Add(painterBrowse);
+  snapshot->Add(painterRow);
+  snapshot->Add(label("Snapshot Temp Path:"));
+  snapshot->Add(8, 8);
+  auto* snapshotRow = new wxBoxSizer(wxHORIZONTAL);
+  snapshotRow->Add(snapshotField);
+  snapshotRow->Add(5, 5);
+  snapshotRow->Add(snapshotBrowse);
+  snapshotRow->Add(5, 5);
+  snapshotRow->Add(snapshotOpen);
+  snapshot->Add(snapshotRow);
+  main->Add(snapshot, 0, wxEXPAND | wxALL, 10);
+
+  auto* preview = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Preview"));
+  playerField = field(280);
+  playerBrowse = button(kPlayerBrowse, "Browse");
+  movieField = field(200);
+  movieBrowse = button(kMovieBrowse, "Browse");
+  movieOpen = button(kMovieOpen, "Open");
+  preview->Add(label("External Media Player:"));
+  preview->Add(8, 8);
+  auto* playerRow = new wxBoxSizer(wxHORIZONTAL);
+  playerRow->Add(playerField);
+  playerRow->Add(5, 5);
+  playerRow->Add(playerBrowse);
+  preview->Add(playerRow);
+  preview->Add(label("Movie Output Path:"));
+  preview->Add(8, 8);
+  auto* movieRow = new wxBoxSizer(wxHORIZONTAL);
+  movieRow->Add(movieField);
+  movieRow->Add(5, 5);
+  movieRow->Add(movieBrowse);
+  movieRow->Add(5, 5);
+  movieRow->Add(movieOpen);
+  preview->Add(movieRow);
+  main->Add(preview, 0, wxEXPAND | wxALL, 10);
+
+  SetSizerAndFit(main);
+}
+
+void NWGeneralPanel::LoadSettings() {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  autostartCheck->SetValue(platform::FileExists(AutostartPath()));
+  painterField->ChangeValue(prefs->GetPref("Painter"));
+  playerField->ChangeValue(prefs->GetPref("Player"));
+  // The end of a long folder path is the part worth seeing.
+  movieField->ChangeValue(prefs->GetMovieFolder());
+  movieField->SetInsertionPointEnd();
+  snapshotField->ChangeValue(prefs->GetSnapshotFolder());
+  snapshotField->SetInsertionPointEnd();
+}
+
+void NWGeneralPanel::SaveSettings() {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  prefs->SetPref("Painter", painterField->GetValue());
+  prefs->SetPref("Player", playerField->GetValue());
+  prefs->SetPref("SnapOutput", snapshotField->GetValue());
+  prefs->SetPref("MoviePath", movieField->GetValue());
+  UpdateAutostart(autostartCheck->GetValue(), AutostartPath(), RunningProgramPath(), prefs->GetBaseFolder());
+}
+
+void NWGeneralPanel::ChooseFile(const wxString& title, wxTextCtrl* field) {
+  wxFileDialog chooser(this, title, platform::HomeFolder(), wxString(), kProgramFilter, wxFD_OPEN,
+                       wxDefaultPosition, wxDefaultSize, "filedlg");
+  if (chooser.ShowModal() == wxID_OK) field->ChangeValue(chooser.GetPath());
+}
+
+void NWGeneralPanel::ChooseFolder(const wxString& title, const wxString& start, wxTextCtrl* field) {
+  wxDirDialog chooser(this, title, start, wxDEFAULT_DIALOG_STYLE, wxDefaultPosition, wxDefaultSize,
+                      "wxDirCtrl");
+  if (chooser.ShowModal() == wxID_OK) field->ChangeValue(chooser.GetPath());
+}
+
+void NWGeneralPanel::OnButton(wxCommandEvent& event) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  switch (event.GetId()) {
+    case kPainterBrowse:
+      ChooseFile(::GetLabel("Select Painter"), painterField);
+      break;
+    case kSnapshotBrowse:
+      // Starts at the stored folder, not at what was typed into the field.
+      ChooseFolder(::GetLabel("Select Snapshot Output Path"), prefs->GetSnapshotFolder(), snapshotField);
+      break;
+    case kSnapshotOpen:
+      platform::OpenWithDefaultHandler(snapshotField->GetValue());
+      break;
+    case kPlayerBrowse:
+      ChooseFile(::GetLabel("Select External Player Path"), playerField);
+      break;
+    case kMovieBrowse:
+      ChooseFolder(::GetLabel("Select Recorded Movie Output Path"), prefs->GetMovieFolder(), movieField);
+      break;
+    case kMovieOpen:
+      platform::OpenWithDefaultHandler(movieField->GetValue());
+      break;
+  }
+}

@@ -1,0 +1,40 @@
+// The General page: external painter and player, snapshot and movie
+// folders, and whether the program starts at log-on. Nothing reaches the
+// preferences or the autostart folder before SaveSettings.
+#pragma once
+
+#include <wx/panel.h>
+
+class wxButton;
+class wxCheckBox;
+class wxTextCtrl;
+
+class NWGeneralPanel : public wxPanel {
+ public:
+  NWGeneralPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
+                 const wxSize& size = wxDefaultSize);
+  ~NWGeneralPanel() override;
+
+  void LoadSettings();
+  void SaveSettings();
+
+ private:
+  void BuildLayout();
+  void OnButton(wxCommandEvent& event);
+  void ChooseFile(const wxString& title, wxTextCtrl* field);
+  void ChooseFolder(const wxString& title, const wxString& start, wxTextCtrl* field);
+
+  wxCheckBox* autostartCheck = nullptr;
+  wxTextCtrl* painterField = nullptr;
+  wxButton* painterBrowse = nullptr;
+  wxTextCtrl* snapshotField = nullptr;
+  wxButton* snapshotOpen = nullptr;
+  wxButton* snapshotBrowse = nullptr;
+  wxTextCtrl* playerField = nullptr;
+  wxButton* playerBrowse = nullptr;
+  wxTextCtrl* movieField = nullptr;
+  wxButton* movieOpen = nullptr;
+  wxButton* movieBrowse = nullptr;
+
+  wxDECLARE_EVENT_TABLE();
+};

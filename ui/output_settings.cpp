@@ -1,0 +1,91 @@
+#include "ui/output_settings.h"
+
+#include "settings/app_pref.h"
+
+const std::array<OutputSetting, kOutputSettingCount> kOutputSettings = {{
+    {"Resolution", "Resolution:", "Video", "s"},
+    {"Framerate", "Framerate:", "Video", "r"},
+    {"Bitrate", "Bitrate:", "Video", "b"},
+    {"Aspect", "Aspect:", "Video", "aspect"},
+    {"AudioCodec", "Audio Codec:", "Audio", "acodec"},
+    {"AudioBitrate", "Audio Bitrate:", "Audio", "ab"},
+    {"Sample", "Sample:", "Audio", "ar"},
+    {"Channels", "Channels:", "Audio", "ac"},
+}};
+
+namespace {
+// config.plist keeps the keys in the order they were first written; this is
+// the order the page has always written them in.
+constexpr size_t kSaveOrder[kOutputSettingCount] = {0, 2, 1, 3, 4, 6, 5, 7};
+}  // namespace
+
+const NWProfileArray* OutputProfiles(const NWProfileManager* manager) {
+  if (!manager || manager->GetCategoryCount() == 0) return nullptr;
+  return manager->FindCategory("Common Video");
+}
+
+const NWProfile* FindProfileByName(const NWProfileArray* profiles, const wxString& name) {
+  if (!profiles) return nullptr;
+  for (const NWProfile* profile : *profiles)
+    if (profile->GetName() == name) return profile;
+  return nullptr;
+}
+
+const NWProfile* ProfileForSelection(const NWProfileArray* profiles, const wxString& name) {
+  if (!profiles || profiles->empty()) return nullptr;
+  const NWProfile* found = FindProfileByName(profiles, name);
+  return found ? found : profiles->back();
+}
+
+void FillProfileNames(OutputPageState& state, const NWProfileArray* profiles) {
+  state.profile.options.clear();
+  if (!profiles || profiles->empty()) return;
+  for (const NWProfile* profile : *profiles) state.profile.options.push_back(profile->GetName());
+  state.profile.text = state.profile.options.back();
+}
+
+void ApplyProfile(OutputPageState& state, const NWProfile* profile) {
+  if (!profile) return;
+  state.profile.text = profile->GetName();
+  for (size_t i = 0; i < kOutputSettingCount; ++i) {
+    const OutputSetting& setting = kOutputSettings[i];
+    std::unique_ptr<NWArray> options = profile->GetOptions(setting.group, setting.param);
+    OutputBoxState& box = state.boxes[i];
+    if (options) {
+      box.options = options->GetItems();
+      box.text = profile->GetDefault(setting.group, setting.param);
+    } else if (i == kAspectSetting) {
+      box.text = "Auto";
+    }
+  }
+}
+
+OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles) {
+  OutputPageState state;
+  state.drawCursor = prefs.GetInteger("MouseOutput", kPreferencesSection, 1) > 0;
+  state.recordAudio = prefs.GetInteger("AudioOutput", kPreferencesSection, 1) > 0;
+  FillProfileNames(state, profiles);
+  if (!profiles || profiles->empty()) return state;
+
+  const wxString stored = prefs.GetText("ProfileName", kPreferencesSection, wxString(), false);
+  const NWProfile* chosen = FindProfileByName(profiles, stored);
+  ApplyProfile(state, chosen ? chosen : profiles->front());
+
+  for (size_t i = 0; i < kOutputSettingCount; ++i) {
+    wxString value = prefs.GetText(kOutputSettings[i].prefKey, kPreferencesSection, wxString(), false);
+    if (!value.empty()) state.boxes[i].text = value;
+  }
+  return state;
+}
+
+void SaveOutputState(const OutputPageState& state, const NWProfileArray* profiles, NWAppPref& prefs) {
+  prefs.SetInteger("MouseOutput", state.drawCursor ? 1 : 0, kPreferencesSection);
+  prefs.SetInteger("AudioOutput", state.recordAudio ? 1 : 0, kPreferencesSection);
+  prefs.SetText("ProfileName", state.profile.text, kPreferencesSection, false);
+  for (size_t i : kSaveOrder)
+    prefs.SetText(kOutputSettings[i].prefKey, state.boxes[i].text, kPreferencesSection, false);
+  if (!profiles) return;
+  const NWProfile* chosen = FindProfileByName(profiles, state.profile.text);
+  prefs.SetText("ProfileExtension", chosen ? chosen->GetExtension() : wxString("avi"),
+                kPreferencesSection, false);
+}

@@ -1,0 +1,62 @@
+// What the Output page shows and stores, without any window: the page keeps
+// its controls in step with an OutputPageState, and these functions decide
+// how profiles and stored preferences fill it and how it is written back.
+#pragma once
+
+#include "settings/profiles.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <array>
+
+class NWAppPref;
+
+// One encoding setting of the page: its preference, label and profile parameter.
+struct OutputSetting {
+  const char* prefKey;
+  const char* label;
+  const char* group;
+  const char* param;
+};
+
+inline constexpr size_t kOutputSettingCount = 8;
+// In the order the page shows, loads and applies them: resolution, frame
+// rate, bit rate, aspect, then audio codec, audio bit rate, sample rate, channels.
+extern const std::array<OutputSetting, kOutputSettingCount> kOutputSettings;
+// Index of the aspect setting: it shows "Auto" when a profile offers no choice.
+inline constexpr size_t kAspectSetting = 3;
+
+struct OutputBoxState {
+  wxArrayString options;
+  wxString text;
+};
+
+struct OutputPageState {
+  bool drawCursor = true;
+  bool recordAudio = true;
+  OutputBoxState profile;
+  std::array<OutputBoxState, kOutputSettingCount> boxes;
+};
+
+// The profiles of "Common Video"; nullptr without a manager, without any
+// category or without that category.
+const NWProfileArray* OutputProfiles(const NWProfileManager* manager);
+// Exact match on the name, or nullptr.
+const NWProfile* FindProfileByName(const NWProfileArray* profiles, const wxString& name);
+// What a selection in the profile list applies: the profile of that name,
+// else the last one, else nullptr.
+const NWProfile* ProfileForSelection(const NWProfileArray* profiles, const wxString& name);
+
+// Lists the profile names and shows the last one.
+void FillProfileNames(OutputPageState& state, const NWProfileArray* profiles);
+// Shows the profile's name, and its options and default for every setting
+// it defines; aspect becomes "Auto" when the profile has no choice for it.
+void ApplyProfile(OutputPageState& state, const NWProfile* profile);
+
+// The page as loaded: check boxes from the flags, the stored profile (or the
+// first one) applied, then every non-empty stored setting shown over it.
+OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles);
+// Writes what the page shows; "ProfileExtension" only when profiles exist
+// ("avi" when the shown name matches none).
+void SaveOutputState(const OutputPageState& state, const NWProfileArray* profiles, NWAppPref& prefs);

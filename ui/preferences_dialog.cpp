@@ -1,0 +1,40 @@
+#include "ui/preferences_dialog.h"
+
+#include "ui/general_panel.h"
+#include "ui/hotkey_panel.h"
+#include "ui/output_panel.h"
+
+#include <wx/bookctrl.h>
+
+namespace {
+const wxSize kPageSize(480, 500);
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(NWPropertySheetDialog, wxPropertySheetDialog)
+  EVT_BUTTON(wxID_OK, NWPropertySheetDialog::OnOK)
+wxEND_EVENT_TABLE()
+
+NWPropertySheetDialog::NWPropertySheetDialog(wxWindow* parent, wxWindowID id, const wxString& title) {
+  if (!Create(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)) return;
+  CreateButtons(wxOK | wxCANCEL);
+
+  wxBookCtrlBase* book = GetBookCtrl();
+  generalPage = new NWGeneralPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize);
+  hotKeyPage = new nwHotKeyPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize);
+  outputPage = new nwOutputPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize);
+  // Tab titles are fixed texts, not looked up in the theme.
+  book->AddPage(generalPage, "General");
+  book->AddPage(hotKeyPage, "Hot Keys");
+  book->AddPage(outputPage, "Output");
+
+  LayoutDialog(wxBOTH);
+}
+
+NWPropertySheetDialog::~NWPropertySheetDialog() = default;
+
+void NWPropertySheetDialog::OnOK(wxCommandEvent&) {
+  if (generalPage) generalPage->SaveSettings();
+  if (hotKeyPage) hotKeyPage->SaveSettings();
+  if (outputPage) outputPage->SaveSettings();
+  EndModal(wxID_OK);
+}

@@ -1,0 +1,186 @@
+#include "ui/record_info.h"
+
+#include "platform/desktop.h"
+#include "settings/app_pref.h"
+#include "tray/tray_icon.h"
+#include "ui/output_panel.h"
+#include "ui/theme_manager.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+namespace {
+enum StopButton { kFinish = 0, kViewRecorded = 1, kPreview = 2 };
+
+wxString Plain(NWAppPref& prefs, const char* key, const char* fallback) {
+  return prefs.GetText(key, kPreferencesSection, fallback, false);
+}
+
+wxButton* MakeButton(wxWindow* parent, int id, const char* label) {
+  return new wxButton(parent, id, ::GetLabel(label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                      "button");
+}
+}  // namespace
+
+StopRecordValues ReadStopRecordValues(NWAppPref& prefs) {
+  StopRecordValues v;
+  v.profileName = Plain(prefs, "ProfileName", "Unknown");
+  v.resolution = Plain(prefs, "Resolution", "Auto");
+  v.framerate = Plain(prefs, "Framerate", "");
+  v.bitrate = Plain(prefs, "Bitrate", "");
+  v.aspect = Plain(prefs, "Aspect", "");
+  v.audioCodec = Plain(prefs, "AudioCodec", "");
+  v.audioBitrate = Plain(prefs, "AudioBitrate", "");
+  v.sample = Plain(prefs, "Sample", "");
+  v.channels = Plain(prefs, "Channels", "");
+  v.duration = Plain(prefs, "Duration", "00:00:00");
+  v.currentMovie = prefs.GetText("CurrentMovie", kPreferencesSection, "None", true);
+  return v;
+}
+
+wxString MovieNameShown(const wxString& moviePath) {
+  return moviePath.AfterLast(platform::PathSeparator()[0]);
+}
+
+wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size) {
+  // C++ integer division already truncates toward zero.
+  return wxPoint(area.left + (area.width - size.x) / 2, area.top + (area.height - size.y) / 2);
+}
+
+// ---- start dialog ----
+
+wxBEGIN_EVENT_TABLE(nwStartRecordInfo, wxDialog)
+  EVT_BUTTON(wxID_CANCEL, nwStartRecordInfo::OnCancel)
+  EVT_BUTTON(wxID_OK, nwStartRecordInfo::OnStart)
+wxEND_EVENT_TABLE()
+
+nwStartRecordInfo::nwStartRecordInfo(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+               "dialog") {
+  outputPanel = new nwOutputPanel(this, wxID_ANY);
+  NWTaskBarIcon* tray = GetTrayObject();
+  BuildLayout(tray ? tray->GetSourceRect() : platform::Rect{});
+}
+
+nwStartRecordInfo::~nwStartRecordInfo() = default;
+
+void nwStartRecordInfo::BuildLayout(const platform::Rect& source) {
+  auto* main = new wxBoxSizer(wxVERTICAL);
+
+  auto* tips = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Tips:"));
+  tips->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Select a best resolution for the source.")));
+  tips->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Wrong resolution may result in crash.")));
+  tips->Add(new wxStaticText(
+      this, wxID_ANY,
+      wxString::Format(::GetLabel("Current source resolution:(%d x %d)"), source.width, source.height)));
+
+  main->Add(outputPanel, 0);
+  main->Add(tips, 0, wxEXPAND | wxALL, 10);
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->Add(0, 0, 650);
+  buttons->Add(MakeButton(this, wxID_CANCEL, "Cancel"), 512);
+  buttons->Add(5, 5);
+  buttons->Add(MakeButton(this, wxID_OK, "Start"), 512);
+  main->Add(buttons, 0, wxEXPAND | wxALL, 10);
+  main->Add(10, 10);
+
+  SetSizerAndFit(main);
+}
+
+void nwStartRecordInfo::CloseInfoDialog() {
+  if (IsModal())
+    EndModal(wxID_OK);
+  else
+    Destroy();
+}
+
+void nwStartRecordInfo::OnCancel(wxCommandEvent&) { CloseInfoDialog(); }
+
+void nwStartRecordInfo::OnStart(wxCommandEvent&) {
+  // The recording control reads the output preferences when it starts.
+  outputPanel->SaveSettings();
+  if (NWTaskBarIcon* tray = GetTrayObject()) tray->BeginRecording();
+  CloseInfoDialog();
+}
+
+// ---- stop dialog ----
+
+wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog)
+  EVT_BUTTON(kFinish, nwStopRecordInfo::OnFinish)
+  EVT_BUTTON(kViewRecorded, nwStopRecordInfo::OnViewRecorded)
+  EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview)
+  EVT_CLOSE(nwStopRecordInfo::OnClose)
+wxEND_EVENT_TABLE()
+
+nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+               "dialog"),
+      values(ReadStopRecordValues(*NWAppPref::GetInstance())) {
+  BuildLayout();
+}
+
+nwStopRecordInfo::~nwStopRecordInfo() = default;
+
+void nwStopRecordInfo::BuildLayout() {
+  auto* main = new wxBoxSizer(wxVERTICAL);
+  auto row = [&](const char* label, const wxString& value, int flags) {
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    line->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)));
+    line->Add(new wxStaticText(this, wxID_ANY, value));
+    main->Add(line, 0, flags, 10);
+  };
+  auto separator = [&] {
+    main->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(400, -1), wxLI_HORIZONTAL), 0,
+              wxEXPAND | wxALL, 10);
+  };
+  const int below = wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM;
+
+  row("Profile Name:", values.profileName, wxEXPAND | wxALL);
+  separator();
+  row("Resolution:", values.resolution, below);
+  row("Framerate:", values.framerate, below);
+  row("Bitrate:", values.bitrate, below);
+  row("Aspect:", values.aspect, below);
+  row("Audio Codec:", values.audioCodec, below);
+  row("Audio Bitrate:", values.audioBitrate, below);
+  row("Sample:", values.sample, below);
+  row("Channels:", values.channels, below);
+  separator();
+  row("Recorded Movie Path:", MovieNameShown(values.currentMovie), below);
+  row("Recorded Duration:", values.duration, below);
+  separator();
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->Add(MakeButton(this, kViewRecorded, "View Recorded"), 512, wxRIGHT, 10);
+  buttons->Add(MakeButton(this, kFinish, "Finish"), 512, wxRIGHT, 10);
+  buttons->Add(MakeButton(this, kPreview, "Preview"), 512);
+  main->Add(buttons, 0, below, 10);
+
+  SetSizerAndFit(main);
+}
+
+void nwStopRecordInfo::CloseInfoDialog() {
+  if (IsModal())
+    EndModal(wxID_OK);
+  else
+    Destroy();  // deleted at the next idle time, after the handler returns
+}
+
+void nwStopRecordInfo::OnFinish(wxCommandEvent&) { CloseInfoDialog(); }
+
+void nwStopRecordInfo::OnViewRecorded(wxCommandEvent& event) {
+  CloseInfoDialog();
+  if (NWTaskBarIcon* tray = GetTrayObject()) tray->OnOpenMovieFolder(event);
+}
+
+void nwStopRecordInfo::OnPreview(wxCommandEvent&) {
+  CloseInfoDialog();
+  if (NWTaskBarIcon* tray = GetTrayObject()) tray->PlayCurrentMovie();
+}
+
+// A modeless dialog would only be hidden by the default close handling and
+// then live until the program ends.
+void nwStopRecordInfo::OnClose(wxCloseEvent&) { CloseInfoDialog(); }

@@ -1,0 +1,70 @@
+// The dialogs around a recording: the start dialog (source size, tips and the
+// embedded Output page) and the stop dialog (the settings that were used, the
+// movie's name and duration, and the ways to view it).
+#pragma once
+
+#include "platform/screen.h"
+
+#include <wx/dialog.h>
+
+class NWAppPref;
+class nwOutputPanel;
+
+// The stop dialog's values, read once when it is built.
+struct StopRecordValues {
+  wxString profileName;
+  wxString resolution;
+  wxString bitrate;
+  wxString aspect;
+  wxString framerate;
+  wxString audioCodec;
+  wxString audioBitrate;
+  wxString sample;
+  wxString channels;
+  wxString duration;
+  wxString currentMovie;
+};
+
+StopRecordValues ReadStopRecordValues(NWAppPref& prefs);
+// The file name part of a movie path: what follows the last separator, or
+// the whole text when there is none.
+wxString MovieNameShown(const wxString& moviePath);
+// Top-left corner that centres a w x h window on `area`, dividing toward zero.
+wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size);
+
+class nwStartRecordInfo : public wxDialog {
+ public:
+  explicit nwStartRecordInfo(wxWindow* parent);
+  ~nwStartRecordInfo() override;
+
+ private:
+  void BuildLayout(const platform::Rect& source);
+  void OnCancel(wxCommandEvent& event);
+  void OnStart(wxCommandEvent& event);
+  void CloseInfoDialog();
+
+  nwOutputPanel* outputPanel = nullptr;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+// Modeless; any of its buttons (and the close box) destroys it.
+class nwStopRecordInfo : public wxDialog {
+ public:
+  explicit nwStopRecordInfo(wxWindow* parent);
+  ~nwStopRecordInfo() override;
+
+  const StopRecordValues& GetValues() const { return values; }
+
+ private:
+  void BuildLayout();
+  void OnFinish(wxCommandEvent& event);
+  void OnViewRecorded(wxCommandEvent& event);
+  void OnPreview(wxCommandEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void CloseInfoDialog();
+
+  StopRecordValues values;
+
+  wxDECLARE_EVENT_TABLE();
+};
