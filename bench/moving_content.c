@@ -1,0 +1,29 @@
+/* Fills the screen with moving content for the recording benchmark: a
+ * full-screen window whose stripes and block move every 40 ms. */
+#include <X11/Xlib.h>
+#include <time.h>
+#include <unistd.h>
+
+int main(void) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  int s = DefaultScreen(d);
+  int w = DisplayWidth(d, s), h = DisplayHeight(d, s);
+  XSetWindowAttributes a = {0};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(d, s);
+  Window win = XCreateWindow(d, RootWindow(d, s), 0, 0, w, h, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(d, win);
+  GC gc = XCreateGC(d, win, 0, NULL);
+  for (unsigned long frame = 0;; ++frame) {
+    for (int i = 0; i < 16; ++i) {
+      XSetForeground(d, gc, (unsigned long)((i * 0x101010 + frame * 0x030507) & 0xffffff));
+      XFillRectangle(d, win, gc, 0, i * h / 16, w, h / 16 + 1);
+    }
+    XSetForeground(d, gc, 0xffffff);
+    XFillRectangle(d, win, gc, (int)(frame * 17 % (unsigned long)w), h / 3, 160, 160);
+    XSync(d, False);
+    usleep(40000);
+  }
+}
