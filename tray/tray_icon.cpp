@@ -4,6 +4,11 @@
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
 #include "ui/theme_manager.h"
+#include "platform/window_focus.h"
+#include "ui/about_dialog.h"
+#include "ui/float_dock.h"
+#include "ui/preferences_dialog.h"
+#include "ui/record_info.h"
 
 #include <wx/bmpbndl.h>
 #include <wx/msgdlg.h>
@@ -97,9 +102,15 @@ void NWTaskBarIcon::OnOpenSnapshotFolder(wxCommandEvent&) {
   platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder());
 }
 
-// The preferences and about dialogs arrive with their own module.
-void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {}
-void NWTaskBarIcon::OnAbout(wxCommandEvent&) {}
+void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {
+  NWPropertySheetDialog dialog(GetMainFrame(), wxID_ANY, GetLabel("Preferences"));
+  dialog.ShowModal();
+}
+
+void NWTaskBarIcon::OnAbout(wxCommandEvent&) {
+  nwAbout dialog(GetMainFrame());
+  dialog.ShowModal();
+}
 
 void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
   if (MyFrame* frame = GetMainFrame()) frame->OnQuit(event);
@@ -142,13 +153,55 @@ void NWTaskBarIcon::FollowSourceWindow() {
   if (now.captureMode != RecordWindow || now.window == 0 || !followConnection) return;
   std::optional<platform::Rect> rect = followConnection->WindowRect(now.window);
   if (!rect) return;  // the window is gone: keep recording where it was
-  std::lock_guard<std::mutex> hold(sourceLock);
-  source.rect = *rect;
+  {
+    std::lock_guard<std::mutex> hold(sourceLock);
+    if (source.rect == *rect) return;
+    source.rect = *rect;
+  }
+  // Audio thread: the markers belong to the user-interface thread, and this
+  // callback must never wait for it (the stop waits for the callback).
+  if (!markerMovePending.exchange(true)) CallAfter(&NWTaskBarIcon::MoveCornerMarkers);
 }
 
-void NWTaskBarIcon::ShowStartDialog(wxWindow*) {
-  // Until the start dialog exists the recording begins at once.
-  BeginRecording();
+void NWTaskBarIcon::ShowStartDialog(wxWindow* parent) {
+  nwStartRecordInfo dialog(parent);
+  dialog.Move(CentredOrigin(GetSourceRect(), dialog.GetSize()));
+  dialog.ShowModal();
+}
+
+void NWTaskBarIcon::ShowCornerMarkers() {
+  for (nwFloatDock*& marker : markers) {
+    if (marker) marker->Destroy();  // never two sets at once
+    marker = new nwFloatDock(GetMainFrame());
+  }
+  MoveCornerMarkers();
+  // The markers take no input: they must not take the focus from the
+  // window being recorded.
+  for (nwFloatDock* marker : markers) marker->ShowWithoutActivating();
+}
+
+void NWTaskBarIcon::MoveCornerMarkers() {
+  markerMovePending = false;
+  if (!markers[0]) return;  // the recording stopped before this move ran
+  const auto places = CornerMarkerPositions(GetSourceRect());
+  for (size_t i = 0; i < places.size(); ++i) markers[i]->Move(places[i]);
+}
+
+void NWTaskBarIcon::RemoveCornerMarkers() {
+  for (nwFloatDock*& marker : markers) {
+    if (marker) marker->Destroy();
+    marker = nullptr;
+  }
+  SetSourceWindow(0);
+}
+
+bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
+  if (!window) return false;
+  auto* top = wxDynamicCast(window, wxTopLevelWindow);
+  if (top && top->IsIconized()) top->Iconize(false);
+  if (top && top->IsActive()) return true;
+  window->Raise();
+  return platform::RequestWindowActivation(window->GetHandle());
 }
 
 void NWTaskBarIcon::BeginRecording() {
@@ -157,9 +210,12 @@ void NWTaskBarIcon::BeginRecording() {
     followConnection = platform::ScreenConnection::Open();
     FollowSourceWindow();
   }
+  const int mode = GetCaptureMode();
+  if (mode == RecordRegion || mode == RecordWindow) ShowCornerMarkers();
   RecordingStart started = recordingControl.StartRecording(*this);
   if (started.status != 0) {
     followConnection.reset();
+    RemoveCornerMarkers();
     ShowEngineMessage(started.message);
     return;
   }
@@ -176,10 +232,18 @@ void NWTaskBarIcon::EndRecording() {
   recording = false;
   wxString problem = recordingControl.StopRecording();
   followConnection.reset();
+  // No audio callback runs any more, so no marker move can follow this.
+  RemoveCornerMarkers();
   wxLongLong elapsed = (wxGetLocalTimeMillis() - startTime) / 1000;
   NWAppPref::GetInstance()->SetText("Duration", FormatDuration(elapsed.GetValue()), "Preferences", false);
+  auto* info = new nwStopRecordInfo(GetMainFrame());  // deletes itself when closed
+  const platform::Rect screen{0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
+                              wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)};
+  info->Move(CentredOrigin(screen, info->GetSize()));
+  info->Show();
   blinkTimer.Stop();
   ShowIcon(normalIcon);
+  BringToForeground(info);
   if (!problem.empty()) ShowEngineMessage(problem);
 }
 

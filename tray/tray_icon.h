@@ -9,10 +9,12 @@
 #include <wx/taskbar.h>
 #include <wx/timer.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 class wxWindow;
+class nwFloatDock;
 
 // Command identifiers of the tray menu.
 enum TrayCommand {
@@ -62,6 +64,13 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   void BeginRecording();
   void EndRecording();
   void PlayCurrentMovie();
+  // Restores, raises and activates a top-level window; true when it is
+  // already active or the activation request was made.
+  bool BringToForeground(wxWindow* window);
+  // The four markers around the source rectangle of a region or window
+  // recording (user-interface thread).
+  void ShowCornerMarkers();
+  void RemoveCornerMarkers();
   bool IsRecording() const { return recording; }
 
   // RecordingSourceProvider: any thread / audio thread.
@@ -87,6 +96,13 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   bool blinkPhase = false;
   // Used only by FollowSourceWindow on the audio thread; opened per recording.
   std::unique_ptr<platform::ScreenConnection> followConnection;
+  // User-interface thread: puts the markers at the current source rectangle.
+  void MoveCornerMarkers();
+  // Top-left, top-right, bottom-left, bottom-right; null when none are shown.
+  nwFloatDock* markers[4] = {};
+  // Set by the audio thread when a marker move is queued and not yet done,
+  // so that a moving window queues one move at a time.
+  std::atomic<bool> markerMovePending{false};
 
   wxDECLARE_EVENT_TABLE();
 };

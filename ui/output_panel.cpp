@@ -11,6 +11,8 @@
 namespace {
 const int kProfileBoxId = 0;
 const size_t kColumnSize = kOutputSettingCount / 2;
+// Wide enough for "1920x1080" beside GTK's drop-down button.
+const int kSettingBoxWidth = 130;
 
 void ShowBox(wxComboBox* box, const OutputBoxState& state) {
   if (box->GetStrings() != state.options) box->Set(state.options);
@@ -53,25 +55,20 @@ void nwOutputPanel::BuildLayout() {
   profile->AddStretchSpacer(1);
   profile->Add(profileBox);
 
-  // Four columns: video labels, video boxes, audio labels, audio boxes.
+  // Video labels and boxes, then audio labels and boxes. Each label is
+  // centred on its box: GTK boxes are much taller than a line of text, so
+  // fixed spacers between the labels would let them drift off their boxes.
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   for (size_t half = 0; half < 2; ++half) {
-    auto* labels = new wxBoxSizer(wxVERTICAL);
-    auto* boxes = new wxBoxSizer(wxVERTICAL);
-    labels->Add(14, 14);
-    boxes->Add(10, 10);
+    auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
     for (size_t i = half * kColumnSize; i < (half + 1) * kColumnSize; ++i) {
-      labels->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(kOutputSettings[i].label)));
-      labels->Add(12, 12);
-      settingBoxes[i] = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(100, -1),
+      grid->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(kOutputSettings[i].label)), 0, wxALIGN_CENTER_VERTICAL);
+      settingBoxes[i] = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kSettingBoxWidth, -1),
                                        wxArrayString(), 0, wxDefaultValidator, "comboBox");
-      boxes->Add(settingBoxes[i]);
-      boxes->Add(6, 6);
+      grid->Add(settingBoxes[i]);
     }
     if (half == 1) row->Add(8, 8);
-    row->Add(labels);
-    row->Add(8, 8);
-    row->Add(boxes);
+    row->Add(grid, 0, wxTOP, 10);
   }
   profile->Add(row);
 

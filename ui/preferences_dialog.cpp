@@ -26,6 +26,12 @@ NWPropertySheetDialog::NWPropertySheetDialog(wxWindow* parent, wxWindowID id, co
   book->AddPage(generalPage, "General");
   book->AddPage(hotKeyPage, "Hot Keys");
   book->AddPage(outputPage, "Output");
+  // The book takes the size of its first page; the Output page is wider.
+  wxSize largest;
+  for (wxWindow* page : {static_cast<wxWindow*>(generalPage), static_cast<wxWindow*>(hotKeyPage),
+                         static_cast<wxWindow*>(outputPage)})
+    largest.IncTo(page->GetBestSize());
+  book->SetMinSize(book->CalcSizeFromPage(largest));
 
   LayoutDialog(wxBOTH);
 }

@@ -83,11 +83,14 @@ void nwStartRecordInfo::BuildLayout(const platform::Rect& source) {
   buttons->Add(0, 0, 650);
   buttons->Add(MakeButton(this, wxID_CANCEL, "Cancel"), 512);
   buttons->Add(5, 5);
-  buttons->Add(MakeButton(this, wxID_OK, "Start"), 512);
+  wxButton* start = MakeButton(this, wxID_OK, "Start");
+  start->SetDefault();
+  buttons->Add(start, 512);
   main->Add(buttons, 0, wxEXPAND | wxALL, 10);
   main->Add(10, 10);
 
   SetSizerAndFit(main);
+  start->SetFocus();
 }
 
 void nwStartRecordInfo::CloseInfoDialog() {
@@ -129,7 +132,7 @@ void nwStopRecordInfo::BuildLayout() {
   auto row = [&](const char* label, const wxString& value, int flags) {
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)));
-    line->Add(new wxStaticText(this, wxID_ANY, value));
+    line->Add(new wxStaticText(this, wxID_ANY, value), 0, wxLEFT, 4);
     main->Add(line, 0, flags, 10);
   };
   auto separator = [&] {
@@ -155,11 +158,16 @@ void nwStopRecordInfo::BuildLayout() {
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(MakeButton(this, kViewRecorded, "View Recorded"), 512, wxRIGHT, 10);
-  buttons->Add(MakeButton(this, kFinish, "Finish"), 512, wxRIGHT, 10);
+  wxButton* finish = MakeButton(this, kFinish, "Finish");
+  buttons->Add(finish, 512, wxRIGHT, 10);
   buttons->Add(MakeButton(this, kPreview, "Preview"), 512);
   main->Add(buttons, 0, below, 10);
 
   SetSizerAndFit(main);
+  // Return and Escape just finish; the other two buttons start programs.
+  finish->SetDefault();
+  finish->SetFocus();
+  SetEscapeId(kFinish);
 }
 
 void nwStopRecordInfo::CloseInfoDialog() {

@@ -162,3 +162,53 @@ assert_playable() {
 
 # near <a> <b> <tolerance>: |a-b| <= tolerance
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
+
+# ---- dialog helpers ----
+
+# The active window when it is one of the program's (class "talvane").
+app_active_window() {
+  local w
+  w=$(xdotool getactivewindow 2>/dev/null) || return 1
+  xprop -id "$w" WM_CLASS 2>/dev/null | grep -q '"talvane"' || return 1
+  echo "$w"
+}
+
+# frame_geometry <window>: FX FY FW FH of the window with its window-manager
+# frame (openbox decorations from _NET_FRAME_EXTENTS).
+frame_geometry() {
+  local info ext l r t b
+  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  FX=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+  FY=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+  FW=$(awk '/Width:/ { print $NF }' <<<"$info")
+  FH=$(awk '/Height:/ { print $NF }' <<<"$info")
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r l r t b <<<"${ext:-0,0,0,0}"
+  FX=$((FX - l)); FY=$((FY - t)); FW=$((FW + l + r)); FH=$((FH + t + b))
+}
+
+# wait_app_dialog <seconds> <min width> [<id it must not be>]: waits until a
+# window of the program at least that wide is active; sets DIALOG.
+wait_app_dialog() {
+  local limit=$(( $1 * 10 )) w
+  for ((i = 0; i < limit; i++)); do
+    if w=$(app_active_window) && [ "$w" != "${3:-}" ] && frame_geometry "$w" && [ "$FW" -ge "$2" ]; then
+      DIALOG=$w
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# window_gone <window>: the window no longer exists or is no longer shown.
+window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+# Every recording now begins in the start dialog; Return presses its focused
+# "Start" button.
+press_start_if_dialog() {
+  wait_app_dialog 10 300 || fail "the start dialog did not appear"
+  START_DIALOG=$DIALOG
+  xdotool key Return
+  wait_for 5 window_gone "$START_DIALOG" || fail "the start dialog did not close after Start"
+}
