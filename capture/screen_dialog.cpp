@@ -27,6 +27,14 @@ const int kColourPickerStep = 25;  // picker offset per button when buttons are 
 
 bool IsRegionMode(int mode) { return mode == CaptureRegion || mode == RecordRegion; }
 bool IsWindowMode(int mode) { return mode == CaptureWindow || mode == RecordWindow; }
+
+// One display connection serves every overlay (user-interface thread only):
+// opening it and setting up its shared-memory image costs far more than the
+// grab itself, so the start-up pass pays for it once.
+platform::ScreenConnection* OverlayScreen() {
+  static std::unique_ptr<platform::ScreenConnection> connection = platform::ScreenConnection::Open();
+  return connection.get();
+}
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog)
@@ -66,7 +74,7 @@ int NWScreenDialog::ScreenH() const { return wxSystemSettings::GetMetric(wxSYS_S
 void NWScreenDialog::GrabScreen() {
   const int w = ScreenW(), h = ScreenH();
   brightPixels.assign(static_cast<size_t>(w) * h * 3, 0);
-  screen = platform::ScreenConnection::Open();
+  screen = OverlayScreen();
   platform::Picture picture;
   if (!screen || !screen->Grab(platform::Rect{0, 0, w, h}, picture)) return;  // stays black
   const int rows = std::min(h, picture.height), columns = std::min(w, picture.width);

@@ -111,7 +111,7 @@ class NWScreenDialog : public wxDialog {
   // Where the canvas really starts on the screen; picture pixel p is shown
   // at canvas pixel p - clientOrigin.
   wxPoint clientOrigin;
-  std::unique_ptr<platform::ScreenConnection> screen;
+  platform::ScreenConnection* screen = nullptr;  // shared by all overlays
   int paintCount = 0;
 
   wxDECLARE_EVENT_TABLE();

@@ -1,0 +1,128 @@
+#!/bin/bash
+# "Capture Region" in the real program: a dragged region is saved with its
+# size and the bright, undimmed screen pixels; the line tool draws red into
+# the saved file; a double click puts an image/png of the region on the
+# clipboard; Escape outputs nothing; a save that cannot be written says so
+# and keeps the overlay open.
+source "$(dirname "$0")/lib.sh"
+
+ROW_CAPTURE_REGION=2
+
+drag() {  # drag x1 y1 x2 y2, with real motion in between
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.1
+  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  sleep 0.1
+  xdotool mousemove "$3" "$4"
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.5
+}
+
+# Sets TB_X TB_Y TB_W TB_H: the toolbar found as the only thing in the given
+# screen area that differs from the area's corner colour.
+find_toolbar() {  # find_toolbar WxH+X+Y
+  local shot="$WORK/toolbar.png" box
+  import -window root "$shot"
+  box=$(convert "$shot" -crop "$1" +repage -trim -format '%w %h %X %Y' info:)
+  read -r TB_W TB_H TB_X TB_Y <<<"$box"
+  local ox=${1#*+}; local oy=${ox#*+}; ox=${ox%%+*}
+  TB_X=$((ox + ${TB_X#+})); TB_Y=$((oy + ${TB_Y#+}))
+  [ "$TB_W" -gt 100 ] || fail "no toolbar found in $1 (got $box)"
+}
+
+click_tool() {  # click_tool <identifier 0-9>
+  xdotool mousemove $((TB_X + TB_W * (2 * $1 + 1) / 20)) $((TB_Y + TB_H / 2)) click 1
+  sleep 0.5
+}
+
+snapshot_count() { find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' 2>/dev/null | wc -l; }
+
+start_region_capture() {
+  open_tray_menu 1
+  choose_menu_item "$ROW_CAPTURE_REGION"
+  sleep 0.8
+}
+
+# A large window of one colour with a pattern in its upper left part, so
+# that the toolbar below the selection lies on one colour too.
+make_workdir
+SNAPS="$HOME/Pictures/Lumivex Screen Recorder"
+convert -size 1000x800 xc:'rgb(200,180,60)' -fill 'rgb(0,0,255)' -draw 'rectangle 150,150 250,250' \
+  -fill 'rgb(0,200,0)' -draw 'line 100,300 420,120' "$WORK/scene.png"
+display -geometry +200+100 "$WORK/scene.png" &
+VIEWER=$!
+trap 'kill $VIEWER 2>/dev/null; cleanup' EXIT
+start_app
+wait_tray_icon
+sleep 1.5   # the start-up pass has closed
+
+note "drag and save"
+import -window root "$WORK/before.png"
+start_region_capture
+drag 500 260 800 460
+find_toolbar 900x250+250+465
+note "toolbar at $TB_X,$TB_Y size ${TB_W}x$TB_H"
+click_tool 8
+wait_for 5 sh -c "[ \$(find '$SNAPS' -maxdepth 1 -name 'Snapshot - *.bmp' | wc -l) -eq 1 ]" || { import -window root "$WORK/fail.png"; fail "no snapshot saved"; }
+SNAP=$(find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp')
+[[ "$(basename "$SNAP")" =~ ^Snapshot\ -\ [0-9]{8}\ [0-9]{6}\.bmp$ ]] || fail "bad snapshot name: $SNAP"
+[ "$(identify -format '%wx%h' "$SNAP")" = "300x200" ] || fail "snapshot is $(identify -format '%wx%h' "$SNAP"), not 300x200"
+convert "$WORK/before.png" -crop 300x200+500+260 +repage "$WORK/expected.png"
+DIFF=$(compare -metric AE "$SNAP" "$WORK/expected.png" null: 2>&1)
+[ "$DIFF" = "0" ] || fail "the snapshot differs from the screen in $DIFF pixels (dimmed or shifted)"
+
+note "line tool draws red into the saved picture"
+start_region_capture
+drag 500 260 800 460
+find_toolbar 900x250+250+465
+click_tool 1          # line
+drag 550 300 750 300
+sleep 0.5
+click_tool 8
+wait_for 5 sh -c "[ \$(find '$SNAPS' -maxdepth 1 -name 'Snapshot - *.bmp' | wc -l) -eq 2 ]" || fail "no second snapshot"
+SNAP2=$(find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' -newer "$SNAP")
+RED=$(convert "$SNAP2" -fill black +opaque 'rgb(255,0,0)' -fill white -opaque 'rgb(255,0,0)' \
+  -format '%[fx:round(mean*w*h)]' info:)
+[ "$RED" -ge 150 ] || fail "the line left only $RED red pixels in the snapshot"
+
+note "a double click copies the region as image/png"
+start_region_capture
+drag 500 260 800 460
+xdotool mousemove 650 360 click --repeat 2 --delay 80 1
+sleep 0.8
+timeout 5 xclip -selection clipboard -t TARGETS -o | grep -qx 'image/png' || fail "no image/png on the clipboard"
+SIZE=$(timeout 5 xclip -selection clipboard -t image/png -o | identify -format '%wx%h' -)
+[ "$SIZE" = "300x200" ] || fail "the clipboard picture is $SIZE, not 300x200"
+
+dimmed_at() {  # dimmed_at x y: the screen pixel there is the dimmed black of the overlay
+  [ "$(convert "$(import -window root "$WORK/probe.png"; echo "$WORK/probe.png")" -crop "1x1+$1+$2" \
+      -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)" = "19,5,3" ]
+}
+
+note "Escape outputs nothing"
+COUNT=$(snapshot_count)
+start_region_capture
+drag 500 260 800 460
+dimmed_at 100 1000 || fail "the overlay is not shown"
+xdotool key Escape
+sleep 0.5
+dimmed_at 100 1000 && fail "Escape did not close the overlay"
+[ "$(snapshot_count)" = "$COUNT" ] || fail "Escape saved a snapshot"
+
+note "a save that cannot be written is reported and the overlay stays"
+mv "$SNAPS" "$SNAPS.kept"
+echo "not a folder" >"$SNAPS"
+start_region_capture
+drag 500 260 800 460
+find_toolbar 900x250+250+465
+click_tool 8
+wait_for 5 sh -c 'xdotool search --onlyvisible --name "^Message$"' || fail "no message about the failed save"
+xdotool key Return
+sleep 0.5
+dimmed_at 100 1000 || fail "the overlay closed after a failed save"
+xdotool key Escape
+sleep 0.5
+[ -f "$SNAPS" ] || fail "the blocking file was replaced"
+kill -0 "$APP_PID" || fail "the program ended"
+note "ok"
