@@ -1,6 +1,7 @@
 #include "tray/tray_icon.h"
 
 #include "app/main_frame.h"
+#include "capture/screen_dialog.h"
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
 #include "ui/theme_manager.h"
@@ -11,7 +12,7 @@
 #include "ui/record_info.h"
 
 #include <wx/bmpbndl.h>
-#include <wx/msgdlg.h>
+#include "ui/message_box.h"
 #include <wx/settings.h>
 #include <wx/time.h>
 #include <wx/utils.h>
@@ -74,11 +75,10 @@ void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
   PopupMenu(NWAppPref::GetInstance()->GetTrayMenu());
 }
 
-// Snapshot commands arrive with the selection overlay.
-void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) {}
-void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) {}
-void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {}
-void NWTaskBarIcon::OnStartupPass() {}
+void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { RunScreenOverlay(CaptureScreen); }
+void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { RunScreenOverlay(CaptureRegion); }
+void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) { RunScreenOverlay(CaptureWindow); }
+void NWTaskBarIcon::OnStartupPass() { RunScreenOverlay(StartupPass); }
 
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
   // One recording at a time: a second record command never disturbs it.
@@ -89,8 +89,16 @@ void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
   ShowStartDialog(GetMainFrame());
 }
 
-void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {}
-void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {}
+// The overlay hands over the rectangle (and window) and shows the start dialog.
+void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
+  if (recording) return;
+  RunScreenOverlay(RecordRegion, [this] { SetCaptureMode(RecordRegion); });
+}
+
+void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
+  if (recording) return;
+  RunScreenOverlay(RecordWindow, [this] { SetCaptureMode(RecordWindow); });
+}
 
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
 
@@ -223,8 +231,11 @@ void NWTaskBarIcon::BeginRecording() {
   blinkPhase = false;
   startTime = wxGetLocalTimeMillis();
   blinkTimer.Start(kBlinkIntervalMs);
-  // Shown after the start so that the recording already runs behind it.
-  if (!started.message.empty()) ShowEngineMessage(started.message);
+  // Shown once the start dialog has closed, with the recording running.
+  if (!started.message.empty()) {
+    wxString warning = started.message;
+    CallAfter([this, warning] { ShowEngineMessage(warning); });
+  }
 }
 
 void NWTaskBarIcon::EndRecording() {
@@ -261,5 +272,5 @@ void NWTaskBarIcon::PlayCurrentMovie() {
 }
 
 void NWTaskBarIcon::ShowEngineMessage(const wxString& text) {
-  wxMessageBox(text, "Message", wxOK | wxCENTRE);
+  ShowMessageBox(text);
 }

@@ -72,10 +72,17 @@ menu_window() {
   return 1
 }
 
+# A press made while the start-up pass still covers the screen is lost, so
+# the press is repeated a few times.
 open_tray_menu() {
-  click_tray "${1:-1}"
-  wait_for 5 menu_window || fail "no menu popped up after a button ${1:-1} press"
-  sleep 0.3
+  for attempt in 1 2 3; do
+    click_tray "${1:-1}"
+    if wait_for 3 menu_window; then
+      sleep 0.3
+      return 0
+    fi
+  done
+  fail "no menu popped up after a button ${1:-1} press"
 }
 
 # choose_menu_item <n>: the n-th selectable row of the open menu (1-based).

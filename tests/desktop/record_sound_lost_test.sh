@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The sound server dies in the middle of a recording: the clock's watchdog
+# notices, a steady timer takes over, the video goes on and the file is
+# finished, with the sound (silent from then on) as long as the video.
+source "$(dirname "$0")/lib.sh"
+source "$LUMIVEX_SOURCE_DIR/scripts/headless-desktop.sh"
+make_workdir
+
+# A sound server of this test's own, so that killing it disturbs nobody else.
+LV_DESKTOP_DIR="$WORK"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+start_pulseaudio || { tail -5 "$WORK/pulse.log" >&2; fail "could not start a private sound server"; }
+
+start_app
+wait_tray_icon
+record_screen_via_menu
+started=$(date +%s.%N)
+sleep 3
+stop_pulseaudio
+note "sound server stopped"
+sleep 4
+stop_record_via_menu
+stopped=$(date +%s.%N)
+sleep 1
+
+movie=$(the_movie)
+assert_playable "$movie"
+[ "$(stream_count "$movie" a)" -eq 1 ] || fail "the audio stream is missing"
+wall=$(awk -v a="$started" -v b="$stopped" 'BEGIN { printf "%.2f", b - a }')
+v=$(video_seconds "$movie" 25)
+a=$(audio_seconds "$movie")
+note "recorded for about ${wall}s: video ${v}s, audio ${a}s"
+near "$v" "$wall" 1.5 || fail "video lasts ${v}s for a ${wall}s recording: the recording did not go on"
+near "$v" "$a" 0.1 || fail "video ${v}s and audio ${a}s drifted apart"
+
+quit_via_menu
+wait_app_exit 15 || fail "the program did not end after Quit"
+note "ok"
