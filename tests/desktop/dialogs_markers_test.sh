@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The real program: a region dragged in the overlay opens the start dialog
+# centred on the region; Start shows four 20x20 markers whose frames stand
+# 18 pixels outside the region's top and left edges and 1 pixel inside its
+# right and bottom edges; "Stop Record" removes them.
+source "$(dirname "$0")/lib.sh"
+make_workdir
+
+ROW_RECORD_REGION=5
+LEFT=300 TOP=200 RIGHT=700 BOTTOM=500   # the drag; the region is 400x300
+
+# Frames of the program's visible 20x20 windows, "x,y" sorted.
+marker_frames() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 20$' || continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Height: 20$' || continue
+    frame_geometry "$w" && echo "$FX,$FY"
+  done | sort
+}
+four_markers() { [ "$(marker_frames | wc -l)" -eq 4 ]; }
+no_markers() { [ "$(marker_frames | wc -l)" -eq 0 ]; }
+
+start_app
+wait_tray_icon
+sleep 1.5  # the start-up pass of the overlay is still closing
+no_markers || fail "markers before any recording"
+
+open_tray_menu 1
+choose_menu_item "$ROW_RECORD_REGION"
+sleep 1.5  # the overlay freezes the screen first
+xdotool mousemove $LEFT $TOP mousedown 1
+sleep 0.2
+xdotool mousemove $(((LEFT + RIGHT) / 2)) $(((TOP + BOTTOM) / 2))
+sleep 0.2
+xdotool mousemove $RIGHT $BOTTOM
+sleep 0.2
+xdotool mouseup 1
+
+# The overlay stays open (full screen) behind the start dialog, its parent.
+start_dialog_active() { wait_app_dialog 1 300 && [ "$FW" -lt 1000 ]; }
+wait_for 10 start_dialog_active || fail "the start dialog did not appear after the drag"
+wait_app_dialog 1 300
+frame_geometry "$DIALOG"
+note "start dialog frame ${FW}x${FH} at $FX,$FY"
+near $((FX + FW / 2)) $(((LEFT + RIGHT) / 2)) 12 || fail "start dialog not centred on the region"
+near $((FY + FH / 2)) $(((TOP + BOTTOM) / 2)) 16 || fail "start dialog not centred on the region"
+no_markers || fail "markers before Start"
+xdotool key Return
+
+wait_for 10 four_markers || { marker_frames; fail "four markers did not appear"; }
+# Openbox gives each marker a one-pixel frame: the frame is the marker's 20x20 square.
+expected=$(printf '%s\n' "$((LEFT - 18)),$((TOP - 18))" "$((RIGHT - 1)),$((TOP - 18))" \
+  "$((LEFT - 18)),$((BOTTOM - 1))" "$((RIGHT - 1)),$((BOTTOM - 1))" | sort)
+actual=$(marker_frames)
+note "markers at: $(echo $actual)"
+[ "$actual" = "$expected" ] || fail "markers at $(echo $actual), expected $(echo $expected)"
+
+stop_record_via_menu
+wait_for 5 no_markers || fail "the markers outlived the recording"
+wait_app_dialog 10 300 || fail "no stop dialog after a region recording"
+xdotool key Return
+
+quit_via_menu
+wait_app_exit 15 || fail "the program did not end after Quit"
+movie=$(the_movie)
+note "movie: $movie"
+note "ok"
