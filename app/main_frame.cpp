@@ -1,5 +1,8 @@
 #include "app/main_frame.h"
 
+#include "app/hotkeys.h"
+#include "settings/app_pref.h"
+
 #include <wx/menu.h>
 #include <wx/settings.h>
 
@@ -43,5 +46,51 @@ MyFrame::~MyFrame() = default;
 void MyFrame::OnQuit(wxCommandEvent&) { Close(true); }
 
 void MyFrame::RegisterHotKeys() {
-  // Global hot keys are registered by the hot key module once it exists.
+  if (!hotKeys) {
+    // The press is seen inside the toolkit's event dispatch; the commands
+    // open modal windows, so they run later from the main loop.
+    hotKeys = platform::GlobalHotKeys::Open(
+        [this](const platform::HotKeyPress& press) { CallAfter([this, press] { OnHotKey(press); }); });
+    if (!hotKeys) return;
+  }
+  // A hot key changed on the Hot Keys page must not keep its old combination.
+  hotKeys->UnregisterAll();
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  for (int identifier = 0; identifier < kHotKeyCount; ++identifier) {
+    RegisterHotKeyText(identifier,
+                       prefs->GetText(HotKeyPreferenceKey(identifier), "Preferences", "None", false));
+  }
+}
+
+void MyFrame::RegisterHotKeyText(int identifier, const wxString& text) {
+  if (!hotKeys) return;
+  std::optional<HotKeyCombination> combination = ParseHotKeyText(text);
+  if (!combination) return;
+  const char* keySym = KeySymNameForVirtualKey(combination->virtualKey);
+  if (keySym == nullptr) return;
+  // A refused combination (held by another program) stays silently inactive.
+  hotKeys->Register(identifier, combination->modifiers, keySym);
+}
+
+void MyFrame::OnHotKey(const platform::HotKeyPress& event) {
+  // Every combination the Hot Keys page writes with modifiers includes Ctrl.
+  if (!event.ctrl) return;
+  using TrayHandler = void (NWTaskBarIcon::*)(wxCommandEvent&);
+  struct Command {
+    TrayHandler handler;
+    int menuId;
+  };
+  static const Command commands[kHotKeyCount] = {
+      {&NWTaskBarIcon::OnCaptureScreen, ID_CAPTURE_SCREEN},
+      {&NWTaskBarIcon::OnCaptureRegion, ID_CAPTURE_REGION},
+      {&NWTaskBarIcon::OnCaptureWindow, ID_CAPTURE_WINDOW},
+      {&NWTaskBarIcon::OnRecordScreen, ID_RECORD_SCREEN},
+      {&NWTaskBarIcon::OnRecordRegion, ID_RECORD_REGION},
+      {&NWTaskBarIcon::OnRecordWindow, ID_RECORD_WINDOW},
+      {&NWTaskBarIcon::OnStopRecord, ID_STOP_RECORD},
+  };
+  if (event.id < 0 || event.id >= kHotKeyCount) return;
+  const Command& command = commands[event.id];
+  wxCommandEvent menuEvent(wxEVT_MENU, command.menuId);
+  (trayIcon.*command.handler)(menuEvent);
 }

@@ -2,9 +2,12 @@
 // and parents every dialog. It is never shown.
 #pragma once
 
+#include "platform/hotkeys.h"
 #include "tray/tray_icon.h"
 
 #include <wx/frame.h>
+
+#include <memory>
 
 class MyFrame : public wxFrame {
  public:
@@ -12,13 +15,19 @@ class MyFrame : public wxFrame {
   ~MyFrame() override;
 
   void OnQuit(wxCommandEvent& event);
+  // Releases the hot keys this program holds, then registers all seven from
+  // the preferences.
   void RegisterHotKeys();
+  void RegisterHotKeyText(int identifier, const wxString& text);
+  // Runs the tray command of the pressed hot key; only with Ctrl held.
+  void OnHotKey(const platform::HotKeyPress& event);
 
  private:
   void OnAboutItem(wxCommandEvent&) {}
   void OnEraseBackground(wxEraseEvent&) {}
 
   NWTaskBarIcon trayIcon;
+  std::unique_ptr<platform::GlobalHotKeys> hotKeys;
 
   wxDECLARE_EVENT_TABLE();
 };

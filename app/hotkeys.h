@@ -1,0 +1,55 @@
+// The stored form of the global hot keys and the key table behind it. A hot
+// key is kept as a text ("Ctrl + Alt + R", "Ctrl + 112", "None") whose key is
+// a Windows virtual-key code; this file turns such texts into combinations,
+// turns key presses on the Hot Keys page into such texts, and maps the
+// virtual-key codes onto X key sym names and the toolkit's key codes.
+// No windows here: tests call all of it directly.
+#pragma once
+
+#include <wx/string.h>
+
+#include <optional>
+
+// Number of global hot keys; their registration identifiers are 0 to 6.
+inline constexpr int kHotKeyCount = 7;
+
+// Preference key (section "Preferences") of hot key `identifier`, or
+// nullptr outside 0 to 6.
+const char* HotKeyPreferenceKey(int identifier);
+
+// Modifiers are the toolkit's wxMOD_ALT (1), wxMOD_CONTROL (2) and
+// wxMOD_SHIFT (4), combined by bitwise or.
+struct HotKeyCombination {
+  int modifiers = 0;
+  long virtualKey = 0;
+  bool operator==(const HotKeyCombination& o) const {
+    return modifiers == o.modifiers && virtualKey == o.virtualKey;
+  }
+};
+
+// The combination a stored text registers, or nothing for "None", the empty
+// text and texts without a usable key. The key is the part after the last
+// blank: one character stands for its own code, anything longer is read as
+// a decimal number as strtol does and must be positive. The modifiers come
+// from the words "Ctrl", "Shift" and "Alt" anywhere in the text.
+std::optional<HotKeyCombination> ParseHotKeyText(const wxString& text);
+
+// The text the Hot Keys page stores for a character event with the toolkit's
+// key code `keyCode`. With Ctrl: "Ctrl", "Ctrl + Shift" or "Ctrl + Alt",
+// " + ", then a letter or digit as its capital character and any other key as
+// its virtual-key number. Without Ctrl: a character key as its character
+// code, any other key as its virtual-key number. Nothing for a key the table
+// does not know.
+std::optional<wxString> HotKeyTextForKeyPress(int keyCode, bool ctrl, bool shift, bool alt);
+
+// The X key sym name ("a", "F1", "KP_Add") of a virtual-key code, or
+// nullptr when the table has no such key.
+const char* KeySymNameForVirtualKey(long virtualKey);
+
+// The virtual-key code of a toolkit key code (WXK_* or a character, either
+// case, shifted or not on a US layout), or 0 when unknown.
+int VirtualKeyForToolkitKey(int keyCode);
+
+// The toolkit key code of a virtual-key code (WXK_* or the key's unshifted,
+// upper-case character), or 0 when unknown.
+int ToolkitKeyForVirtualKey(long virtualKey);

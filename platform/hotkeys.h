@@ -1,0 +1,41 @@
+// System-wide key combinations, registered by identifier. A combination that
+// the desktop refuses (another program holds it, or another identifier of
+// ours does) stays inactive without any message; nothing here ever ends the
+// process.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// A press of a registered combination, with the modifier states it came with.
+struct HotKeyPress {
+  int id = 0;
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+};
+
+class GlobalHotKeys {
+ public:
+  // Called on the user-interface thread, but from inside the toolkit's event
+  // dispatch: it must only schedule work (CallAfter), never open windows.
+  using Callback = std::function<void(const HotKeyPress&)>;
+
+  // Watches the toolkit's display for presses; null when that display is not
+  // an X11 one. User-interface thread only, like every operation below.
+  static std::unique_ptr<GlobalHotKeys> Open(Callback onPress);
+  virtual ~GlobalHotKeys() = default;  // implementations release every combination
+
+  // `modifiers`: wxMOD_ALT, wxMOD_CONTROL, wxMOD_SHIFT combined. `keySymName`
+  // is an X key sym name ("r", "F1"). The combination works whatever the
+  // state of CapsLock and NumLock. Registering an identifier again first
+  // releases what it held. False when the combination was refused.
+  virtual bool Register(int id, int modifiers, const std::string& keySymName) = 0;
+  virtual void Unregister(int id) = 0;
+  virtual void UnregisterAll() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Global hot keys of the real program, pressed with xdotool:
+# - "RecordScreenHotkey" Ctrl+Alt+R records the screen and "QuitRecordHotkey"
+#   Ctrl+F1 (stored as "Ctrl + 112") stops it, also with NumLock or CapsLock
+#   on; a second action stored with the same combination does not take it;
+# - a combination stored without Ctrl ("Shift + A") does nothing;
+# - a second instance cannot take the first one's keys and keeps running.
+source "$(dirname "$0")/lib.sh"
+make_workdir
+
+MOVIES="$HOME/Videos/Lumivex Screen Recorder"
+
+# write_config <dir> <key> <value> ...: a config.plist with those preferences.
+write_config() {
+  local dir=$1; shift
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<plist version="1.0"><dict><key>Preferences</key><dict>'
+    while [ $# -ge 2 ]; do
+      echo "<key>$1</key><string>$2</string>"
+      shift 2
+    done
+    echo '</dict></dict></plist>'
+  } >"$dir/config.plist"
+}
+
+movie_count() { find "$1" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l; }
+more_movies_than() { [ "$(movie_count "$MOVIES")" -gt "$1" ]; }
+newest_movie() { ls -t "$1"/Movie\ * 2>/dev/null | head -n1; }
+
+# Visible, untitled dialog windows of the program (start and stop dialogs).
+dialog_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" -gt 150 ] && [ "$HEIGHT" -gt 100 ]; then echo "$w"; fi
+  done
+}
+
+# When a start dialog opens (a new untitled dialog), clicks its Start button,
+# the right-most one of the bottom row.
+press_start_in_new_dialog() {
+  local before=$1 w
+  for ((i = 0; i < 30; i++)); do
+    more_movies_than "$2" && return 0
+    for w in $(dialog_windows); do
+      case " $before " in *" $w "*) continue ;; esac
+      note "start dialog $w: pressing Start"
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      xdotool mousemove $((X + WIDTH - 10 - (WIDTH - 20) * 15 / 100)) $((Y + HEIGHT - 35)) click 1
+      return 0
+    done
+    sleep 0.1
+  done
+}
+
+# record_and_stop <label>: Ctrl+Alt+R, about 2 s of recording, Ctrl+F1; the
+# new movie must appear, stop growing and decode.
+record_and_stop() {
+  local label=$1 count before movie size
+  count=$(movie_count "$MOVIES")
+  before=$(dialog_windows | tr '\n' ' ')
+  xdotool key ctrl+alt+r
+  press_start_in_new_dialog "$before" "$count"
+  wait_for 10 more_movies_than "$count" ||
+    { cat "$WORK/app.log"; fail "$label: Ctrl+Alt+R started no recording"; }
+  sleep 2
+  xdotool key ctrl+F1
+  sleep 1.5
+  movie=$(newest_movie "$MOVIES")
+  size=$(stat -c %s "$movie")
+  sleep 1.5
+  [ "$(stat -c %s "$movie")" -eq "$size" ] || fail "$label: Ctrl+F1 did not stop the recording"
+  assert_playable "$movie"
+  note "$label: recorded and stopped $(basename "$movie")"
+}
+
+lock_state() { xset q | grep -o "$1: *[a-z]*" | awk '{ print $NF }'; }
+lock_is() { [ "$(lock_state "$1")" = "$2" ]; }
+set_lock() {  # set_lock "Num Lock"|"Caps Lock" on|off
+  local key=Num_Lock
+  [ "$1" = "Caps Lock" ] && key=Caps_Lock
+  lock_is "$1" "$2" || xdotool key "$key"
+  wait_for 2 lock_is "$1" "$2" || fail "cannot turn $1 $2"
+}
+
+# --- a combination without Ctrl registers but never acts ---
+write_config "$WORK" RecordScreenHotkey "Shift + A"
+start_app
+wait_tray_icon
+xdotool key shift+a
+sleep 2
+[ "$(movie_count "$MOVIES")" -eq 0 ] || fail "Shift+A without Ctrl started a recording"
+kill "$APP_PID"; wait_app_exit 10 || fail "the program did not end on SIGTERM"
+note "Shift + A: no action"
+
+# --- record and stop, with the lock keys in every state ---
+write_config "$WORK" RecordScreenHotkey "Ctrl + Alt + R" RecordWindowHotkey "Ctrl + Alt + R" \
+  QuitRecordHotkey "Ctrl + 112"
+start_app
+wait_tray_icon
+set_lock "Num Lock" off; set_lock "Caps Lock" off
+record_and_stop "plain"
+set_lock "Num Lock" on
+record_and_stop "NumLock on"
+set_lock "Caps Lock" on
+record_and_stop "NumLock and CapsLock on"
+set_lock "Num Lock" off
+record_and_stop "CapsLock on"
+set_lock "Caps Lock" off
+[ "$(movie_count "$MOVIES")" -eq 4 ] || fail "expected 4 movies, found $(movie_count "$MOVIES")"
+
+# --- a second instance with the same keys ---
+WORK2=$(mktemp -d /tmp/lumivex-test.XXXXXX)
+cp -r "$LUMIVEX_OUTPUT_DIR"/. "$WORK2"/
+mkdir -p "$WORK2/home/Videos" "$WORK2/home/Pictures"
+write_config "$WORK2" RecordScreenHotkey "Ctrl + Alt + R" QuitRecordHotkey "Ctrl + 112"
+(cd "$WORK2" && HOME="$WORK2/home" XDG_CONFIG_HOME="$WORK2/home/.config" exec ./talvane) \
+  >"$WORK2/app.log" 2>&1 &
+SECOND_PID=$!
+trap 'kill "$SECOND_PID" 2>/dev/null; wait "$SECOND_PID" 2>/dev/null; rm -rf "$WORK2"; cleanup' EXIT
+two_icons() { [ "$(for w in $(xdotool search --onlyvisible --classname talvane); do
+  eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -le 32 ] && echo "$w"; done | wc -l)" -ge 2 ]; }
+wait_for 15 two_icons || { cat "$WORK2/app.log"; fail "the second instance shows no tray icon"; }
+sleep 1
+kill -0 "$SECOND_PID" 2>/dev/null || { cat "$WORK2/app.log"; fail "the second instance ended"; }
+record_and_stop "first instance, second one running"
+[ "$(movie_count "$WORK2/home/Videos/Lumivex Screen Recorder")" -eq 0 ] ||
+  fail "the second instance recorded on the first one's hot key"
+kill -0 "$SECOND_PID" 2>/dev/null || { cat "$WORK2/app.log"; fail "the second instance ended"; }
+if grep -qi "BadAccess\|X Window System error" "$WORK2/app.log"; then
+  cat "$WORK2/app.log"; fail "the refused grab was reported as an X error"
+fi
+note "second instance: keys refused, still running"
+
+kill "$SECOND_PID"; wait "$SECOND_PID" 2>/dev/null
+kill "$APP_PID"; wait_app_exit 10 || fail "the program did not end on SIGTERM"
+note "ok"

@@ -1,0 +1,33 @@
+// The Hot Keys page of the preferences dialog: one row per global hot key
+// with a field that takes a key press and shows its stored text, and a
+// "Reset" button.
+#pragma once
+
+#include "app/hotkeys.h"
+
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+class nwHotKeyPanel : public wxPanel {
+ public:
+  nwHotKeyPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize);
+  ~nwHotKeyPanel() override;
+
+  void LoadSettings();
+  // Writes the seven fields as they stand, then has the main frame register
+  // the global hot keys again.
+  void SaveSettings();
+
+ private:
+  void OnReset(wxCommandEvent& event);
+  void OnHotKeyChar(wxKeyEvent& event);
+
+  wxStaticText* labels[kHotKeyCount] = {};
+  wxTextCtrl* fields[kHotKeyCount] = {};
+  wxButton* resetButtons[kHotKeyCount] = {};
+
+  wxDECLARE_EVENT_TABLE();
+};
