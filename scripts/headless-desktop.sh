@@ -40,10 +40,11 @@ PA
 }
 
 stop_pulseaudio() {
-  [ -n "${LV_KEEPALIVE_PID:-}" ] && kill "$LV_KEEPALIVE_PID" 2>/dev/null
+  if [ -n "${LV_KEEPALIVE_PID:-}" ]; then kill "$LV_KEEPALIVE_PID" 2>/dev/null || true; fi
   LV_KEEPALIVE_PID=""
-  pulseaudio --kill 2>/dev/null
+  pulseaudio --kill 2>/dev/null || true
   for ((i = 0; i < 50; i++)); do pactl info >/dev/null 2>&1 || return 0; sleep 0.1; done
+  return 0
 }
 
 start_desktop() {
@@ -73,10 +74,11 @@ stop_desktop() {
   stop_pulseaudio
   local i
   for ((i = ${#LV_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${LV_PIDS[$i]}" 2>/dev/null
-    wait "${LV_PIDS[$i]}" 2>/dev/null
+    kill "${LV_PIDS[$i]}" 2>/dev/null || true
+    wait "${LV_PIDS[$i]}" 2>/dev/null || true
   done
   LV_PIDS=()
-  [ -n "$LV_DESKTOP_DIR" ] && rm -rf "$LV_DESKTOP_DIR"
+  if [ -n "$LV_DESKTOP_DIR" ]; then rm -rf "$LV_DESKTOP_DIR"; fi
   LV_DESKTOP_DIR=""
+  return 0
 }

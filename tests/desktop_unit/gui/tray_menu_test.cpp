@@ -1,0 +1,60 @@
+// The tray command menu as the user sees it: seventeen rows in order, each
+// label and command identifier, with Homepage and About under Help.
+#include "settings/app_pref.h"
+#include "tray/tray_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/menu.h>
+
+namespace {
+
+class ToolkitEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "gui_desktop_tests";
+    static char* argv[] = {name, nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display for the toolkit";
+  }
+  void TearDown() override { wxEntryCleanup(); }
+};
+::testing::Environment* const toolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+TEST(TrayMenu, HasTheSeventeenRowsInOrder) {
+  struct Row {
+    const char* label;  // nullptr: separator
+    int id;
+  } expected[] = {
+      {"Capture Screen", 2000}, {"Capture Region", 2002}, {"Capture Window", 2003}, {nullptr, 0},
+      {"Record Screen", 2004},  {"Record Region", 2006},  {"Record Window", 2007},  {"Stop Record", 2008},
+      {nullptr, 0},             {"View Snapshot", 2012},  {"View Recorded", 2010},  {nullptr, 0},
+      {"Preferences...", 2014}, {nullptr, 0},           {"Help", -1},             {nullptr, 0},
+      {"Quit", 2016},
+  };
+  wxMenu* menu = NWAppPref::GetInstance()->GetTrayMenu();
+  ASSERT_EQ(menu->GetMenuItemCount(), 17u);
+  EXPECT_EQ(NWAppPref::GetInstance()->GetTrayMenu(), menu) << "the menu is built once and kept";
+  for (size_t i = 0; i < 17; ++i) {
+    wxMenuItem* item = menu->FindItemByPosition(i);
+    if (!expected[i].label) {
+      EXPECT_TRUE(item->IsSeparator()) << "row " << i + 1;
+      continue;
+    }
+    EXPECT_EQ(item->GetItemLabelText(), expected[i].label) << "row " << i + 1;
+    if (expected[i].id > 0) EXPECT_EQ(item->GetId(), expected[i].id) << "row " << i + 1;
+    EXPECT_TRUE(item->IsEnabled());
+    EXPECT_FALSE(item->IsCheckable());
+    EXPECT_TRUE(item->GetHelp().empty());
+  }
+  wxMenu* help = menu->FindItemByPosition(14)->GetSubMenu();
+  ASSERT_NE(help, nullptr);
+  ASSERT_EQ(help->GetMenuItemCount(), 2u);
+  EXPECT_EQ(help->FindItemByPosition(0)->GetItemLabelText(), "Homepage");
+  EXPECT_EQ(help->FindItemByPosition(0)->GetId(), 2022);
+  EXPECT_EQ(help->FindItemByPosition(1)->GetItemLabelText(), "About");
+  EXPECT_EQ(help->FindItemByPosition(1)->GetId(), 2028);
+}
+
+}  // namespace
