@@ -16,6 +16,8 @@ class ToolkitEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "gui_desktop_tests";
     static char* argv[] = {name, nullptr};
+    // A GUI application object, so that the toolkit opens the display.
+    wxApp::SetInstance(new wxApp);
     ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display for the toolkit";
   }
   void TearDown() override { wxEntryCleanup(); }
