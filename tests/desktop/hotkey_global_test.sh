@@ -24,33 +24,30 @@ write_config() {
   } >"$dir/config.plist"
 }
 
+# The hot keys are registered at the end of the start-up, a moment after the
+# tray icon shows.
+start_app_with_hotkeys() {
+  start_app
+  wait_tray_icon
+  sleep 2
+}
+
 movie_count() { find "$1" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l; }
 more_movies_than() { [ "$(movie_count "$MOVIES")" -gt "$1" ]; }
 newest_movie() { ls -t "$1"/Movie\ * 2>/dev/null | head -n1; }
 
-# Visible, untitled dialog windows of the program (start and stop dialogs).
-dialog_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
-    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -gt 150 ] && [ "$HEIGHT" -gt 100 ]; then echo "$w"; fi
-  done
-}
-
-# When a start dialog opens (a new untitled dialog), clicks its Start button,
-# the right-most one of the bottom row.
-press_start_in_new_dialog() {
-  local before=$1 w
-  for ((i = 0; i < 30; i++)); do
-    more_movies_than "$2" && return 0
-    for w in $(dialog_windows); do
-      case " $before " in *" $w "*) continue ;; esac
-      note "start dialog $w: pressing Start"
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      xdotool mousemove $((X + WIDTH - 10 - (WIDTH - 20) * 15 / 100)) $((Y + HEIGHT - 35)) click 1
+# After a record hot key: when a start dialog opens (a newly active window of
+# the program), presses its focused "Start" button; nothing when the
+# recording began at once.
+press_start_if_new_dialog() {
+  local previous=$1 movies=$2 w
+  for ((i = 0; i < 100; i++)); do
+    more_movies_than "$movies" && return 0
+    if w=$(app_active_window) && [ "$w" != "$previous" ] && frame_geometry "$w" && [ "$FW" -ge 300 ]; then
+      xdotool key Return
+      wait_for 5 window_gone "$w" || fail "the start dialog did not close after Start"
       return 0
-    done
+    fi
     sleep 0.1
   done
 }
@@ -60,9 +57,9 @@ press_start_in_new_dialog() {
 record_and_stop() {
   local label=$1 count before movie size
   count=$(movie_count "$MOVIES")
-  before=$(dialog_windows | tr '\n' ' ')
+  before=$(app_active_window || true)
   xdotool key ctrl+alt+r
-  press_start_in_new_dialog "$before" "$count"
+  press_start_if_new_dialog "$before" "$count"
   wait_for 10 more_movies_than "$count" ||
     { cat "$WORK/app.log"; fail "$label: Ctrl+Alt+R started no recording"; }
   sleep 2
@@ -87,19 +84,20 @@ set_lock() {  # set_lock "Num Lock"|"Caps Lock" on|off
 
 # --- a combination without Ctrl registers but never acts ---
 write_config "$WORK" RecordScreenHotkey "Shift + A"
-start_app
-wait_tray_icon
+start_app_with_hotkeys
 xdotool key shift+a
 sleep 2
 [ "$(movie_count "$MOVIES")" -eq 0 ] || fail "Shift+A without Ctrl started a recording"
+if w=$(app_active_window) && frame_geometry "$w" && [ "$FW" -ge 300 ]; then
+  fail "Shift+A without Ctrl opened a window"
+fi
 kill "$APP_PID"; wait_app_exit 10 || fail "the program did not end on SIGTERM"
 note "Shift + A: no action"
 
 # --- record and stop, with the lock keys in every state ---
 write_config "$WORK" RecordScreenHotkey "Ctrl + Alt + R" RecordWindowHotkey "Ctrl + Alt + R" \
   QuitRecordHotkey "Ctrl + 112"
-start_app
-wait_tray_icon
+start_app_with_hotkeys
 set_lock "Num Lock" off; set_lock "Caps Lock" off
 record_and_stop "plain"
 set_lock "Num Lock" on
@@ -123,7 +121,7 @@ trap 'kill "$SECOND_PID" 2>/dev/null; wait "$SECOND_PID" 2>/dev/null; rm -rf "$W
 two_icons() { [ "$(for w in $(xdotool search --onlyvisible --classname talvane); do
   eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -le 32 ] && echo "$w"; done | wc -l)" -ge 2 ]; }
 wait_for 15 two_icons || { cat "$WORK2/app.log"; fail "the second instance shows no tray icon"; }
-sleep 1
+sleep 2  # its registrations, refused, come after its icon
 kill -0 "$SECOND_PID" 2>/dev/null || { cat "$WORK2/app.log"; fail "the second instance ended"; }
 record_and_stop "first instance, second one running"
 [ "$(movie_count "$WORK2/home/Videos/Lumivex Screen Recorder")" -eq 0 ] ||
