@@ -7,6 +7,8 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
+
 namespace {
 const int kResetIdBase = 100;
 const int kFieldWidth = 165;
@@ -28,34 +30,45 @@ nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos
   auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, ::GetLabel("Hot Key"));
   mainSizer->Add(box, 1, wxEXPAND | wxALL, 10);
 
-  auto* labelColumn = new wxBoxSizer(wxVERTICAL);
-  auto* fieldColumn = new wxBoxSizer(wxVERTICAL);
-  auto* buttonColumn = new wxBoxSizer(wxVERTICAL);
-  box->Add(labelColumn);
-  box->Add(20, 20);
-  box->Add(fieldColumn);
-  box->Add(5, 5);
-  box->Add(buttonColumn);
-  labelColumn->Add(12, 12);
-  fieldColumn->Add(10, 10);
-  buttonColumn->Add(8, 8);
-
   wxWindow* owner = box->GetStaticBox();
   for (int row = 0; row < kHotKeyCount; ++row) {
     labels[row] = new wxStaticText(owner, wxID_ANY, ::GetLabel(kRowLabels[row]));
-    labelColumn->Add(labels[row]);
-    labelColumn->Add(20, 20);
-
     fields[row] = new wxTextCtrl(owner, row, ::GetLabel("None"), wxDefaultPosition,
                                  wxSize(kFieldWidth, -1), 0, wxDefaultValidator, "text");
     fields[row]->Bind(wxEVT_CHAR, &nwHotKeyPanel::OnHotKeyChar, this);
-    fieldColumn->Add(fields[row]);
-    fieldColumn->Add(11, 11);
-
     resetButtons[row] = new wxButton(owner, kResetIdBase + row, ::GetLabel("Reset"), wxDefaultPosition,
                                      wxDefaultSize, 0, wxDefaultValidator, "button");
-    buttonColumn->Add(resetButtons[row]);
-    buttonColumn->Add(9, 9);
+  }
+
+  // Three columns whose rows must line up although a label, a field and a
+  // button differ in height (far more on GTK than the 12/10/8 and 20/11/9
+  // pixel spacers of the classic layout allow for): every row gets the same
+  // pitch and each control is centred on it.
+  const int heights[3] = {labels[0]->GetBestSize().y, fields[0]->GetBestSize().y,
+                          resetButtons[0]->GetBestSize().y};
+  const int gaps[3] = {20, 11, 9};
+  int tallest = 0, pitch = 0;
+  for (int c = 0; c < 3; ++c) {
+    tallest = std::max(tallest, heights[c]);
+    pitch = std::max(pitch, heights[c] + gaps[c]);
+  }
+  wxBoxSizer* columns[3] = {new wxBoxSizer(wxVERTICAL), new wxBoxSizer(wxVERTICAL),
+                            new wxBoxSizer(wxVERTICAL)};
+  box->Add(columns[0]);
+  box->Add(20, 20);
+  box->Add(columns[1]);
+  box->Add(5, 5);
+  box->Add(columns[2]);
+  for (int c = 0; c < 3; ++c) {
+    const int lead = 8 + (tallest - heights[c]) / 2;
+    columns[c]->Add(lead, lead);
+  }
+  for (int row = 0; row < kHotKeyCount; ++row) {
+    wxWindow* cells[3] = {labels[row], fields[row], resetButtons[row]};
+    for (int c = 0; c < 3; ++c) {
+      columns[c]->Add(cells[c]);
+      columns[c]->Add(pitch - heights[c], pitch - heights[c]);
+    }
   }
 
   SetSizerAndFit(mainSizer);

@@ -67,6 +67,7 @@ record_and_stop() {
   sleep 1.5
   movie=$(newest_movie "$MOVIES")
   size=$(stat -c %s "$movie")
+  [ "$size" -gt 0 ] || fail "$label: Ctrl+F1 did not finish the movie"
   sleep 1.5
   [ "$(stat -c %s "$movie")" -eq "$size" ] || fail "$label: Ctrl+F1 did not stop the recording"
   assert_playable "$movie"
