@@ -9,6 +9,18 @@ source "$(dirname "$0")/lib.sh"
 make_workdir
 
 MOVIES="$HOME/Videos/Lumivex Screen Recorder"
+SECOND_PID=""
+WORK2=""
+
+# The lock keys belong to the shared desktop: leave them off whatever happens.
+finish() {
+  [ "$(lock_state "Num Lock")" = on ] && xdotool key Num_Lock
+  [ "$(lock_state "Caps Lock")" = on ] && xdotool key Caps_Lock
+  [ -n "$SECOND_PID" ] && kill "$SECOND_PID" 2>/dev/null && wait "$SECOND_PID" 2>/dev/null
+  [ -n "$WORK2" ] && rm -rf "$WORK2"
+  cleanup
+}
+trap finish EXIT
 
 # write_config <dir> <key> <value> ...: a config.plist with those preferences.
 write_config() {
@@ -118,7 +130,6 @@ write_config "$WORK2" RecordScreenHotkey "Ctrl + Alt + R" QuitRecordHotkey "Ctrl
 (cd "$WORK2" && HOME="$WORK2/home" XDG_CONFIG_HOME="$WORK2/home/.config" exec ./talvane) \
   >"$WORK2/app.log" 2>&1 &
 SECOND_PID=$!
-trap 'kill "$SECOND_PID" 2>/dev/null; wait "$SECOND_PID" 2>/dev/null; rm -rf "$WORK2"; cleanup' EXIT
 two_icons() { [ "$(for w in $(xdotool search --onlyvisible --classname talvane); do
   eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -le 32 ] && echo "$w"; done | wc -l)" -ge 2 ]; }
 wait_for 15 two_icons || { cat "$WORK2/app.log"; fail "the second instance shows no tray icon"; }
@@ -133,6 +144,6 @@ if grep -qi "BadAccess\|X Window System error" "$WORK2/app.log"; then
 fi
 note "second instance: keys refused, still running"
 
-kill "$SECOND_PID"; wait "$SECOND_PID" 2>/dev/null
+kill "$SECOND_PID"; wait "$SECOND_PID" 2>/dev/null; SECOND_PID=""
 kill "$APP_PID"; wait_app_exit 10 || fail "the program did not end on SIGTERM"
 note "ok"
