@@ -131,13 +131,10 @@ wxString RecordingControl::StopRecording() {
   RecorderState& state = GetRecorderState();
   if (!running) return wxString();
   running = false;
-  // The clock goes first so that the last tick's picture and sound reach the
-  // file before it is closed.
+  // The clock goes first, so that no tick runs any more; then the grabber,
+  // which converts pictures outside the engine lock and so must have ended
+  // before the writer is closed; the writer last, with everything queued.
   clock.CloseAudioInput();
-  {
-    wxCriticalSectionLocker hold(state.engineLock);
-    state.writer.CloseOutput();
-  }
   if (state.capturer) {
     state.capturer->running = false;
     state.grabTrigger.Set();
@@ -145,6 +142,10 @@ wxString RecordingControl::StopRecording() {
     // Deleted now rather than at the next start: a thread object must not
     // outlive the toolkit, which is gone when process-wide state is destroyed.
     state.capturer.reset();
+  }
+  {
+    wxCriticalSectionLocker hold(state.engineLock);
+    state.writer.CloseOutput();
   }
   state.grabBuffer = {};
   source = nullptr;

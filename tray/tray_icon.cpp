@@ -219,6 +219,14 @@ void NWTaskBarIcon::BeginRecording() {
     FollowSourceWindow();
   }
   const int mode = GetCaptureMode();
+  const platform::Rect area = GetSourceRect();
+  if ((mode == RecordRegion || mode == RecordWindow) && (area.width < 1 || area.height < 1)) {
+    // A click without a drag, or a click where no window was: a movie of
+    // nothing would only be black.
+    followConnection.reset();
+    ShowEngineMessage("The chosen area is empty: there is nothing to record.");
+    return;
+  }
   if (mode == RecordRegion || mode == RecordWindow) ShowCornerMarkers();
   RecordingStart started = recordingControl.StartRecording(*this);
   if (started.status != 0) {
