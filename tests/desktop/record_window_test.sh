@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# "Record Window": a window picked in the overlay is recorded and followed
+# as it moves, and closing it mid-recording neither crashes the program nor
+# loses the movie.
+source "$(dirname "$0")/lib.sh"
+make_workdir
+
+ROW_RECORD_WINDOW=6
+xsetroot -solid '#000000'
+xmessage -title lumivex-followed -geometry 300x200+500+300 -bg '#30c050' -fg '#30c050' "followed window" &
+target_pid=$!
+wait_for 10 xdotool search --onlyvisible --name "^lumivex-followed$" || fail "the test window did not appear"
+target=$(xdotool search --onlyvisible --name "^lumivex-followed$" | head -1)
+
+start_app
+wait_tray_icon
+sleep 1.5  # the start-up pass of the overlay is still closing
+open_tray_menu 1
+choose_menu_item "$ROW_RECORD_WINDOW"
+sleep 1.5
+xdotool mousemove 650 400
+sleep 0.3
+xdotool mousemove 652 402
+sleep 0.3
+xdotool click 1
+press_start_if_dialog
+sleep 2
+xdotool windowmove "$target" 1100 600
+sleep 2
+# The frame keeps showing the window: green on the whole, wherever it is.
+kill "$target_pid"
+sleep 2
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the followed window closed"
+stop_record_via_menu
+sleep 1
+
+movie=$(the_movie)
+assert_playable "$movie"
+green_at() {  # mean colour of a frame at <second>, as "r g b"
+  ffmpeg -v error -ss "$1" -i "$movie" -frames:v 1 -y "$WORK/f.png" &&
+    convert "$WORK/f.png" -crop 60%x60%+20%+20% -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+}
+read -r r g b < <(green_at 1)
+note "before the move: $r $g $b"
+near "$g" 192 40 && [ "$r" -lt 100 ] || fail "the frame does not show the window before the move"
+read -r r g b < <(green_at 3.5)
+note "after the move: $r $g $b"
+near "$g" 192 40 && [ "$r" -lt 100 ] || fail "the frame lost the window after it moved"
+
+quit_via_menu
+wait_app_exit 15 || fail "the program did not end after Quit"
+note "ok"
