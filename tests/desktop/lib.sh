@@ -5,7 +5,21 @@
 set -u
 : "${LUMIVEX_OUTPUT_DIR:?run through ctest}"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What was on the screen, to explain a failure seen only in CI.
+  if [ -n "${WORK:-}" ] && [ -f "$WORK/app.log" ]; then
+    echo "--- program output (last lines):" >&2
+    tail -n 15 "$WORK/app.log" >&2
+  fi
+  echo "--- visible windows of the program:" >&2
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')" >&2
+  done
+  echo "--- active window: $(xdotool getactivewindow getwindowname 2>/dev/null)" >&2
+  exit 1
+}
 note() { echo "-- $*"; }
 
 # wait_for <seconds> <command...>
@@ -78,7 +92,7 @@ open_tray_menu() {
   for attempt in 1 2 3; do
     click_tray "${1:-1}"
     if wait_for 3 menu_window; then
-      sleep 0.3
+      sleep 0.5
       return 0
     fi
   done

@@ -7,17 +7,22 @@ source "$LUMIVEX_SOURCE_DIR/scripts/headless-desktop.sh"
 make_workdir
 
 # A sound server of this test's own, so that killing it disturbs nobody else.
+# Only the server gets the private runtime folder; the program reaches it
+# through PULSE_SERVER and keeps the desktop's own runtime folder.
 LV_DESKTOP_DIR="$WORK"
-export XDG_RUNTIME_DIR="$WORK/runtime"
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+desktop_runtime=${XDG_RUNTIME_DIR:-}
+private_runtime="$WORK/runtime"
+export PULSE_SERVER="unix:$private_runtime/pulse/native"
+XDG_RUNTIME_DIR="$private_runtime"
 start_pulseaudio || { tail -5 "$WORK/pulse.log" >&2; fail "could not start a private sound server"; }
+export XDG_RUNTIME_DIR="$desktop_runtime"
 
 start_app
 wait_tray_icon
 record_screen_via_menu
 started=$(date +%s.%N)
 sleep 3
-stop_pulseaudio
+XDG_RUNTIME_DIR="$private_runtime" stop_pulseaudio
 note "sound server stopped"
 sleep 4
 stop_record_via_menu
