@@ -24,15 +24,21 @@ mkdir -p "$HOME"
 
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
 distinct() { ffmpeg -nostats -i "$1" -map 0:v:0 -vf mpdecimate -f null - 2>&1 | awk -F'frame=' '/frame=/ { split($2, a, " "); n = a[1] } END { print n + 0 }'; }
-# Stream durations as the container states them (encoder priming and the
-# padding of the last audio frame are not sound the user recorded).
-duration_s() { ffprobe -v error -select_streams "$2:0" -show_entries stream=duration -of csv=p=0 "$1"; }
+# Sound: the stream duration the container states (encoder priming and the
+# padding of the last audio frame are not sound the user recorded). Video:
+# the frames the container holds at 1/25 s each (MP4 states its video a
+# B-frame delay shorter than the pictures it holds).
+audio_s() { ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 "$1"; }
+video_s() {
+  ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 "$1" |
+    awk '{ printf "%.3f", $1 / 25 }'
+}
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2" | tail -1; }
 
 report() {  # report <label> <file> <summary line>
   local f n d a v
   f=$2
-  n=$(frames "$f"); d=$(distinct "$f"); a=$(duration_s "$f" a); v=$(duration_s "$f" v)
+  n=$(frames "$f"); d=$(distinct "$f"); a=$(audio_s "$f"); v=$(video_s "$f")
   printf '%-8s %9.3f %10d %8d %12.1f %6s %9.0f\n' "$1" \
     "$(awk -v c="$(field cpu "$3")" -v s="$seconds" 'BEGIN { print c / s }')" \
     "$(( $(field maxrss_kb "$3") / 1024 ))" "$n" \

@@ -43,8 +43,11 @@ make_workdir() {
   trap cleanup EXIT
 }
 
+# Tests that start more than the program put their own teardown in ON_CLEANUP.
+ON_CLEANUP=""
 cleanup() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
+  [ -n "$ON_CLEANUP" ] && eval "$ON_CLEANUP"
   [ -n "${WORK:-}" ] && [ -z "${KEEP_WORK:-}" ] && rm -rf "$WORK"
   return 0
 }

@@ -9,6 +9,7 @@ ROW_RECORD_WINDOW=6
 xsetroot -solid '#000000'
 xmessage -title lumivex-followed -geometry 300x200+500+300 -bg '#30c050' -fg '#30c050' "followed window" &
 target_pid=$!
+ON_CLEANUP='kill $target_pid 2>/dev/null'
 wait_for 10 xdotool search --onlyvisible --name "^lumivex-followed$" || fail "the test window did not appear"
 target=$(xdotool search --onlyvisible --name "^lumivex-followed$" | head -1)
 
