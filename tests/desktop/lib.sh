@@ -236,3 +236,11 @@ press_start_if_dialog() {
   xdotool key Return
   wait_for 5 window_gone "$START_DIALOG" || fail "the start dialog did not close after Start"
 }
+
+# "Stop Record" from the menu, then waits until the stop has finished: the
+# stop dialog (or a message about the recording) is up and active.
+stop_recording_and_wait() {
+  local before=${1:-}
+  stop_record_via_menu
+  wait_app_dialog 30 300 "$before" || fail "the recording did not finish: no stop dialog"
+}

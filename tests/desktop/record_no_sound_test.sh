@@ -17,7 +17,7 @@ wait_for 10 xdotool search --onlyvisible --name '^Message$' || { cat "$WORK/app.
 box=$(xdotool search --onlyvisible --name '^Message$' | head -1)
 xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
 sleep 4
-stop_record_via_menu
+stop_recording_and_wait
 stopped=$(date +%s.%N)
 sleep 1
 

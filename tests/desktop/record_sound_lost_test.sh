@@ -26,8 +26,10 @@ sleep 3
 XDG_RUNTIME_DIR="$private_runtime" stop_pulseaudio
 note "sound server stopped"
 sleep 4
-stop_record_via_menu
+stop_begun=$(date +%s.%N)
+stop_recording_and_wait
 stopped=$(date +%s.%N)
+note "the stop took $(awk -v a="$stop_begun" -v b="$stopped" 'BEGIN { printf "%.2f", b - a }')s (menu included)"
 sleep 1
 
 movie=$(the_movie)

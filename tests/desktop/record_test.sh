@@ -18,7 +18,7 @@ started=$(date +%s.%N)
 ( for i in 1 2 3; do paplay "$WORK/speech.wav"; done ) &
 player=$!
 sleep 5
-stop_record_via_menu
+stop_recording_and_wait
 stopped=$(date +%s.%N)
 kill "$player" 2>/dev/null; wait "$player" 2>/dev/null
 sleep 1

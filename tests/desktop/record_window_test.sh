@@ -32,7 +32,7 @@ sleep 2
 kill "$target_pid"
 sleep 2
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the followed window closed"
-stop_record_via_menu
+stop_recording_and_wait
 sleep 1
 
 movie=$(the_movie)
