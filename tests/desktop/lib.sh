@@ -128,10 +128,20 @@ ROW_QUIT=12
 # when the recording began at once.
 press_start_if_dialog() { :; }
 
+# Keys typed into a popup menu are now and then lost before its keyboard grab
+# takes hold; a command whose window did not come is therefore chosen again.
 record_screen_via_menu() {
-  open_tray_menu 1
-  choose_menu_item "$ROW_RECORD_SCREEN"
-  press_start_if_dialog
+  for attempt in 1 2 3; do
+    open_tray_menu 1
+    choose_menu_item "$ROW_RECORD_SCREEN"
+    if wait_app_dialog 6 300; then
+      press_start_if_dialog
+      return 0
+    fi
+    xdotool key Escape
+    sleep 0.5
+  done
+  fail "Record Screen did not open the start dialog"
 }
 
 stop_record_via_menu() {
@@ -140,8 +150,13 @@ stop_record_via_menu() {
 }
 
 quit_via_menu() {
-  open_tray_menu 1
-  choose_menu_item "$ROW_QUIT"
+  for attempt in 1 2 3; do
+    open_tray_menu 1
+    choose_menu_item "$ROW_QUIT"
+    wait_for 15 sh -c "! kill -0 $APP_PID 2>/dev/null" && return 0
+    xdotool key Escape
+    sleep 0.5
+  done
 }
 
 # The single movie in the movie folder (fails when there is not exactly one).
@@ -241,6 +256,11 @@ press_start_if_dialog() {
 # stop dialog (or a message about the recording) is up and active.
 stop_recording_and_wait() {
   local before=${1:-}
-  stop_record_via_menu
-  wait_app_dialog 30 300 "$before" || fail "the recording did not finish: no stop dialog"
+  for attempt in 1 2 3; do
+    stop_record_via_menu
+    wait_app_dialog 20 300 "$before" && return 0
+    xdotool key Escape
+    sleep 0.5
+  done
+  fail "the recording did not finish: no stop dialog"
 }
