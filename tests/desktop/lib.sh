@@ -95,8 +95,9 @@ open_tray_menu() {
   for attempt in 1 2 3; do
     click_tray "${1:-1}"
     if wait_for 3 menu_window; then
+      # A late button release can still close a menu that has just opened.
       sleep 0.5
-      return 0
+      menu_window >/dev/null && return 0
     fi
   done
   fail "no menu popped up after a button ${1:-1} press"
