@@ -265,3 +265,16 @@ stop_recording_and_wait() {
   done
   fail "the recording did not finish: no stop dialog"
 }
+
+# wait_message_box <seconds> <what was expected>: a "Message" box is shown;
+# sets BOX to its window.
+wait_message_box() {
+  wait_for "$1" xdotool search --onlyvisible --name '^Message$' || fail "no message: $2"
+  BOX=$(xdotool search --onlyvisible --name '^Message$' | head -1)
+}
+
+# Presses OK in the "Message" box found by wait_message_box.
+dismiss_message_box() {
+  xdotool windowactivate --sync "$BOX" 2>/dev/null
+  xdotool key Return
+}

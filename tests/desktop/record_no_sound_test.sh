@@ -13,9 +13,8 @@ record_screen_via_menu
 started=$(date +%s.%N)
 
 # The message box about the missing sound ("Message").
-wait_for 10 xdotool search --onlyvisible --name '^Message$' || { cat "$WORK/app.log"; fail "no message about the missing audio input"; }
-box=$(xdotool search --onlyvisible --name '^Message$' | head -1)
-xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+wait_message_box 10 "about the missing audio input"
+dismiss_message_box
 sleep 4
 stop_recording_and_wait
 stopped=$(date +%s.%N)

@@ -23,11 +23,9 @@ wait_tray_icon
 record_screen_via_menu
 sleep 2
 stop_record_via_menu
-wait_for 10 xdotool search --onlyvisible --name '^Message$' || { cat "$WORK/app.log"; fail "the failed write was not reported"; }
+wait_message_box 10 "the failed write was not reported"
 note "reported: $(grep -m1 "Could not open" "$WORK/app.log" || true)"
-box=$(xdotool search --onlyvisible --name '^Message$' | head -1)
-xdotool windowactivate --sync "$box" 2>/dev/null
-xdotool key Return
+dismiss_message_box
 sleep 0.5
 quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"

@@ -6,11 +6,9 @@ make_workdir
 rm -f "$WORK/Themes/default/StatusItemLight."*
 
 start_app
-wait_for 15 xdotool search --onlyvisible --name '^Message$' || { cat "$WORK/app.log"; fail "no message about the missing picture"; }
+wait_message_box 15 "about the missing picture"
 grep -q 'StatusItemLight-StatusItemLight:skin lost' "$WORK/app.log" || fail "the message does not name the picture"
-box=$(xdotool search --onlyvisible --name '^Message$' | head -1)
-xdotool windowactivate --sync "$box" 2>/dev/null
-xdotool key Return
+dismiss_message_box
 wait_app_exit 10 || fail "the program did not end after the message"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
 [ ! -f "$WORK/config.plist" ] || fail "config.plist was written although nothing may be saved"
