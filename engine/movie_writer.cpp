@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdarg>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/ffmpeg_ptr.h"
+#include "platform/file_sync.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -25,6 +28,9 @@ extern "C" {
 namespace {
 
 constexpr int kCaptureRate = 44100;
+// How much of a recording a kill or a power cut may cost: the file's bytes
+// reach the disk at least this often.
+constexpr auto kFlushInterval = std::chrono::milliseconds(1000);
 constexpr int kCaptureChannels = 2;
 
 enum class WriterState { Closed, Open, Failed };
@@ -182,20 +188,44 @@ void SetSpeedOptions(AVCodecContext* ctx, const AVCodec* codec)
         av_opt_set(ctx->priv_data, "deadline", "realtime", 0);
         av_opt_set_int(ctx->priv_data, "cpu-used", 8, 0);
         av_opt_set_int(ctx->priv_data, "row-mt", 1, 0);
+        // Frames held back for look-ahead would be lost with the program.
+        av_opt_set_int(ctx->priv_data, "lag-in-frames", 0, 0);
     }
 }
 
-// A converted-sample buffer sized for the largest push seen so far.
+// Container options that keep an unfinished file playable: a file cut off
+// by a kill or a power cut holds everything up to its last flush. MP4 and
+// MOV write their index only at the end unless they are fragmented;
+// Matroska keeps a cluster in memory until it is closed.
+AVDictionary* CrashSafeMuxerOptions(const AVOutputFormat* format)
+{
+    AVDictionary* options = nullptr;
+    std::string name = format->name;
+    if (name == "mp4" || name == "mov") {
+        av_dict_set(&options, "movflags", "empty_moov+default_base_moof+negative_cts_offsets", 0);
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+    } else if (name == "matroska" || name == "webm") {
+        av_dict_set(&options, "cluster_time_limit", "1000", 0);
+    } else if (name == "ogg") {
+        av_dict_set(&options, "page_duration", "500000", 0);
+    }
+    return options;
+}
+
+// A converted-sample buffer sized for the largest push seen so far, for one
+// channel count and sample format.
 class SampleBuffer {
 public:
     ~SampleBuffer() { Release(); }
     uint8_t** Reserve(int channels, int samples, AVSampleFormat format)
     {
-        if (samples > capacity) {
+        if (samples > capacity || channels != layoutChannels || format != layoutFormat) {
             Release();
             if (av_samples_alloc_array_and_samples(&data, nullptr, channels, samples, format, 0) < 0)
                 return nullptr;
             capacity = samples;
+            layoutChannels = channels;
+            layoutFormat = format;
         }
         return data;
     }
@@ -211,6 +241,8 @@ private:
     }
     uint8_t** data = nullptr;
     int capacity = 0;
+    int layoutChannels = 0;
+    AVSampleFormat layoutFormat = AV_SAMPLE_FMT_NONE;
 };
 
 struct QueueItem {
@@ -263,6 +295,10 @@ struct MovieWriter::Impl {
     bool dropNextAudio = false;
     std::atomic<int> droppedTicks{0};
 
+    // Writer thread only: when the file was last pushed to the disk.
+    std::unique_ptr<platform::FileSync> fileSync;
+    std::chrono::steady_clock::time_point lastFlush;
+
     mutable std::mutex errorMutex;
     std::string lastError;
 
@@ -281,6 +317,7 @@ struct MovieWriter::Impl {
     void EncodeSamples(const std::vector<int16_t>& samples);
     bool FlushSamples(bool final);
     bool SendFrame(AVCodecContext* ctx, AVStream* stream, const AVFrame* frame, const char* message);
+    void FlushToDisk(bool force);
     void Finish();
 };
 
@@ -526,9 +563,14 @@ int MovieWriter::Impl::Open(const std::string& path)
         if (result < 0)
             return FailOpen(Format("Could not open '%s'\n", path.c_str()), ErrorText(result));
     }
-    int result = avformat_write_header(context, nullptr);
+    AVDictionary* muxerOptions = CrashSafeMuxerOptions(format);
+    int result = avformat_write_header(context, &muxerOptions);
+    av_dict_free(&muxerOptions);
     if (result < 0)
         return FailOpen("Invalid output format parameters\n", ErrorText(result));
+    if (!(format->flags & AVFMT_NOFILE))
+        fileSync = std::make_unique<platform::FileSync>(path);
+    lastFlush = std::chrono::steady_clock::now();
 
     stopping = false;
     queuedTicks = queuedPictures = 0;
@@ -544,7 +586,15 @@ void MovieWriter::Impl::WriterLoop()
         QueueItem item;
         {
             std::unique_lock<std::mutex> lock(queueMutex);
-            queueReady.wait(lock, [this] { return stopping || !queue.empty(); });
+            bool ready = queueReady.wait_for(lock, kFlushInterval,
+                                             [this] { return stopping || !queue.empty(); });
+            if (!ready) {
+                // Nothing came (the clock stalled): still keep the file safe.
+                lock.unlock();
+                if (state == WriterState::Open)
+                    FlushToDisk(false);
+                continue;
+            }
             if (queue.empty())
                 return;
             item = std::move(queue.front());
@@ -562,7 +612,28 @@ void MovieWriter::Impl::WriterLoop()
             EncodeTick(item.picture.get());
         else
             EncodeSamples(item.samples);
+        if (state == WriterState::Open)
+            FlushToDisk(false);
     }
+}
+
+// Pushes what the muxer has written into the file and the file to the disk,
+// at most once per kFlushInterval unless forced.
+void MovieWriter::Impl::FlushToDisk(bool force)
+{
+    auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastFlush < kFlushInterval)
+        return;
+    lastFlush = now;
+    if (!output->pb)
+        return;
+    avio_flush(output->pb);
+    if (output->pb->error < 0) {
+        FailWrite("Error while writing the movie file\n", output->pb->error);
+        return;
+    }
+    if (fileSync && !fileSync->Sync())
+        FailWrite("Error while writing the movie file\n", AVERROR(errno));
 }
 
 bool MovieWriter::Impl::SendFrame(AVCodecContext* ctx, AVStream* stream, const AVFrame* frame,
@@ -715,6 +786,11 @@ int MovieWriter::OpenOutput(const std::string& path)
 {
     if (IsOpen())
         CloseOutput();
+    // Every recording starts from a new writer state: no converter, buffer
+    // or counter of the last one (made for its formats) can reach this one.
+    EncoderSettings settings = impl->settings;
+    impl = std::make_unique<Impl>();
+    impl->settings = settings;
     return impl->Open(path);
 }
 

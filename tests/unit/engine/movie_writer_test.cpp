@@ -195,6 +195,7 @@ struct ProfileCase {
     AVCodecID video;
     AVCodecID audio;     // AV_CODEC_ID_NONE: no sound stream
     bool skipsPictures = false;
+    bool fragmented = false;
 };
 
 class EveryProfile : public MovieWriterTest, public ::testing::WithParamInterface<ProfileCase> {};
@@ -235,8 +236,12 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations)
     EXPECT_NEAR(videoDuration, 2.0, 1.0 / 25 + 0.001);
     if (streams == 2) {
         EXPECT_EQ(m.audio.codec, c.audio);
-        // Within one frame: a video frame, or one sound frame where that is longer.
+        // Within one frame: a video frame, or one sound frame where that is
+        // longer; fragmented MP4 and MOV have no edit list to hide the sound
+        // encoder's priming, which adds one more sound frame.
         double frame = std::max(1.0 / 25, m.audio.longestPacket) + 0.001;
+        if (c.fragmented)
+            frame += m.audio.longestPacket;
         EXPECT_NEAR(m.audio.Duration(), videoDuration, frame);
         EXPECT_GT(m.audio.peak, 0.1) << "sound is silent";
     }
@@ -244,14 +249,14 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations)
 
 INSTANTIATE_TEST_SUITE_P(Extensions, EveryProfile, ::testing::Values(
     ProfileCase{"avi", "avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_MP3},
-    ProfileCase{"mp4", "mp4", AV_CODEC_ID_H264, AV_CODEC_ID_AAC},
+    ProfileCase{"mp4", "mp4", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, false, true},
     ProfileCase{"mkv", "matroska", AV_CODEC_ID_H264, AV_CODEC_ID_VORBIS},
     ProfileCase{"webm", "webm", AV_CODEC_ID_VP9, AV_CODEC_ID_OPUS},
     ProfileCase{"flv", "flv", AV_CODEC_ID_FLV1, AV_CODEC_ID_MP3},
     ProfileCase{"mpg", "mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP2},
     ProfileCase{"ogv", "ogg", AV_CODEC_ID_THEORA, AV_CODEC_ID_VORBIS, true},
     ProfileCase{"gif", "gif", AV_CODEC_ID_GIF, AV_CODEC_ID_NONE},
-    ProfileCase{"mov", "mov", AV_CODEC_ID_H264, AV_CODEC_ID_AAC},
+    ProfileCase{"mov", "mov", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, false, true},
     ProfileCase{"wmv", "asf", AV_CODEC_ID_MSMPEG4V3, AV_CODEC_ID_WMAV2}),
     [](const testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.extension); });
 
@@ -458,6 +463,81 @@ TEST_F(MovieWriterTest, SecondRecordingAtAnotherSize)
         EXPECT_EQ(m.video.packets, 6);
     }
 }
+
+// One writer records every delivered profile after every other, with the sound
+// format changing between them (rate, channels, sample format): nothing of
+// one recording's converters or buffers may leak into the next.
+TEST_F(MovieWriterTest, EveryProfileAfterEveryOtherInOneWriter)
+{
+    const char* extensions[] = {"avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif"};
+    MovieWriter writer;
+    int index = 0;
+    for (const char* first : extensions) {
+        for (const char* second : extensions) {
+            int channels = 1;
+            for (const char* ext : {first, second}) {
+                EncoderSettings s = Settings(96, 64);
+                s.channels = channels;
+                s.sampleRate = channels == 1 ? 22050 : 44100;
+                channels = 3 - channels;
+                std::string name = "seq" + std::to_string(index++) + "." + ext;
+                std::string path = Open(writer, s, name);
+                ASSERT_TRUE(writer.IsOpen()) << first << " then " << second;
+                Record(writer, s, 8);
+                writer.CloseOutput();
+                ASSERT_EQ(writer.LastError(), "") << first << " then " << second;
+                MovieSummary m = ReadMovie(path);
+                EXPECT_GE(m.video.packets, 4) << name << " (" << first << " then " << second << ")";
+                if (std::string(ext) != "gif") {
+                    EXPECT_GT(m.audio.peak, 0.1) << name << ": no sound";
+                }
+                std::remove(path.c_str());
+            }
+        }
+    }
+}
+
+// A recording cut short (the program killed, the power gone) leaves what was
+// already written: a copy of the file taken after some seconds of recording,
+// without any close, decodes up to at most two seconds before the copy.
+class CrashSafeOutput : public MovieWriterTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose)
+{
+    const char* ext = GetParam();
+    EncoderSettings s = Settings(160, 120);
+    MovieWriter writer;
+    std::string path = Open(writer, s, std::string("cut.") + ext);
+    std::string copy = TempPath(std::string("cut-copy.") + ext);
+    written.push_back(copy);
+    // Six seconds of ticks at their real pace would make a slow test; the
+    // writer flushes by elapsed time, so they are spread over two seconds.
+    const int ticks = 150;
+    int bufferFrames = 44100 / s.frameRate;
+    int64_t phase = 0;
+    for (int t = 0; t < ticks; ++t) {
+        writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).data());
+        writer.WriteVideoFrame();
+        std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
+        writer.PushAudioSamples(sound.data(), bufferFrames);
+        usleep(2000000 / ticks);
+    }
+    // Give the writer thread its time to catch up, as a running clock would.
+    usleep(1200000);
+    std::string command = "cp '" + path + "' '" + copy + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    writer.CloseOutput();
+    MovieSummary m = ReadMovie(copy);
+    ASSERT_FALSE(m.kinds.empty()) << ext << ": the unfinished file does not open";
+    // The ticks stand for 6 s of recording (150 at 25 per second).
+    EXPECT_GE(m.video.packets, ticks - 2 * 25) << ext << ": too little of the picture was on disk";
+    if (std::string(ext) != "gif") {
+        EXPECT_GE(m.audio.Duration(), 6.0 - 2.0) << ext << ": too little of the sound was on disk";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, CrashSafeOutput,
+                         ::testing::Values("avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif", "mov"));
 
 // How long one 1920x1080 picture takes to convert and encode, and whether the
 // audio callback's calls stay cheap while the writer thread encodes. Slow and
