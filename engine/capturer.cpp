@@ -69,11 +69,16 @@ wxThread::ExitCode CThreadCapturer::Entry() {
     GrabScreenFrame();
     // The writer converts into a picture no queued frame holds, so the
     // conversion (15 ms at 1080p) runs without keeping the clock waiting.
-    state.writer.ConvertFrame(state.grabBuffer.data());
+    {
+      std::lock_guard<std::mutex> converting(state.conversionLock);
+      if (!running) break;
+      state.writer.ConvertFrame(state.grabBuffer.data());
+    }
     wxCriticalSectionLocker hold(state.engineLock);
     state.frameReady = true;
   }
   grabber.reset();
+  finished = true;
   return 0;
 }
 

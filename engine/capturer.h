@@ -63,6 +63,8 @@ class CThreadCapturer : public wxThread {
   ~CThreadCapturer() override;
 
   std::atomic<bool> running{true};
+  // Set as the thread's last step.
+  std::atomic<bool> finished{false};
 
   // One grab of the source into the state's grab buffer.
   int GrabScreenFrame();

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CThreadCapturer;
@@ -22,6 +23,9 @@ struct RecorderState {
   std::vector<uint8_t> grabBuffer;   // grabber thread only
 
   bool frameReady = false;           // under engineLock
+  // Held by the grabber while it converts a picture into the writer, so that
+  // an exit path can close the writer without waiting for the grabber thread.
+  std::mutex conversionLock;
   wxCriticalSection engineLock;      // frameReady and the writer's clock-side calls
   CXEvent grabTrigger{true, false};  // wakes the grabber; signalled, automatic reset
   std::unique_ptr<CThreadCapturer> capturer;

@@ -2,10 +2,13 @@
 
 #include "engine/capturer.h"
 #include "engine/recorder_state.h"
+#include "platform/desktop.h"
 #include "settings/app_pref.h"
 
-#include <wx/filefn.h>
+#include <wx/utils.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <new>
 
 RecorderState& GetRecorderState() {
@@ -15,6 +18,12 @@ RecorderState& GetRecorderState() {
 
 namespace {
 const int kMaxFrameSide = MovieWriter::kMaxFrameSide;
+
+// The recording that runs, for the exit paths that cannot reach its owner.
+std::mutex activeLock;
+RecordingControl* activeControl = nullptr;  // under activeLock
+
+void FinishActiveAtExit() { RecordingControl::FinishForExit(); }
 
 std::string PrefText(NWAppPref* prefs, const char* key, const char* fallback) {
   return prefs->GetText(key, "Preferences", fallback, false).ToStdString();
@@ -37,7 +46,8 @@ RecordingPrefs ReadRecordingPrefs() {
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
   wxString base = folder + "/Movie " + stamp;
   wxString path = base + "." + extension;
-  for (int n = 2; wxFileExists(path) || wxDirExists(path); ++n) path = wxString::Format("%s (%d).%s", base, n, extension);
+  auto taken = [](const wxString& p) { return platform::FileExists(p) || platform::FolderExists(p); };
+  for (int n = 2; taken(path); ++n) path = wxString::Format("%s (%d).%s", base, n, extension);
   return path;
 }
 
@@ -45,12 +55,54 @@ RecordingControl::~RecordingControl() {
   if (running) StopRecording();
 }
 
+void RecordingControl::FinishForExit() {
+  // Held to the end: a second exit path (another thread meeting the lost
+  // display) waits here until the process is gone.
+  static std::mutex once;
+  once.lock();
+  std::lock_guard<std::mutex> hold(activeLock);
+  if (activeControl) activeControl->FinishNow();
+  activeControl = nullptr;
+}
+
+void RecordingControl::FinishNow() {
+  RecorderState& state = GetRecorderState();
+  if (!running.exchange(false)) return;
+  clock.CloseAudioInput();
+  if (state.capturer) {
+    state.capturer->running = false;
+    state.grabTrigger.Set();
+  }
+  {
+    // A conversion in progress ends before the writer closes; a grabber that
+    // waits for a lost display holds no conversion. Once closed, the writer
+    // ignores any further picture.
+    std::lock_guard<std::mutex> converting(state.conversionLock);
+    wxCriticalSectionLocker hold(state.engineLock);
+    state.writer.CloseOutput();
+  }
+  // The grabber ends within a grab; one stuck on a lost display is left to
+  // the end of the process rather than destroyed while it runs.
+  for (int i = 0; i < 100 && state.capturer && !state.capturer->finished; ++i)
+    wxMilliSleep(10);
+  if (state.capturer && state.capturer->finished) {
+    state.capturer->Wait();
+    state.capturer.reset();
+  } else {
+    (void)state.capturer.release();
+  }
+}
+
 RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provider) {
   RecorderState& state = GetRecorderState();
+  // Registered after the engine state exists, so that it runs before that
+  // state is destroyed at exit.
+  static const bool finishAtExit = std::atexit(FinishActiveAtExit) == 0;
+  (void)finishAtExit;
   NWAppPref* prefs = NWAppPref::GetInstance();
   RecordingStart result;
   source = &provider;
-  openProblem.clear();
+  reported = 0;
 
   state.writer.InitEncoder();
   EncoderSettings settings = ParseRecordingSettings(ReadRecordingPrefs());
@@ -91,11 +143,27 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
     return result;
   }
 
-  wxString path = BuildMoviePath(prefs->GetMovieFolder(), MakeTimestamp(),
+  // The movie is opened before anything records, so that a folder or a
+  // codec that refuses it is told now and nothing is recorded for nothing.
+  wxString folder = prefs->GetMovieFolder();
+  if (!platform::CreateFolderWithParents(folder)) {
+    clock.CloseAudioInput();
+    state.grabBuffer = {};
+    result.status = -1;
+    result.message = wxString::Format(
+        "The movie folder \"%s\" cannot be created. Choose another folder in the preferences.",
+        folder);
+    return result;
+  }
+  wxString path = BuildMoviePath(folder, MakeTimestamp(),
                                  prefs->GetText("ProfileExtension", "Preferences", "avi", false));
-  if (state.writer.OpenOutput(path.ToStdString()) != 0) {
-    openProblem = wxString::Format("The movie \"%s\" could not be written: %s", path,
-                                   state.writer.LastError());
+  if (state.writer.OpenOutput(std::string(path.utf8_str())) != 0) {
+    clock.CloseAudioInput();
+    state.grabBuffer = {};
+    result.status = -1;
+    result.message = wxString::Format("The movie \"%s\" cannot be written: %s. Nothing is recorded.",
+                                      path, wxString::FromUTF8(state.writer.LastError()));
+    return result;
   }
   prefs->SetText("CurrentMovie", path, "Preferences", true);
 
@@ -111,8 +179,18 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
     // Without a grabber the clock writes nothing; the stop still finishes the file.
     state.capturer.reset();
   }
-  clock.StartAudioInput([this](const int16_t* samples, int frames) { OnClockTick(samples, frames); });
+  expectSound = settings.audioEnabled != 0;
   running = true;
+  {
+    std::lock_guard<std::mutex> hold(activeLock);
+    activeControl = this;
+  }
+  bool soundStarted =
+      clock.StartAudioInput([this](const int16_t* samples, int frames) { OnClockTick(samples, frames); });
+  if (!soundStarted && settings.audioEnabled) {
+    expectSound = false;
+    result.message = "The sound input could not be started. The recording goes on without sound.";
+  }
   return result;
 }
 
@@ -120,17 +198,48 @@ void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   RecorderState& state = GetRecorderState();
   if (state.callbackCount++ % 2 == 0) state.grabTrigger.Set();
   if (source) source->FollowSourceWindow();
-  wxCriticalSectionLocker hold(state.engineLock);
-  if (state.frameReady) {
-    state.writer.WriteVideoFrame();
-    state.writer.PushAudioSamples(samples, frameCount);
+  {
+    wxCriticalSectionLocker hold(state.engineLock);
+    if (state.frameReady) {
+      state.writer.WriteVideoFrame();
+      state.writer.PushAudioSamples(samples, frameCount);
+    }
+  }
+  ReportProblems();
+}
+
+void RecordingControl::Report(RecordingProblem problem, const wxString& text) {
+  unsigned bit = 1u << static_cast<unsigned>(problem);
+  if (reported & bit) return;
+  reported |= bit;
+  if (onProblem) onProblem(problem, text);
+}
+
+void RecordingControl::ReportProblems() {
+  RecorderState& state = GetRecorderState();
+  if (expectSound && clock.SwitchedToTimer()) {
+    Report(RecordingProblem::SoundLost,
+           "The sound input stopped. The recording goes on, but from now on without sound.");
+  }
+  if (state.writer.HasFailed()) {
+    Report(RecordingProblem::WriteFailed,
+           wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
+                            wxString::FromUTF8(state.writer.LastError())));
+  } else if (state.writer.DroppedTicks() > 0) {
+    Report(RecordingProblem::FramesDropped,
+           "The computer cannot keep up with this recording: frames are being dropped. A smaller "
+           "frame size or a lower frame rate helps.");
   }
 }
 
 wxString RecordingControl::StopRecording() {
   RecorderState& state = GetRecorderState();
-  if (!running) return wxString();
-  running = false;
+  {
+    std::lock_guard<std::mutex> hold(activeLock);
+    if (activeControl == this) activeControl = nullptr;
+  }
+  // Also false when an exit path has finished the recording meanwhile.
+  if (!running.exchange(false)) return wxString();
   // The clock goes first, so that no tick runs any more; then the grabber,
   // which converts pictures outside the engine lock and so must have ended
   // before the writer is closed; the writer last, with everything queued.
@@ -150,10 +259,10 @@ wxString RecordingControl::StopRecording() {
   state.grabBuffer = {};
   source = nullptr;
 
-  wxString problem = openProblem;
+  wxString problem;
   std::string writeError = state.writer.LastError();
-  if (problem.empty() && !writeError.empty())
+  if (!writeError.empty())
     problem = wxString::Format("Writing the movie failed: %s. What was recorded until then was kept.",
-                               writeError);
+                               wxString::FromUTF8(writeError));
   return problem;
 }

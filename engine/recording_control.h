@@ -9,6 +9,9 @@
 
 #include <wx/string.h>
 
+#include <atomic>
+#include <functional>
+
 struct RecordingStart {
   int status = 0;     // 0: the recording runs; -1: it was refused
   wxString message;   // for the user: why it was refused, or a warning
@@ -21,10 +24,20 @@ RecordingPrefs ReadRecordingPrefs();
 // extension when that file exists already, so no movie is ever overwritten.
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension);
 
+// Something that went wrong while a recording runs. The recording goes on
+// with what still works; each kind is reported once per recording.
+enum class RecordingProblem { SoundLost, FramesDropped, WriteFailed };
+
 class RecordingControl {
  public:
+  // Called on the clock's thread with the problem and a text for the user;
+  // must not wait for anything (hand it to the user-interface thread).
+  using ProblemHandler = std::function<void(RecordingProblem, const wxString& text)>;
+
   RecordingControl() = default;
   ~RecordingControl();
+
+  void SetProblemHandler(ProblemHandler handler) { onProblem = std::move(handler); }
 
   // User-interface thread. Precondition: no recording runs.
   RecordingStart StartRecording(RecordingSourceProvider& source);
@@ -35,11 +48,24 @@ class RecordingControl {
 
   const AudioClock& Clock() const { return clock; }
 
+  // Any thread, once the process is about to end however it ends (exit, a
+  // lost display, a fatal message): finishes the running recording, if any,
+  // in the stop order, so that its movie is complete and nothing is used
+  // after it was freed. Does not wait for the grabber thread, which may be
+  // the caller or stuck on a lost display. The process must end afterwards.
+  static void FinishForExit();
+
  private:
   void OnClockTick(const int16_t* samples, int frameCount);
+  void ReportProblems();
+  void Report(RecordingProblem problem, const wxString& text);
+  void FinishNow();
 
   AudioClock clock;
   RecordingSourceProvider* source = nullptr;
-  bool running = false;
-  wxString openProblem;
+  std::atomic<bool> running{false};
+  ProblemHandler onProblem;
+  // Clock thread only: what was already reported in this recording.
+  unsigned reported = 0;
+  bool expectSound = false;
 };

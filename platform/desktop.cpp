@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 extern char** environ;
 
 namespace platform {
@@ -119,7 +121,15 @@ wxString DefaultPlayer() { return "xdg-open"; }
 
 bool CreateFolderWithParents(const wxString& path) {
   if (FolderExists(path)) return true;
-  return wxFileName::Mkdir(path, 0755, wxPATH_MKDIR_FULL) && FolderExists(path);
+  // Byte paths in UTF-8 whatever the locale, and no toolkit error dialog:
+  // the caller tells the user what could not be made.
+  std::string bytes(path.utf8_str());
+  for (size_t slash = bytes.find('/', 1); ; slash = bytes.find('/', slash + 1)) {
+    std::string part = bytes.substr(0, slash);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return FolderExists(path);
 }
 
 bool FolderExists(const wxString& path) {

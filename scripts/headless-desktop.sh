@@ -1,7 +1,9 @@
 # Sourced by scripts/test (and usable by hand): starts and stops the headless
-# desktop the desktop tests run in: Xvfb, openbox, trayer and a PulseAudio
-# daemon whose default source is the monitor of a null sink.
-#   start_desktop <helper-dir>   exports DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER
+# desktop the desktop tests run in: Xvfb, openbox, trayer, a session bus with
+# a notification server (dunst), and a PulseAudio daemon whose default source
+# is the monitor of a null sink.
+#   start_desktop <helper-dir>   exports DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER,
+#                                DBUS_SESSION_BUS_ADDRESS
 #   stop_desktop                 stops everything start_desktop started
 # <helper-dir> holds `selection_owner`, built with the tests.
 
@@ -27,7 +29,8 @@ load-module module-null-sink sink_name=nullsink rate=44100 channels=2
 set-default-sink nullsink
 set-default-source nullsink.monitor
 PA
-  pulseaudio -n --file="$LV_DESKTOP_DIR/pulse.pa" --daemonize=yes --use-pid-file=yes \
+  # Not on the session bus: a second server (a test's own) would clash there.
+  env -u DBUS_SESSION_BUS_ADDRESS pulseaudio -n --file="$LV_DESKTOP_DIR/pulse.pa" --daemonize=yes --use-pid-file=yes \
     --system=no --exit-idle-time=-1 --disallow-exit=yes --realtime=no --high-priority=no \
     --log-target=file:"$LV_DESKTOP_DIR/pulse.log" || return 1
   lv_wait 10 pactl info || return 1
@@ -45,6 +48,19 @@ stop_pulseaudio() {
   pulseaudio --kill 2>/dev/null || true
   for ((i = 0; i < 50; i++)); do pactl info >/dev/null 2>&1 || return 0; sleep 0.1; done
   return 0
+}
+
+# A private session bus and the notification server desktops run on it.
+start_session_bus() {
+  dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+    3>"$LV_DESKTOP_DIR/bus.address" 4>"$LV_DESKTOP_DIR/bus.pid" || return 1
+  lv_wait 5 test -s "$LV_DESKTOP_DIR/bus.pid" || return 1
+  LV_BUS_PID=$(head -n1 "$LV_DESKTOP_DIR/bus.pid")
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$LV_DESKTOP_DIR/bus.address")
+  dunst >"$LV_DESKTOP_DIR/dunst.log" 2>&1 &
+  LV_PIDS+=($!)
+  lv_wait 10 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q "boolean true"'
 }
 
 start_desktop() {
@@ -66,6 +82,7 @@ start_desktop() {
     >"$LV_DESKTOP_DIR/trayer.log" 2>&1 &
   LV_PIDS+=($!)
   lv_wait 10 "$helpers/selection_owner" _NET_SYSTEM_TRAY_S0 || return 1
+  start_session_bus || return 1
   start_pulseaudio || return 1
   echo "headless desktop on $DISPLAY (files in $LV_DESKTOP_DIR)"
 }
@@ -78,6 +95,8 @@ stop_desktop() {
     wait "${LV_PIDS[$i]}" 2>/dev/null || true
   done
   LV_PIDS=()
+  if [ -n "${LV_BUS_PID:-}" ]; then kill "$LV_BUS_PID" 2>/dev/null || true; fi
+  LV_BUS_PID=""
   if [ -n "$LV_DESKTOP_DIR" ]; then rm -rf "$LV_DESKTOP_DIR"; fi
   LV_DESKTOP_DIR=""
   return 0

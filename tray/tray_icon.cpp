@@ -12,6 +12,7 @@
 #include "ui/record_info.h"
 
 #include <wx/bmpbndl.h>
+#include <wx/notifmsg.h>
 #include "ui/message_box.h"
 #include <wx/settings.h>
 #include <wx/time.h>
@@ -55,6 +56,10 @@ NWTaskBarIcon::NWTaskBarIcon() : blinkTimer(this, kBlinkTimerId) {
   normalIcon = LoadTrayIcon("StatusItem");
   ShowIcon(normalIcon);
   lightIcon = LoadTrayIcon("StatusItemLight");
+  recordingControl.SetProblemHandler([this](RecordingProblem, const wxString& text) {
+    // Clock thread: the user-interface thread shows it.
+    CallAfter([this, text] { ShowRecordingProblem(text); });
+  });
 }
 
 NWTaskBarIcon::~NWTaskBarIcon() {
@@ -68,7 +73,24 @@ NWTaskBarIcon::~NWTaskBarIcon() {
 }
 
 void NWTaskBarIcon::ShowIcon(const wxIcon& icon) {
-  SetIcon(wxBitmapBundle(icon), NWAppPref::GetInstance()->GetProductName());
+  SetIcon(wxBitmapBundle(icon), TooltipText());
+}
+
+wxString NWTaskBarIcon::TooltipText() const {
+  wxString text = NWAppPref::GetInstance()->GetProductName();
+  if (!recording) return text;
+  text += ": recording";
+  if (!problemText.empty()) text += "\n" + problemText;
+  return text;
+}
+
+void NWTaskBarIcon::ShowRecordingProblem(const wxString& text) {
+  if (!recording) return;  // the stop has told the user already
+  problemText = text;
+  ShowIcon(normalIcon);
+  wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
+  note.SetFlags(wxICON_WARNING);
+  if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
 }
 
 void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
@@ -212,8 +234,8 @@ bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
   return platform::RequestWindowActivation(window->GetHandle());
 }
 
-void NWTaskBarIcon::BeginRecording() {
-  if (recording) return;
+bool NWTaskBarIcon::BeginRecording() {
+  if (recording) return false;
   if (GetCaptureMode() == RecordWindow) {
     followConnection = platform::ScreenConnection::Open();
     FollowSourceWindow();
@@ -225,7 +247,7 @@ void NWTaskBarIcon::BeginRecording() {
     // nothing would only be black.
     followConnection.reset();
     ShowEngineMessage("The chosen area is empty: there is nothing to record.");
-    return;
+    return false;
   }
   if (mode == RecordRegion || mode == RecordWindow) ShowCornerMarkers();
   RecordingStart started = recordingControl.StartRecording(*this);
@@ -233,9 +255,11 @@ void NWTaskBarIcon::BeginRecording() {
     followConnection.reset();
     RemoveCornerMarkers();
     ShowEngineMessage(started.message);
-    return;
+    return false;
   }
   recording = true;
+  problemText.clear();
+  ShowIcon(normalIcon);
   blinkPhase = false;
   startTime = wxGetLocalTimeMillis();
   blinkTimer.Start(kBlinkIntervalMs);
@@ -244,6 +268,7 @@ void NWTaskBarIcon::BeginRecording() {
     wxString warning = started.message;
     CallAfter([this, warning] { ShowEngineMessage(warning); });
   }
+  return true;
 }
 
 void NWTaskBarIcon::EndRecording() {
@@ -261,6 +286,7 @@ void NWTaskBarIcon::EndRecording() {
   info->Move(CentredOrigin(screen, info->GetSize()));
   info->Show();
   blinkTimer.Stop();
+  problemText.clear();
   ShowIcon(normalIcon);
   BringToForeground(info);
   if (!problem.empty()) ShowEngineMessage(problem);

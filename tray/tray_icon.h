@@ -61,7 +61,9 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   int GetCaptureMode();
   platform::Rect GetSourceRect();
   void ShowStartDialog(wxWindow* parent);
-  void BeginRecording();
+  // Starts the recording chosen in the start dialog. False, after telling
+  // the user why, when nothing is recorded.
+  bool BeginRecording();
   void EndRecording();
   void PlayCurrentMovie();
   // Restores, raises and activates a top-level window; true when it is
@@ -82,6 +84,11 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   void OnBlinkTimer(wxTimerEvent& event);
   void ShowIcon(const wxIcon& icon);
   void ShowEngineMessage(const wxString& text);
+  // User-interface thread: a problem of the running recording, told at once
+  // through a desktop notification (a message box where there is none) and
+  // kept in the tooltip until the recording ends.
+  void ShowRecordingProblem(const wxString& text);
+  wxString TooltipText() const;
 
   RecordingControl recordingControl;
   bool recording = false;
@@ -94,6 +101,7 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   wxIcon lightIcon;
   wxLongLong startTime = -1;
   bool blinkPhase = false;
+  wxString problemText;  // the running recording's last problem, for the tooltip
   // Used only by FollowSourceWindow on the audio thread; opened per recording.
   std::unique_ptr<platform::ScreenConnection> followConnection;
   // User-interface thread: puts the markers at the current source rectangle.

@@ -273,6 +273,22 @@ wait_message_box() {
   BOX=$(xdotool search --onlyvisible --name '^Message$' | head -1)
 }
 
+# ---- desktop notifications ----
+
+# Records the desktop notifications the program sends from now on.
+watch_notifications() {
+  dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
+    >"$WORK/notifications.log" 2>&1 &
+  NOTIFY_MONITOR=$!
+  ON_CLEANUP="${ON_CLEANUP:+$ON_CLEANUP; }kill $NOTIFY_MONITOR 2>/dev/null"
+  sleep 0.5
+}
+
+# wait_notification <seconds> <text in the notification>
+wait_notification() {
+  wait_for "$1" grep -q -- "$2" "$WORK/notifications.log"
+}
+
 # Presses OK in the "Message" box found by wait_message_box.
 dismiss_message_box() {
   xdotool windowactivate --sync "$BOX" 2>/dev/null

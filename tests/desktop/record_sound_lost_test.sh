@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sound server dies in the middle of a recording: the clock's watchdog
 # notices, a steady timer takes over, the video goes on and the file is
-# finished, with the sound (silent from then on) as long as the video.
+# finished, with the sound (silent from then on) as long as the video. The
+# user is told at once, by a desktop notification.
 source "$(dirname "$0")/lib.sh"
 source "$LUMIVEX_SOURCE_DIR/scripts/headless-desktop.sh"
 make_workdir
@@ -18,6 +19,7 @@ ON_CLEANUP='XDG_RUNTIME_DIR="$private_runtime" stop_pulseaudio'
 start_pulseaudio || { tail -5 "$WORK/pulse.log" >&2; fail "could not start a private sound server"; }
 export XDG_RUNTIME_DIR="$desktop_runtime"
 
+watch_notifications
 start_app
 wait_tray_icon
 record_screen_via_menu
@@ -25,7 +27,9 @@ started=$(date +%s.%N)
 sleep 3
 XDG_RUNTIME_DIR="$private_runtime" stop_pulseaudio
 note "sound server stopped"
-sleep 4
+wait_notification 6 "The sound input stopped" || fail "the user was not told that the sound stopped"
+note "notified: $(grep -m1 -o 'The sound input stopped[^"]*' "$WORK/notifications.log")"
+sleep 1
 stop_begun=$(date +%s.%N)
 stop_recording_and_wait
 stopped=$(date +%s.%N)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# A movie folder that cannot take the movie: the recording runs, and when it
-# stops the user is told why nothing could be written.
+# A movie folder that cannot take the movie (a file stands where its parent
+# folder should be): Start tells the user at once why, nothing records, no
+# movie is made, and the start dialog stays open with its choices.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'; }
+touch "$WORK/blocker"
 cat > "$WORK/config.plist" <<PLIST
 <?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0">
@@ -12,7 +14,7 @@ cat > "$WORK/config.plist" <<PLIST
     <key>Preferences</key>
     <dict>
       <key>MoviePath</key>
-      <string>bin$(hex /dev/null/movies)</string>
+      <string>bin$(hex "$WORK/blocker/movies")</string>
     </dict>
   </dict>
 </plist>
@@ -20,13 +22,20 @@ PLIST
 
 start_app
 wait_tray_icon
-record_screen_via_menu
-sleep 2
-stop_record_via_menu
-wait_message_box 10 "the failed write was not reported"
-note "reported: $(grep -m1 "Could not open" "$WORK/app.log" || true)"
+open_tray_menu 1
+choose_menu_item "$ROW_RECORD_SCREEN"
+wait_app_dialog 10 300 || fail "the start dialog did not appear"
+START_DIALOG=$DIALOG
+xdotool key Return
+wait_message_box 5 "the unusable movie folder was not reported at Start"
+note "told: $(grep -m1 -o "Could not open[^']*'[^']*'" "$WORK/app.log" || true)"
 dismiss_message_box
-sleep 0.5
+wait_for 5 window_gone "$BOX" || fail "the message did not close"
+xwininfo -id "$START_DIALOG" 2>/dev/null | grep -q IsViewable || fail "the start dialog closed although nothing records"
+[ -z "$(find "$WORK" -name 'Movie *')" ] || fail "a movie was made: $(find "$WORK" -name 'Movie *')"
+xdotool windowactivate --sync "$START_DIALOG" 2>/dev/null
+xdotool key Escape
+wait_for 5 window_gone "$START_DIALOG" || fail "the start dialog did not close on Escape"
 quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 note "ok"

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# A recording cut short keeps its movie, in every delivered container:
+# - SIGKILL at about 6 s (nothing of the program runs afterwards): the file
+#   decodes up to at most about 2 s before the kill;
+# - SIGTERM at about 6 s: the program finishes the movie as at a stop (it
+#   decodes cleanly to the end) and exits.
+source "$(dirname "$0")/lib.sh"
+make_workdir
+
+# Seconds of decoded video: from the first to the last decoded picture, plus
+# one frame. A file that cannot be opened keeps 0 s.
+kept_seconds() {
+  ffprobe -v quiet -select_streams v:0 -show_entries frame=best_effort_timestamp_time \
+      -of csv=p=0 "$1" 2>/dev/null |
+    awk -F, '$1 != "" && $1 != "N/A" { t = $1 + 0; if (n++ == 0 || t < lo) lo = t; if (t > hi) hi = t }
+             END { if (n) printf "%.2f", hi - lo + 0.04; else print 0 }'
+}
+
+use_profile() {
+  cat > "$WORK/config.plist" <<PLIST
+<?xml version="1.0" encoding="utf-8"?>
+<plist version="1.0">
+  <dict>
+    <key>Preferences</key>
+    <dict>
+      <key>ProfileExtension</key>
+      <string>$1</string>
+    </dict>
+  </dict>
+</plist>
+PLIST
+}
+
+movies="$HOME/Videos/Lumivex Screen Recorder"
+table="container signal elapsed kept"
+failures=()
+for ext in avi mp4 mkv webm flv mpg ogv gif; do
+  for signal in KILL TERM; do
+    rm -rf "$movies"
+    use_profile "$ext"
+    start_app
+    wait_tray_icon
+    record_screen_via_menu
+    started=$(date +%s.%N)
+    sleep 6
+    killed=$(date +%s.%N)
+    kill -"$signal" "$APP_PID"
+    wait_app_exit 15 || fail "$ext: the program did not end after SIG$signal"
+    movie=$(the_movie)
+    elapsed=$(awk -v a="$started" -v b="$killed" 'BEGIN { printf "%.2f", b - a }')
+    kept=$(kept_seconds "$movie")
+    table+=$'\n'"$ext $signal $elapsed $kept"
+    if [ "$signal" = KILL ]; then
+      awk -v k="$kept" -v e="$elapsed" 'BEGIN { exit !(k >= e - 2.5) }' ||
+        failures+=("$ext: ${kept}s kept of ${elapsed}s after SIGKILL")
+    else
+      [ "$APP_STATUS" -eq 0 ] || failures+=("$ext: exit status $APP_STATUS after SIGTERM")
+      errors=$(ffmpeg -v error -i "$movie" -f null - 2>&1 | head -3)
+      [ -z "$errors" ] || failures+=("$ext: the movie was not finished after SIGTERM: $errors")
+      awk -v k="$kept" -v e="$elapsed" 'BEGIN { exit !(k >= e - 1.0) }' ||
+        failures+=("$ext: ${kept}s kept of ${elapsed}s after SIGTERM")
+    fi
+  done
+done
+column -t <<<"$table"
+[ ${#failures[@]} -eq 0 ] || fail "$(printf '%s; ' "${failures[@]}")"
+note "ok"
