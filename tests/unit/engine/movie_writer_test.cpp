@@ -442,6 +442,11 @@ TEST_F(MovieWriterTest, WriteFailureIsReportedAtStop)
     testing::internal::CaptureStderr();
     ASSERT_EQ(writer.OpenOutput(link), 0);
     Record(writer, s, 100);
+    // Seen while the recording runs (the file is flushed every second), so
+    // that the user can be told at once.
+    for (int i = 0; i < 30 && !writer.HasFailed(); ++i)
+        usleep(100000);
+    EXPECT_TRUE(writer.HasFailed());
     writer.CloseOutput();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(writer.IsOpen());
