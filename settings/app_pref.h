@@ -88,10 +88,22 @@ class NWAppPref {
   wxString GetDefaultText(const wxString& key);
   int GetDefaultInteger(const wxString& key);
 
-  // Writes config.plist through a temporary file renamed over it. A file
-  // that could not be parsed at start is first kept as "config.plist.bad";
-  // when that fails, nothing is written. Returns whether the file was written.
+  // Writes config.plist through a temporary file renamed over it; when
+  // config.plist is a symbolic link, the file it leads to is replaced (the
+  // temporary file lies beside that file) and the link stays. A file that
+  // could not be parsed at start is first kept as "config.plist.bad"; when
+  // that fails, nothing is written. Returns whether the file was written;
+  // when not, SaveFailureReason() tells why.
   bool SavePreferences();
+  // Why the last SavePreferences() wrote nothing, as a message for the user
+  // ("The preferences could not be saved: ..."); empty after a save that
+  // worked and before the first save.
+  wxString SaveFailureReason();
+  // Once: a message for the user about config.plist as it was found at
+  // start (unreadable, and where its bytes were kept; or not a file, so
+  // nothing can be saved). Empty when there is nothing to say and on every
+  // later call.
+  wxString TakeStartupNotice();
 
   wxString GetBaseFolder();
   wxString GetThemesFolder();
@@ -131,4 +143,6 @@ class NWAppPref {
   // config.plist existed but could not be parsed: its bytes must survive.
   bool loadedFileWasBad_ = false;
   bool badFileKept_ = false;
+  wxString saveFailure_;
+  wxString startupNotice_;
 };

@@ -105,6 +105,7 @@ void nwStartRecordInfo::OnCancel(wxCommandEvent&) { CloseInfoDialog(); }
 void nwStartRecordInfo::OnStart(wxCommandEvent&) {
   // The recording control reads the output preferences when it starts.
   outputPanel->SaveSettings();
+  NWAppPref::GetInstance()->SavePreferences();
   if (NWTaskBarIcon* tray = GetTrayObject()) tray->BeginRecording();
   CloseInfoDialog();
 }
