@@ -85,12 +85,21 @@ char DecodeField(const std::string& field) {
   return any ? static_cast<char>(value) : '?';
 }
 
+bool IsUnicodeScalar(wxUint32 c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
+
+bool HasOnlyUnicodeScalars(const wxString& text) {
+  for (wxUniChar c : text)
+    if (!IsUnicodeScalar(c.GetValue())) return false;
+  return true;
+}
+
 // Text from bytes that should be UTF-8; bytes that are not are kept as
-// Latin-1 rather than lost.
+// Latin-1 rather than lost. The toolkit's decoder lets some sequences
+// beyond U+10FFFF through, which no conversion would give back.
 wxString TextFromBytes(const std::string& bytes) {
   if (bytes.empty()) return wxString();
   wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-  if (text.empty()) text = wxString::From8BitData(bytes.data(), bytes.size());
+  if (text.empty() || !HasOnlyUnicodeScalars(text)) text = wxString::From8BitData(bytes.data(), bytes.size());
   return text;
 }
 
@@ -166,7 +175,16 @@ const PrefKey* FindPrefKey(const wxString& key) {
 }
 
 wxString EncodeText(const wxString& text) {
-  const wxScopedCharBuffer bytes = text.utf8_str();
+  // A character UTF-8 cannot hold would make the toolkit's conversion fail
+  // (with an assertion box) and lose the whole text; only it is left out.
+  wxString encodable;
+  if (HasOnlyUnicodeScalars(text)) {
+    encodable = text;
+  } else {
+    for (wxUniChar c : text)
+      if (IsUnicodeScalar(c.GetValue())) encodable += c;
+  }
+  const wxScopedCharBuffer bytes = encodable.utf8_str();
   std::string encoded = "bin";
   char pair[4];
   for (size_t i = 0; i < bytes.length(); ++i) {

@@ -44,11 +44,13 @@ struct ProductInfo {
   wxString notice;
 };
 
-// "bin" followed by "%2X" of every UTF-8 byte of `text`.
+// "bin" followed by "%2X" of every UTF-8 byte of `text` (characters UTF-8
+// cannot hold, such as lone surrogate halves, are left out).
 wxString EncodeText(const wxString& text);
 // Drops the first three characters (unexamined) and reads the rest as "%2X"
 // pairs; an odd last character is read alone; a pair with no hexadecimal
-// digit gives '?'. Three characters or fewer give the empty text.
+// digit gives '?'. Three characters or fewer give the empty text. Bytes that
+// are not UTF-8 are read as Latin-1.
 wxString DecodeText(const wxString& text);
 // "%04d%02d%02d %02d%02d%02d" of the local time.
 wxString MakeTimestamp();

@@ -75,15 +75,16 @@ size_t LeadingBlankLength(const wxString& text) {
   return length;
 }
 
-// The parser hands text over in pieces cut at line breaks and character
-// references, and drops every piece that is only white space until one
-// holds something else: such a leading run would not come back as text.
-bool LeadingBlanksWouldBeLost(const wxString& text) {
-  const size_t run = LeadingBlankLength(text);
-  if (run == 0) return false;
-  if (run == text.length()) return true;
-  const wxString blanks = text.Left(run);
-  return blanks.Contains("\n") || blanks.Contains("\r");
+// The parser hands text over in pieces, cut at line breaks, at references
+// (as "&lt;" or "&#xD;"), before "]" and at its buffer's end, and drops every
+// piece that is only white space until one holds something else; where the
+// cuts fall is its business. Leading white space is therefore never stored.
+wxString WithoutLeadingBlanks(const wxString& text) { return text.Mid(LeadingBlankLength(text)); }
+
+size_t TrailingBlankLength(const wxString& text) {
+  size_t length = 0;
+  for (auto it = text.rbegin(); it != text.rend() && IsParserBlank(*it); ++it) ++length;
+  return length;
 }
 
 // CDATA keeps white space as it is, but cannot hold its own end marker, and
@@ -92,9 +93,7 @@ bool FitsInCData(const wxString& text) { return !text.Contains("]]>") && !text.C
 
 wxXmlNode* NewTextElement(const wxString& name, const wxString& text) {
   wxXmlNode* element = NewElement(name);
-  const wxString stored = StorableText(text);
-  const wxXmlNodeType kind = LeadingBlanksWouldBeLost(stored) ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE;
-  element->AddChild(new wxXmlNode(kind, wxString(), stored));
+  element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), StorableText(text)));
   return element;
 }
 
@@ -131,12 +130,25 @@ bool RepairNode(wxXmlNode* node, bool apply, std::vector<wxXmlNode*>& dropped) {
         if (apply) attribute->SetValue(XmlSafeText(attribute->GetValue()));
       }
       break;
-    case wxXML_TEXT_NODE:
+    case wxXML_TEXT_NODE: {
       if (!HasOnlyXmlChars(node->GetContent())) {
         changed = true;
         if (apply) node->SetContent(XmlSafeText(node->GetContent()));
       }
+      // Text between elements (no property list has any) is followed by the
+      // layout's line break and indentation, which the parser adds to it:
+      // without trimming, every save would add another line.
+      const wxXmlNode* next = node->GetNext();
+      const size_t trailing = TrailingBlankLength(node->GetContent());
+      if (next && next->GetType() != wxXML_TEXT_NODE && trailing > 0) {
+        changed = true;
+        if (apply) {
+          node->SetContent(node->GetContent().Left(node->GetContent().length() - trailing));
+          if (node->GetContent().empty()) dropped.push_back(node);
+        }
+      }
       break;
+    }
     case wxXML_CDATA_SECTION_NODE:
       if (!HasOnlyXmlChars(node->GetContent()) || !FitsInCData(node->GetContent())) {
         changed = true;
@@ -351,11 +363,7 @@ wxString XmlSafeText(const wxString& text) {
   return safe;
 }
 
-wxString StorableText(const wxString& text) {
-  const wxString safe = XmlSafeText(text);
-  if (LeadingBlanksWouldBeLost(safe) && !FitsInCData(safe)) return safe.Mid(LeadingBlankLength(safe));
-  return safe;
-}
+wxString StorableText(const wxString& text) { return WithoutLeadingBlanks(XmlSafeText(text)); }
 
 bool IsParseablePlistText(const char* data, size_t size) {
   int depth = 0;

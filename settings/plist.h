@@ -96,10 +96,10 @@ std::unique_ptr<NWArray> ArrayFromNode(wxXmlNode* node);
 // characters other than tab, line feed and carriage return, lone surrogate
 // halves, U+FFFE and U+FFFF. A file holding one of them no longer parses.
 wxString XmlSafeText(const wxString& text);
-// What a text stored by NWDictionary::SetString (value or key) reads back as
-// once the document is written and parsed again: XmlSafeText, except that
-// a leading run of white space holding a line break is dropped when the
-// text also holds a carriage return or "]]>" (no written form keeps both).
+// What NWDictionary::SetString stores for a text (value or key), so that it
+// reads back the same once the document is written and parsed again:
+// XmlSafeText without leading white space (blanks, tabs, line breaks), which
+// the toolkit's parser does not reliably give back.
 wxString StorableText(const wxString& text);
 
 // Whether `data` may be handed to the XML parser at all: false when an
@@ -121,5 +121,7 @@ bool LoadPlistFile(wxXmlDocument& document, const wxString& path);
 // Whatever the nodes hold, the result parses again: characters XML cannot
 // hold are left out, a CDATA section or comment that cannot be written as
 // such is written as text or left out, and a document read from a file in
-// another encoding is written in UTF-8.
+// another encoding is written in UTF-8. Text standing between elements
+// loses its trailing white space, so that a document read back from what
+// was written is written the same again.
 bool WritePlist(const wxXmlDocument& document, wxOutputStream& stream);

@@ -87,6 +87,19 @@ TEST(EncodedText, EncodeAndDecode) {
   for (const auto& c : decodes) EXPECT_EQ(DecodeText(c.stored), wxString::FromUTF8(c.text)) << c.stored;
 }
 
+// A lone surrogate half used to make the whole text encode as "bin" (and
+// raise the toolkit's assertion box); bytes beyond U+10FFFF used to decode
+// into a text that could not be encoded again.
+TEST(EncodedText, CharactersUtf8CannotHoldCostOnlyThemselves) {
+  wxString lone("a");
+  lone += wxUniChar(0xD800);
+  lone += "b";
+  EXPECT_EQ(EncodeText(lone), "bin6162");
+  const wxString beyond = DecodeText("binF4999999");
+  EXPECT_EQ(beyond, wxString::From8BitData("\xF4\x99\x99\x99", 4));
+  EXPECT_EQ(DecodeText(EncodeText(beyond)), beyond);
+}
+
 TEST(Timestamps, MakeTimestampAndFormatDuration) {
   EXPECT_EQ(MakeTimestamp(wxDateTime(18, wxDateTime::Dec, 2009, 14, 5, 9)), "20091218 140509");
   EXPECT_EQ(MakeTimestamp().length(), 15u);
@@ -312,9 +325,10 @@ TEST_F(Preferences, FolderInPlaceOfTheFileIsToldAtStartAndAtEverySave) {
 TEST_F(Preferences, UnreadableFileGivesOneNoticeNamingTheKeptCopy) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<dict>";
+  for (int i = 0; i < 100000; ++i) deep += "</dict>";
   const std::string files[] = {
       "<plist><dict><key>Player</key><string>my player",
-      "<plist version=\"1.0\"><dict><key>Preferences</key>" + deep,
+      "<plist version=\"1.0\"><dict><key>Preferences</key>" + deep + "</dict></plist>",
   };
   for (const std::string& bytes : files) {
     WriteFile(Config(), bytes);

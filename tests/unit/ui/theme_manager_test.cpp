@@ -79,7 +79,8 @@ TEST_F(ThemeTest, ABrokenThemeFileIsIgnored) {
 TEST_F(ThemeTest, AThemeFileNestedTooDeepIsIgnored) {
   std::string deep = "<plist><dict><key>a</key>";
   for (int i = 0; i < 100000; ++i) deep += "<dict>";
-  wxFFile(themes + "/default/theme.cfg", "w").Write(deep + "<string>x</string>");
+  for (int i = 0; i < 100000; ++i) deep += "</dict>";
+  wxFFile(themes + "/default/theme.cfg", "w").Write(deep + "</dict></plist>");
   manager.LoadThemeFrom(themes, "default");
   EXPECT_FALSE(manager.HasThemeFile());
   wxFFile(themes + "/default/theme.cfg", "w").Write("<plist><dict><key>a</key><dict/></dict></plist>");
