@@ -270,7 +270,7 @@ bool NWAppPref::KeepBadFile() {
 }
 
 bool NWAppPref::SavePreferences() {
-  std::lock_guard<std::mutex> lock(documentMutex_);
+  std::lock_guard<std::mutex> saving(saveMutex_);
   const wxString path = GetConfigPath();
   const wxString cannot = "The preferences could not be saved";
   if (loadedFileWasBad_ && !badFileKept_) {
@@ -291,13 +291,20 @@ bool NWAppPref::SavePreferences() {
     saveFailure_ = cannot + ": " + shownTarget + " is a folder.";
     return false;
   }
-  wxMemoryOutputStream buffer;
-  if (!WritePlist(document_, buffer)) {
-    saveFailure_ = cannot + ": they could not be put into the property-list format.";
-    return false;
+  // The document is locked only while it is turned into text: the grabber
+  // thread reads preferences while a recording runs, and must not wait for
+  // the disk.
+  std::string bytes;
+  {
+    std::lock_guard<std::mutex> lock(documentMutex_);
+    wxMemoryOutputStream buffer;
+    if (!WritePlist(document_, buffer)) {
+      saveFailure_ = cannot + ": they could not be put into the property-list format.";
+      return false;
+    }
+    bytes.resize(buffer.GetLength());
+    buffer.CopyTo(bytes.data(), bytes.size());
   }
-  std::string bytes(buffer.GetLength(), '\0');
-  buffer.CopyTo(bytes.data(), bytes.size());
   if (!WriteFileAtomically(target, bytes.data(), bytes.size(), problem)) {
     saveFailure_ = cannot + " to " + shownTarget + ": " + TextFromBytes(problem) + ".";
     return false;
@@ -307,7 +314,7 @@ bool NWAppPref::SavePreferences() {
 }
 
 wxString NWAppPref::SaveFailureReason() {
-  std::lock_guard<std::mutex> lock(documentMutex_);
+  std::lock_guard<std::mutex> saving(saveMutex_);
   return saveFailure_;
 }
 

@@ -142,6 +142,9 @@ class NWAppPref {
   std::unique_ptr<NWDictionary> rootDictionary_;
   ProductInfo productInfo_;
   std::mutex documentMutex_;
+  // One save at a time; guards what saving alone touches (the kept bad
+  // file, the failure reason). Taken before documentMutex_, never after.
+  std::mutex saveMutex_;
   // config.plist existed but could not be parsed: its bytes must survive.
   bool loadedFileWasBad_ = false;
   bool badFileKept_ = false;

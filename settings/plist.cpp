@@ -260,7 +260,9 @@ void NWDictionary::SetValueNode(wxXmlNode* value, const wxString& key) {
   Detached().Take(value);
   if (wxXmlNode* oldParent = value->GetParent()) oldParent->RemoveChild(value);
 
-  if (wxXmlNode* keyNode = FindKeyNode(key)) {
+  // The key as stored, so that storing under it again replaces the value.
+  const wxString storedKey = StorableText(key);
+  if (wxXmlNode* keyNode = FindKeyNode(storedKey)) {
     if (wxXmlNode* oldValue = keyNode->GetNext()) {
       node_->RemoveChild(oldValue);
       delete oldValue;
@@ -268,7 +270,7 @@ void NWDictionary::SetValueNode(wxXmlNode* value, const wxString& key) {
     node_->InsertChildAfter(value, keyNode);
     return;
   }
-  node_->AddChild(NewTextElement("key", key));
+  node_->AddChild(NewTextElement("key", storedKey));
   node_->AddChild(value);
 }
 
