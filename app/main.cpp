@@ -3,6 +3,7 @@
 #include "platform/screen.h"
 #include "platform/session.h"
 #include "settings/app_pref.h"
+#include "ui/message_box.h"
 #include "ui/theme_manager.h"
 
 #include <wx/app.h>
@@ -38,6 +39,10 @@ class MyApp : public wxApp {
     GetUIManager().LoadTheme("default");
     auto* frame = new MyFrame("Minimal wxWidgets App");
     frame->Show(false);
+    // Preferences that could not be read (or will not save) are told once,
+    // when the program is up.
+    wxString notice = NWAppPref::GetInstance()->TakeStartupNotice();
+    if (!notice.empty()) CallAfter([notice] { ShowMessageBox(notice); });
     return true;
   }
 };

@@ -61,6 +61,12 @@ int ParseChannels(const std::string& text)
     return ParsePositiveNumber(text.substr(0, 1), 2);
 }
 
+int ParseFrameRate(const std::string& text)
+{
+    const int rate = ParsePositiveNumber(text, 25);
+    return rate > kMaxFrameRate ? kMaxFrameRate : rate;
+}
+
 EncoderSettings ParseRecordingSettings(const RecordingPrefs& prefs)
 {
     EncoderSettings settings;
@@ -68,7 +74,7 @@ EncoderSettings ParseRecordingSettings(const RecordingPrefs& prefs)
     FrameSize size = ParseResolution(prefs.resolution);
     settings.sourceWidth = settings.outputWidth = size.width;
     settings.sourceHeight = settings.outputHeight = size.height;
-    settings.frameRate = ParsePositiveNumber(prefs.framerate, 25);
+    settings.frameRate = ParseFrameRate(prefs.framerate);
     settings.timeBaseNum = 1;
     settings.videoBitRate = ParsePositiveNumber(prefs.bitrate, 200000);
     settings.audioEnabled = prefs.audioOutput;

@@ -16,6 +16,12 @@ struct RecordingPrefs {
     std::string channels = "2";
 };
 
+// The frame rates a recording accepts. Above 60 the grabber cannot keep up
+// and frames are dropped; the dialogs refuse other values, and a stored
+// value above the range is read as its top.
+inline constexpr int kMinFrameRate = 1;
+inline constexpr int kMaxFrameRate = 60;
+
 // True for an optional "+" or "-" followed by decimal digits only; the empty
 // text counts as a number (and reads as 0).
 bool IsNumberText(const std::string& text);
@@ -39,6 +45,10 @@ FrameSize ParseResolution(const std::string& text);
 
 // Only the first character of the "Channels" text counts.
 int ParseChannels(const std::string& text);
+
+// The "Framerate" text as a frame rate: 25 unless it is a positive number,
+// at most kMaxFrameRate.
+int ParseFrameRate(const std::string& text);
 
 // The encoder settings of a recording; the frame size of the recording is
 // sourceWidth x sourceHeight (equal to the output size asked for).

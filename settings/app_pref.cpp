@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #ifndef LUMIVEX_HOMEPAGE
@@ -82,36 +85,82 @@ char DecodeField(const std::string& field) {
   return any ? static_cast<char>(value) : '?';
 }
 
+bool IsUnicodeScalar(wxUint32 c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
+
+bool HasOnlyUnicodeScalars(const wxString& text) {
+  for (wxUniChar c : text)
+    if (!IsUnicodeScalar(c.GetValue())) return false;
+  return true;
+}
+
 // Text from bytes that should be UTF-8; bytes that are not are kept as
-// Latin-1 rather than lost.
+// Latin-1 rather than lost. The toolkit's decoder lets some sequences
+// beyond U+10FFFF through, which no conversion would give back.
 wxString TextFromBytes(const std::string& bytes) {
   if (bytes.empty()) return wxString();
   wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-  if (text.empty()) text = wxString::From8BitData(bytes.data(), bytes.size());
+  if (text.empty() || !HasOnlyUnicodeScalars(text)) text = wxString::From8BitData(bytes.data(), bytes.size());
   return text;
 }
 
-// Writes into `path`.tmp, flushes it to disk and renames it over `path`,
-// so a crash or a full disk never leaves a half-written file behind.
-bool WriteFileAtomically(const wxString& path, const void* data, size_t size) {
-  const std::string target(path.utf8_str().data());
+// The file a save replaces: `path` itself, or the file its chain of
+// symbolic links ends in (which need not exist yet). Replacing the link
+// instead would cut it off from the file the user keeps elsewhere.
+bool FinalTarget(const std::string& path, std::string& target, std::string& problem) {
+  namespace fs = std::filesystem;
+  fs::path current(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(current, error))) {
+      target = current.string();
+      return true;
+    }
+    const fs::path next = fs::read_symlink(current, error);
+    if (error) {
+      problem = error.message();
+      return false;
+    }
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  problem = std::error_code(ELOOP, std::generic_category()).message();
+  return false;
+}
+
+std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Writes into `target`.tmp, flushes it to disk and renames it over `target`,
+// so a crash or a full disk never leaves a half-written file behind. On
+// failure `problem` says why.
+bool WriteFileAtomically(const std::string& target, const void* data, size_t size, std::string& problem) {
   const std::string temporary = target + ".tmp";
+  struct stat existing;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    problem = ErrorText(errno);
+    return false;
+  }
+  // A file the user made private stays private.
+  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
   const char* bytes = static_cast<const char*>(data);
   size_t written = 0;
-  bool ok = true;
-  while (ok && written < size) {
+  int error = 0;
+  while (error == 0 && written < size) {
     ssize_t n = ::write(fd, bytes + written, size - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
+    if (n < 0) error = errno;
+    else if (n == 0) error = EIO;
     else written += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    problem = ErrorText(error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -126,7 +175,16 @@ const PrefKey* FindPrefKey(const wxString& key) {
 }
 
 wxString EncodeText(const wxString& text) {
-  const wxScopedCharBuffer bytes = text.utf8_str();
+  // A character UTF-8 cannot hold would make the toolkit's conversion fail
+  // (with an assertion box) and lose the whole text; only it is left out.
+  wxString encodable;
+  if (HasOnlyUnicodeScalars(text)) {
+    encodable = text;
+  } else {
+    for (wxUniChar c : text)
+      if (IsUnicodeScalar(c.GetValue())) encodable += c;
+  }
+  const wxScopedCharBuffer bytes = encodable.utf8_str();
   std::string encoded = "bin";
   char pair[4];
   for (size_t i = 0; i < bytes.length(); ++i) {
@@ -180,25 +238,27 @@ NWAppPref::~NWAppPref() = default;
 void NWAppPref::LoadPreferences() {
   const wxString path = GetConfigPath();
   if (platform::FileExists(path)) {
-    bool loaded = false;
-    {
-      // The toolkit would report a parse error in a dialog at start-up.
-      wxLogNull quiet;
-      loaded = document_.Load(path, "UTF-8");
-    }
-    if (loaded) {
+    if (LoadPlistFile(document_, path)) {
       rootDictionary_ = DictionaryFromNode(document_.GetRoot());
       return;
     }
     loadedFileWasBad_ = true;
     badFileKept_ = KeepBadFile();
-    if (badFileKept_)
+    const wxString unreadable = "The preferences file " + path +
+                                " could not be read, so the preferences start from their defaults. ";
+    if (badFileKept_) {
+      startupNotice_ = unreadable + "The unreadable file was kept as " + path + ".bad.";
       PrintLine(productName_ + ": " + path + " is not a readable property list; it was kept as " +
                 path + ".bad and the preferences start empty.");
-    else
+    } else {
+      startupNotice_ = unreadable + "It could not be copied to " + path + ".bad, so it will not be overwritten.";
       PrintLine(productName_ + ": " + path + " is not a readable property list and could not be " +
                 "copied to " + path + ".bad; the preferences start empty and it will not be " +
                 "overwritten.");
+    }
+  } else if (platform::FolderExists(path)) {
+    startupNotice_ = "The preferences file " + path +
+                     " is a folder, so changes to the preferences cannot be saved.";
   }
   rootDictionary_ = NewPlistDocument(document_);
 }
@@ -210,16 +270,59 @@ bool NWAppPref::KeepBadFile() {
 }
 
 bool NWAppPref::SavePreferences() {
-  std::lock_guard<std::mutex> lock(documentMutex_);
+  std::lock_guard<std::mutex> saving(saveMutex_);
+  const wxString path = GetConfigPath();
+  const wxString cannot = "The preferences could not be saved";
   if (loadedFileWasBad_ && !badFileKept_) {
     badFileKept_ = KeepBadFile();
-    if (!badFileKept_) return false;
+    if (!badFileKept_) {
+      saveFailure_ = cannot + ": " + path + " could not be read at start and could not be copied to " + path +
+                     ".bad, so it is left as it is.";
+      return false;
+    }
   }
-  wxMemoryOutputStream buffer;
-  if (!WritePlist(document_, buffer)) return false;
-  std::string bytes(buffer.GetLength(), '\0');
-  buffer.CopyTo(bytes.data(), bytes.size());
-  return WriteFileAtomically(GetConfigPath(), bytes.data(), bytes.size());
+  std::string target, problem;
+  if (!FinalTarget(std::string(path.utf8_str().data()), target, problem)) {
+    saveFailure_ = cannot + " to " + path + ": " + TextFromBytes(problem) + ".";
+    return false;
+  }
+  const wxString shownTarget = TextFromBytes(target);
+  if (platform::FolderExists(shownTarget)) {
+    saveFailure_ = cannot + ": " + shownTarget + " is a folder.";
+    return false;
+  }
+  // The document is locked only while it is turned into text: the grabber
+  // thread reads preferences while a recording runs, and must not wait for
+  // the disk.
+  std::string bytes;
+  {
+    std::lock_guard<std::mutex> lock(documentMutex_);
+    wxMemoryOutputStream buffer;
+    if (!WritePlist(document_, buffer)) {
+      saveFailure_ = cannot + ": they could not be put into the property-list format.";
+      return false;
+    }
+    bytes.resize(buffer.GetLength());
+    buffer.CopyTo(bytes.data(), bytes.size());
+  }
+  if (!WriteFileAtomically(target, bytes.data(), bytes.size(), problem)) {
+    saveFailure_ = cannot + " to " + shownTarget + ": " + TextFromBytes(problem) + ".";
+    return false;
+  }
+  saveFailure_.clear();
+  return true;
+}
+
+wxString NWAppPref::SaveFailureReason() {
+  std::lock_guard<std::mutex> saving(saveMutex_);
+  return saveFailure_;
+}
+
+wxString NWAppPref::TakeStartupNotice() {
+  std::lock_guard<std::mutex> lock(documentMutex_);
+  wxString notice;
+  notice.swap(startupNotice_);
+  return notice;
 }
 
 wxXmlNode* NWAppPref::SectionNode(const wxString& section) {

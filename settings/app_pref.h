@@ -44,11 +44,13 @@ struct ProductInfo {
   wxString notice;
 };
 
-// "bin" followed by "%2X" of every UTF-8 byte of `text`.
+// "bin" followed by "%2X" of every UTF-8 byte of `text` (characters UTF-8
+// cannot hold, such as lone surrogate halves, are left out).
 wxString EncodeText(const wxString& text);
 // Drops the first three characters (unexamined) and reads the rest as "%2X"
 // pairs; an odd last character is read alone; a pair with no hexadecimal
-// digit gives '?'. Three characters or fewer give the empty text.
+// digit gives '?'. Three characters or fewer give the empty text. Bytes that
+// are not UTF-8 are read as Latin-1.
 wxString DecodeText(const wxString& text);
 // "%04d%02d%02d %02d%02d%02d" of the local time.
 wxString MakeTimestamp();
@@ -88,10 +90,22 @@ class NWAppPref {
   wxString GetDefaultText(const wxString& key);
   int GetDefaultInteger(const wxString& key);
 
-  // Writes config.plist through a temporary file renamed over it. A file
-  // that could not be parsed at start is first kept as "config.plist.bad";
-  // when that fails, nothing is written. Returns whether the file was written.
+  // Writes config.plist through a temporary file renamed over it; when
+  // config.plist is a symbolic link, the file it leads to is replaced (the
+  // temporary file lies beside that file) and the link stays. A file that
+  // could not be parsed at start is first kept as "config.plist.bad"; when
+  // that fails, nothing is written. Returns whether the file was written;
+  // when not, SaveFailureReason() tells why.
   bool SavePreferences();
+  // Why the last SavePreferences() wrote nothing, as a message for the user
+  // ("The preferences could not be saved: ..."); empty after a save that
+  // worked and before the first save.
+  wxString SaveFailureReason();
+  // Once: a message for the user about config.plist as it was found at
+  // start (unreadable, and where its bytes were kept; or not a file, so
+  // nothing can be saved). Empty when there is nothing to say and on every
+  // later call.
+  wxString TakeStartupNotice();
 
   wxString GetBaseFolder();
   wxString GetThemesFolder();
@@ -128,7 +142,12 @@ class NWAppPref {
   std::unique_ptr<NWDictionary> rootDictionary_;
   ProductInfo productInfo_;
   std::mutex documentMutex_;
+  // One save at a time; guards what saving alone touches (the kept bad
+  // file, the failure reason). Taken before documentMutex_, never after.
+  std::mutex saveMutex_;
   // config.plist existed but could not be parsed: its bytes must survive.
   bool loadedFileWasBad_ = false;
   bool badFileKept_ = false;
+  wxString saveFailure_;
+  wxString startupNotice_;
 };

@@ -1,12 +1,19 @@
 #include "settings/plist.h"
 
+#include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stream.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -44,10 +51,164 @@ wxXmlNode* NewElement(const wxString& name) {
   return new wxXmlNode(wxXML_ELEMENT_NODE, name);
 }
 
+bool IsXmlChar(wxUint32 c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool HasOnlyXmlChars(const wxString& text) {
+  for (wxUniChar c : text)
+    if (!IsXmlChar(c.GetValue())) return false;
+  return true;
+}
+
+// The white space the toolkit's parser drops when a piece of text holds
+// nothing else.
+bool IsParserBlank(wxUniChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+size_t LeadingBlankLength(const wxString& text) {
+  size_t length = 0;
+  for (wxUniChar c : text) {
+    if (!IsParserBlank(c)) break;
+    ++length;
+  }
+  return length;
+}
+
+// The parser hands text over in pieces, cut at line breaks, at references
+// (as "&lt;" or "&#xD;"), before "]" and at its buffer's end, and drops every
+// piece that is only white space until one holds something else; where the
+// cuts fall is its business. Leading white space is therefore never stored.
+wxString WithoutLeadingBlanks(const wxString& text) { return text.Mid(LeadingBlankLength(text)); }
+
+size_t TrailingBlankLength(const wxString& text) {
+  size_t length = 0;
+  for (auto it = text.rbegin(); it != text.rend() && IsParserBlank(*it); ++it) ++length;
+  return length;
+}
+
+// CDATA keeps white space as it is, but cannot hold its own end marker, and
+// the parser turns a carriage return in it into a line feed.
+bool FitsInCData(const wxString& text) { return !text.Contains("]]>") && !text.Contains("\r"); }
+
 wxXmlNode* NewTextElement(const wxString& name, const wxString& text) {
   wxXmlNode* element = NewElement(name);
-  element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
+  element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), StorableText(text)));
   return element;
+}
+
+// Visits `root` and every node below it, depth first, without recursion.
+template <typename Visit>
+void ForEachNode(wxXmlNode* root, Visit visit) {
+  wxXmlNode* node = root;
+  while (node) {
+    visit(node);
+    if (node->GetChildren()) {
+      node = node->GetChildren();
+      continue;
+    }
+    while (node != root && !node->GetNext()) node = node->GetParent();
+    if (node == root) break;
+    node = node->GetNext();
+  }
+}
+
+bool IsUtf8Label(const wxString& encoding) {
+  const wxString lower = encoding.Lower();
+  return lower.empty() || lower == "utf-8" || lower == "utf8";
+}
+
+// What WritePlist must change in a node so that the written file parses
+// again; `apply` false only asks whether anything would change.
+bool RepairNode(wxXmlNode* node, bool apply, std::vector<wxXmlNode*>& dropped) {
+  bool changed = false;
+  switch (node->GetType()) {
+    case wxXML_ELEMENT_NODE:
+      for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
+        if (HasOnlyXmlChars(attribute->GetValue())) continue;
+        changed = true;
+        if (apply) attribute->SetValue(XmlSafeText(attribute->GetValue()));
+      }
+      break;
+    case wxXML_TEXT_NODE: {
+      if (!HasOnlyXmlChars(node->GetContent())) {
+        changed = true;
+        if (apply) node->SetContent(XmlSafeText(node->GetContent()));
+      }
+      // Text between elements (no property list has any) is followed by the
+      // layout's line break and indentation, which the parser adds to it:
+      // without trimming, every save would add another line.
+      const wxXmlNode* next = node->GetNext();
+      const size_t trailing = TrailingBlankLength(node->GetContent());
+      if (next && next->GetType() != wxXML_TEXT_NODE && trailing > 0) {
+        changed = true;
+        if (apply) {
+          node->SetContent(node->GetContent().Left(node->GetContent().length() - trailing));
+          if (node->GetContent().empty()) dropped.push_back(node);
+        }
+      }
+      break;
+    }
+    case wxXML_CDATA_SECTION_NODE:
+      if (!HasOnlyXmlChars(node->GetContent()) || !FitsInCData(node->GetContent())) {
+        changed = true;
+        if (apply) {
+          node->SetContent(XmlSafeText(node->GetContent()));
+          if (!FitsInCData(node->GetContent())) node->SetType(wxXML_TEXT_NODE);
+        }
+      }
+      break;
+    case wxXML_COMMENT_NODE: {
+      const wxString& text = node->GetContent();
+      if (!HasOnlyXmlChars(text) || text.Contains("--") || text.EndsWith("-")) {
+        changed = true;
+        if (apply) dropped.push_back(node);
+      }
+      break;
+    }
+    case wxXML_PI_NODE:
+      if (!HasOnlyXmlChars(node->GetContent()) || node->GetContent().Contains("?>")) {
+        changed = true;
+        if (apply) dropped.push_back(node);
+      }
+      break;
+    default:
+      break;
+  }
+  return changed;
+}
+
+bool NeedsRepair(const wxXmlDocument& document) {
+  if (!IsUtf8Label(document.GetFileEncoding())) return true;
+  bool needed = false;
+  std::vector<wxXmlNode*> none;
+  ForEachNode(document.GetDocumentNode(), [&](wxXmlNode* node) {
+    if (!needed) needed = RepairNode(node, false, none);
+  });
+  return needed;
+}
+
+void Repair(wxXmlDocument& document) {
+  if (!IsUtf8Label(document.GetFileEncoding())) document.SetFileEncoding("utf-8");
+  std::vector<wxXmlNode*> dropped;
+  ForEachNode(document.GetDocumentNode(), [&](wxXmlNode* node) { RepairNode(node, true, dropped); });
+  for (wxXmlNode* node : dropped) {
+    node->GetParent()->RemoveChild(node);
+    delete node;
+  }
+}
+
+bool StartsWithAt(const char* data, size_t size, size_t at, const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  return at <= size && size - at >= length && std::memcmp(data + at, prefix, length) == 0;
+}
+
+// Position just past the first `marker` at or after `from`, or `size`.
+size_t PastMarker(const char* data, size_t size, size_t from, const char* marker) {
+  const size_t length = std::strlen(marker);
+  for (size_t i = from; i + length <= size; ++i)
+    if (std::memcmp(data + i, marker, length) == 0) return i + length;
+  return size;
 }
 
 bool IsElementNamed(const wxXmlNode* node, const char* name) {
@@ -99,7 +260,9 @@ void NWDictionary::SetValueNode(wxXmlNode* value, const wxString& key) {
   Detached().Take(value);
   if (wxXmlNode* oldParent = value->GetParent()) oldParent->RemoveChild(value);
 
-  if (wxXmlNode* keyNode = FindKeyNode(key)) {
+  // The key as stored, so that storing under it again replaces the value.
+  const wxString storedKey = StorableText(key);
+  if (wxXmlNode* keyNode = FindKeyNode(storedKey)) {
     if (wxXmlNode* oldValue = keyNode->GetNext()) {
       node_->RemoveChild(oldValue);
       delete oldValue;
@@ -107,7 +270,7 @@ void NWDictionary::SetValueNode(wxXmlNode* value, const wxString& key) {
     node_->InsertChildAfter(value, keyNode);
     return;
   }
-  node_->AddChild(NewTextElement("key", key));
+  node_->AddChild(NewTextElement("key", storedKey));
   node_->AddChild(value);
 }
 
@@ -193,6 +356,97 @@ std::unique_ptr<NWArray> ArrayFromNode(wxXmlNode* node) {
   return std::make_unique<NWArray>(node);
 }
 
+wxString XmlSafeText(const wxString& text) {
+  if (HasOnlyXmlChars(text)) return text;
+  wxString safe;
+  safe.reserve(text.length());
+  for (wxUniChar c : text)
+    if (IsXmlChar(c.GetValue())) safe += c;
+  return safe;
+}
+
+wxString StorableText(const wxString& text) { return WithoutLeadingBlanks(XmlSafeText(text)); }
+
+bool IsParseablePlistText(const char* data, size_t size) {
+  int depth = 0;
+  size_t i = 0;
+  while (i < size) {
+    const void* next = std::memchr(data + i, '<', size - i);
+    if (!next) break;
+    i = static_cast<size_t>(static_cast<const char*>(next) - data);
+    if (StartsWithAt(data, size, i, "<!--")) {
+      i = PastMarker(data, size, i + 4, "-->");
+    } else if (StartsWithAt(data, size, i, "<![CDATA[")) {
+      i = PastMarker(data, size, i + 9, "]]>");
+    } else if (StartsWithAt(data, size, i, "<?")) {
+      i = PastMarker(data, size, i + 2, "?>");
+    } else if (StartsWithAt(data, size, i, "<!")) {
+      // A document type declaration, with its internal subset in brackets.
+      // Entities are refused outright: their replacement text may hold
+      // elements, nested as deep as the chain of entities is long.
+      int brackets = 0;
+      char quote = 0;
+      size_t j = i + 2;
+      for (; j < size; ++j) {
+        const char c = data[j];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          ++brackets;
+        } else if (c == ']') {
+          if (brackets > 0) --brackets;
+        } else if (c == '<' && StartsWithAt(data, size, j, "<!ENTITY")) {
+          return false;
+        } else if (c == '>' && brackets == 0) {
+          break;
+        }
+      }
+      i = j + 1;
+    } else if (StartsWithAt(data, size, i, "</")) {
+      // Never below zero: a stray end tag stops the parser right there.
+      if (depth > 0) --depth;
+      i = PastMarker(data, size, i + 2, ">");
+    } else {
+      char quote = 0;
+      size_t j = i + 1;
+      for (; j < size; ++j) {
+        const char c = data[j];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      const bool empty = j < size && data[j - 1] == '/';
+      if (!empty && ++depth > kMaxPlistDepth) return false;
+      i = j + 1;
+    }
+  }
+  return true;
+}
+
+bool LoadPlistBytes(wxXmlDocument& document, const char* data, size_t size) {
+  if (!IsParseablePlistText(data, size)) return false;
+  wxLogNull quiet;
+  wxMemoryInputStream in(data, size);
+  return document.Load(in, "UTF-8");
+}
+
+bool LoadPlistFile(wxXmlDocument& document, const wxString& path) {
+  std::ifstream in(path.utf8_str().data(), std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  return LoadPlistBytes(document, bytes.data(), bytes.size());
+}
+
 bool WritePlist(const wxXmlDocument& document, wxOutputStream& stream) {
-  return document.Save(stream, kIndentStep);
+  if (!NeedsRepair(document)) return document.Save(stream, kIndentStep);
+  wxXmlDocument repaired(document);
+  Repair(repaired);
+  return repaired.Save(stream, kIndentStep);
 }

@@ -9,9 +9,16 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <cstddef>
 #include <memory>
 
 class wxOutputStream;
+
+// Deepest element nesting a settings file may have. Real files nest about
+// eight levels; the toolkit's document frees and writes its nodes
+// recursively, so a file nested a hundred thousand levels deep would
+// overflow the stack or take gigabytes to write.
+inline constexpr int kMaxPlistDepth = 64;
 
 class NWObject {
  public:
@@ -85,6 +92,36 @@ std::unique_ptr<NWDictionary> NewPlistDocument(wxXmlDocument& document);
 // nullptr unless `node` is an "array".
 std::unique_ptr<NWArray> ArrayFromNode(wxXmlNode* node);
 
+// `text` without the characters an XML 1.0 document cannot hold: control
+// characters other than tab, line feed and carriage return, lone surrogate
+// halves, U+FFFE and U+FFFF. A file holding one of them no longer parses.
+wxString XmlSafeText(const wxString& text);
+// What NWDictionary::SetString stores for a text (value or key), so that it
+// reads back the same once the document is written and parsed again:
+// XmlSafeText without leading white space (blanks, tabs, line breaks), which
+// the toolkit's parser does not reliably give back.
+wxString StorableText(const wxString& text);
+
+// Whether `data` may be handed to the XML parser at all: false when an
+// element is nested deeper than kMaxPlistDepth or the text declares
+// entities (which could expand into such nesting). A cheap scan of the
+// bytes; it does not decide whether they are well-formed.
+bool IsParseablePlistText(const char* data, size_t size);
+// Parses a settings file's bytes into `document`, with the toolkit's log
+// quiet (no error dialog). False for text that is not well-formed XML and
+// for text IsParseablePlistText refuses; the document's content is then
+// unspecified and the caller resets it.
+bool LoadPlistBytes(wxXmlDocument& document, const char* data, size_t size);
+// The same for the file at `path`; false also when it cannot be read.
+// config.plist, profiles.cfg and theme.cfg are all read through here.
+bool LoadPlistFile(wxXmlDocument& document, const wxString& path);
+
 // Writes `document` in the property-list layout: declaration line, one
 // element per line indented by two spaces per level, final line break.
+// Whatever the nodes hold, the result parses again: characters XML cannot
+// hold are left out, a CDATA section or comment that cannot be written as
+// such is written as text or left out, and a document read from a file in
+// another encoding is written in UTF-8. Text standing between elements
+// loses its trailing white space, so that a document read back from what
+// was written is written the same again.
 bool WritePlist(const wxXmlDocument& document, wxOutputStream& stream);

@@ -3,8 +3,6 @@
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
 
-#include <wx/log.h>
-
 #include <cstdio>
 
 NWProfile::NWProfile(wxXmlNode* node, const wxString& category)
@@ -64,12 +62,8 @@ void NWProfileManager::Load(const wxString& path) {
     NewPlistDocument(document_);
     return;
   }
-  bool loaded = false;
-  {
-    wxLogNull quiet;  // no parse-error dialog; the output page just offers nothing
-    loaded = document_.Load(path, "UTF-8");
-  }
-  if (!loaded) {
+  // A malformed file gives no dialog either: the output page just offers nothing.
+  if (!LoadPlistFile(document_, path)) {
     std::fprintf(stderr, "%s is not a readable property list; no output profiles are offered.\n",
                  path.utf8_str().data());
     NewPlistDocument(document_);

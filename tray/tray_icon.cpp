@@ -143,6 +143,10 @@ void NWTaskBarIcon::OnAbout(wxCommandEvent&) {
 }
 
 void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
+  // Saved here, while a message can still be shown, rather than only at
+  // the teardown.
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  if (!prefs->SavePreferences()) ShowEngineMessage(prefs->SaveFailureReason());
   if (MyFrame* frame = GetMainFrame()) frame->OnQuit(event);
 }
 

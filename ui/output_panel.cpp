@@ -1,8 +1,11 @@
 #include "ui/output_panel.h"
 
+#include "engine/recording_settings.h"
 #include "settings/app_pref.h"
+#include "ui/message_box.h"
 #include "ui/theme_manager.h"
 
+#include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
@@ -30,6 +33,10 @@ nwOutputPanel::nwOutputPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
   BuildLayout();
   LoadSettings();
+  // Bound handlers run before the dialog's own table; the connection ends
+  // with the page.
+  if (wxWindow* dialog = wxGetTopLevelParent(this))
+    dialog->Bind(wxEVT_BUTTON, &nwOutputPanel::OnDialogOk, this, wxID_OK);
 }
 
 nwOutputPanel::~nwOutputPanel() = default;
@@ -116,4 +123,28 @@ void nwOutputPanel::ApplyProfile(const NWProfile* profile) {
 
 void nwOutputPanel::OnProfileSelected(wxCommandEvent&) {
   ApplyProfile(ProfileForSelection(profiles, profileBox->GetValue()));
+}
+
+bool nwOutputPanel::CheckFrameRate() {
+  wxComboBox* box = settingBoxes[kFrameRateSetting];
+  const std::optional<wxString> accepted = AcceptedFrameRate(box->GetValue());
+  if (accepted) {
+    if (*accepted != box->GetValue()) box->ChangeValue(*accepted);
+    return true;
+  }
+  // In the preferences dialog another page may be the one showing.
+  if (auto* book = wxDynamicCast(GetParent(), wxBookCtrlBase)) {
+    const int page = book->FindPage(this);
+    if (page != wxNOT_FOUND) book->SetSelection(page);
+  }
+  ShowMessageBox(wxString::Format(::GetLabel(kFrameRateMessage), kMinFrameRate, kMaxFrameRate),
+                 wxGetTopLevelParent(this));
+  box->SetFocus();
+  box->SelectAll();
+  return false;
+}
+
+void nwOutputPanel::OnDialogOk(wxCommandEvent& event) {
+  // Skipping lets the dialog go on to store the pages and close.
+  if (CheckFrameRate()) event.Skip();
 }

@@ -1,6 +1,11 @@
 // The Output page: cursor and sound switches, the output profile and the
 // eight encoding settings. Shown in the preferences dialog and embedded in
 // the start-recording dialog. Nothing is stored before SaveSettings.
+//
+// The page guards the OK button (wxID_OK) of the dialog it sits in: before
+// that dialog stores anything, a frame rate outside 1 to 60 is refused with
+// a message and the dialog stays open. Both dialogs store the page from
+// their OK handler, so checking there covers every way in.
 #pragma once
 
 #include "ui/output_settings.h"
@@ -26,6 +31,10 @@ class nwOutputPanel : public wxPanel {
   void OnProfileSelected(wxCommandEvent& event);
   OutputPageState ReadControls() const;
   void ShowState(const OutputPageState& state);
+  // True when the frame rate may be stored (its box then shows the text
+  // that will be); otherwise tells the user and returns false.
+  bool CheckFrameRate();
+  void OnDialogOk(wxCommandEvent& event);
 
   wxCheckBox* cursorCheck = nullptr;
   wxCheckBox* audioCheck = nullptr;

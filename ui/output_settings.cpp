@@ -1,5 +1,6 @@
 #include "ui/output_settings.h"
 
+#include "engine/recording_settings.h"
 #include "settings/app_pref.h"
 
 const std::array<OutputSetting, kOutputSettingCount> kOutputSettings = {{
@@ -58,6 +59,22 @@ void ApplyProfile(OutputPageState& state, const NWProfile* profile) {
       box.text = "Auto";
     }
   }
+}
+
+std::optional<wxString> AcceptedFrameRate(const wxString& text) {
+  wxString digits = text;
+  digits.Trim(true).Trim(false);
+  if (digits.empty()) return wxString();
+  if (digits[0] == '+') digits.Remove(0, 1);
+  if (digits.empty()) return std::nullopt;
+  long rate = 0;
+  for (wxUniChar c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    rate = rate * 10 + (c.GetValue() - '0');
+    if (rate > kMaxFrameRate) return std::nullopt;
+  }
+  if (rate < kMinFrameRate) return std::nullopt;
+  return wxString::Format("%ld", rate);
 }
 
 OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles) {

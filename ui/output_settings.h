@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <optional>
 
 class NWAppPref;
 
@@ -26,6 +27,11 @@ inline constexpr size_t kOutputSettingCount = 8;
 extern const std::array<OutputSetting, kOutputSettingCount> kOutputSettings;
 // Index of the aspect setting: it shows "Auto" when a profile offers no choice.
 inline constexpr size_t kAspectSetting = 3;
+// Index of the frame rate setting: the page refuses values a recording cannot keep.
+inline constexpr size_t kFrameRateSetting = 1;
+// Shown (through the label table, then formatted with the lowest and the
+// highest frame rate) when the page refuses a frame rate.
+inline constexpr const char* kFrameRateMessage = "The frame rate must be a whole number from %d to %d.";
 
 struct OutputBoxState {
   wxArrayString options;
@@ -53,6 +59,12 @@ void FillProfileNames(OutputPageState& state, const NWProfileArray* profiles);
 // Shows the profile's name, and its options and default for every setting
 // it defines; aspect becomes "Auto" when the profile has no choice for it.
 void ApplyProfile(OutputPageState& state, const NWProfile* profile);
+
+// The frame rate text the page stores for what was typed: a whole number
+// from kMinFrameRate to kMaxFrameRate, written without blanks, sign or
+// leading zeros (" 030" gives "30"); the empty text stays empty (a
+// recording then uses its default, 25). Nothing for any other text.
+std::optional<wxString> AcceptedFrameRate(const wxString& text);
 
 // The page as loaded: check boxes from the flags, the stored profile (or the
 // first one) applied, then every non-empty stored setting shown over it.

@@ -1,7 +1,9 @@
 #include "ui/preferences_dialog.h"
 
+#include "settings/app_pref.h"
 #include "ui/general_panel.h"
 #include "ui/hotkey_panel.h"
+#include "ui/message_box.h"
 #include "ui/output_panel.h"
 
 #include <wx/bookctrl.h>
@@ -42,5 +44,10 @@ void NWPropertySheetDialog::OnOK(wxCommandEvent&) {
   if (generalPage) generalPage->SaveSettings();
   if (hotKeyPage) hotKeyPage->SaveSettings();
   if (outputPage) outputPage->SaveSettings();
+  // Written now, not only at Quit, so that a crash later loses nothing that
+  // was confirmed here. A failed write keeps the changes in memory for the
+  // next try.
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  if (!prefs->SavePreferences()) ShowMessageBox(prefs->SaveFailureReason(), this);
   EndModal(wxID_OK);
 }

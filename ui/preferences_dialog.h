@@ -1,5 +1,7 @@
 // The preferences dialog: General, Hot Keys and Output pages. OK saves every
-// page in that order; Cancel and the close box save nothing.
+// page in that order and writes config.plist (a failure is told in a
+// message box); Cancel and the close box save nothing. The Output page may
+// refuse OK (see nwOutputPanel).
 #pragma once
 
 #include <wx/propdlg.h>

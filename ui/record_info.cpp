@@ -105,6 +105,7 @@ void nwStartRecordInfo::OnCancel(wxCommandEvent&) { CloseInfoDialog(); }
 void nwStartRecordInfo::OnStart(wxCommandEvent&) {
   // The recording control reads the output preferences when it starts.
   outputPanel->SaveSettings();
+  NWAppPref::GetInstance()->SavePreferences();
   // When the recording cannot start the user has been told why; the dialog
   // stays, with its choices, to change them or to cancel.
   if (NWTaskBarIcon* tray = GetTrayObject(); tray && !tray->BeginRecording()) return;

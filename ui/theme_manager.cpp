@@ -4,7 +4,6 @@
 #include "settings/app_pref.h"
 #include "settings/plist.h"
 
-#include <wx/log.h>
 #include "ui/message_box.h"
 
 #include <cstdio>
@@ -33,22 +32,22 @@ void NWUIManager::LoadTheme(const wxString& name) {
 
 void NWUIManager::LoadThemeFrom(const wxString& folder, const wxString& name) {
   themesFolder = folder;
+  // The view points into the document that is about to be read again.
+  themeDictionary.reset();
   if (!platform::FolderExists(folder)) return;
   themeName = name;
   wxString themeFile = folder + "/" + name + "/theme.cfg";
   if (!platform::FileExists(themeFile)) return;
-  bool loaded;
-  {
-    // A broken theme.cfg changes nothing the program does; say so on stderr
-    // rather than with a dialog at start-up.
-    wxLogNull quiet;
-    loaded = themeDocument.Load(themeFile, "UTF-8");
-  }
+  // A broken theme.cfg changes nothing the program does; say so on stderr
+  // rather than with a dialog at start-up.
+  const bool loaded = LoadPlistFile(themeDocument, themeFile);
   if (!loaded)
     std::fprintf(stderr, "%s: not a readable property list; ignored\n",
                  static_cast<const char*>(themeFile.utf8_str()));
   themeDictionary = std::make_unique<NWDictionary>(loaded ? themeDocument.GetRoot() : nullptr);
 }
+
+bool NWUIManager::HasThemeFile() const { return themeDictionary && !themeDictionary->IsEmpty(); }
 
 wxString NWUIManager::GetImagePath(const wxString& name) {
   wxString candidate = name;

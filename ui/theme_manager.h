@@ -29,6 +29,8 @@ class NWUIManager {
   wxString GetLabel(const wxString& text);
 
   const wxString& GetThemeName() const { return themeName; }
+  // Whether the theme's theme.cfg was read as a property list.
+  bool HasThemeFile() const;
   size_t GetLabelCount() const { return labels.size(); }
 
   // What happens when a picture is missing; the default shows the message box

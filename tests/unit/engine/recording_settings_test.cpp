@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberParsing, ::testing::Values(
     NumberCase{"Stereo", 25, 2},
     NumberCase{"+30", 30, 2},     // "+" alone as first character is a number reading 0
     NumberCase{"30fps", 25, 3},
-    NumberCase{" 30", 25, 2}));
+    NumberCase{" 30", 25, 2},
+    NumberCase{"60", 60, 6},
+    NumberCase{"61", 60, 6},      // above 60 the grabber drops frames
+    NumberCase{"1000", 60, 1},
+    NumberCase{"99999999999", 60, 9}));
 
 TEST(RecordingSettings, DefaultsAndOtherFields)
 {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,19 @@ TEST(EncodedText, EncodeAndDecode) {
       {"binZZ41", "?A"},  // a pair without a digit
   };
   for (const auto& c : decodes) EXPECT_EQ(DecodeText(c.stored), wxString::FromUTF8(c.text)) << c.stored;
+}
+
+// A lone surrogate half used to make the whole text encode as "bin" (and
+// raise the toolkit's assertion box); bytes beyond U+10FFFF used to decode
+// into a text that could not be encoded again.
+TEST(EncodedText, CharactersUtf8CannotHoldCostOnlyThemselves) {
+  wxString lone("a");
+  lone += wxUniChar(0xD800);
+  lone += "b";
+  EXPECT_EQ(EncodeText(lone), "bin6162");
+  const wxString beyond = DecodeText("binF4999999");
+  EXPECT_EQ(beyond, wxString::From8BitData("\xF4\x99\x99\x99", 4));
+  EXPECT_EQ(DecodeText(EncodeText(beyond)), beyond);
 }
 
 TEST(Timestamps, MakeTimestampAndFormatDuration) {
@@ -222,6 +237,112 @@ TEST_F(Preferences, ReadsDuringWritesSeeWholeValues) {
   done = true;
   grabber.join();
   EXPECT_EQ(bad, 0);
+}
+
+// A control character pasted into a field used to make config.plist
+// unparsable, and every preference was reset at the next start.
+TEST_F(Preferences, ControlCharacterInAFieldLosesNoPreference) {
+  {
+    NWAppPref prefs(Base());
+    prefs.SetPref("Aspect", wxString::FromUTF8("16:9\x01"));
+    prefs.SetPref("Bitrate", "900000");
+    prefs.SetText("Resolution", wxString::FromUTF8("\x1B" "800x600"), "Other", false);
+    ASSERT_TRUE(prefs.SavePreferences());
+  }
+  NWAppPref reread(Base());
+  EXPECT_EQ(reread.TakeStartupNotice(), "");
+  EXPECT_FALSE(fs::exists(base_ / "config.plist.bad"));
+  EXPECT_EQ(reread.GetPref("Aspect"), "16:9");
+  EXPECT_EQ(reread.GetPref("Bitrate"), "900000");
+  EXPECT_EQ(reread.GetText("Resolution", "Other", "", false), "800x600");
+}
+
+// The file a link leads to is replaced; the link itself stays a link.
+TEST_F(Preferences, LinkedFileIsWrittenThroughTheLink) {
+  fs::create_directories(root_ / "dotfiles" / "deeper");
+  const struct {
+    const char* name;
+    std::vector<std::pair<fs::path, fs::path>> links;  // link, what it holds
+    fs::path file;
+    bool fileExists;
+  } cases[] = {
+      {"relative", {{Config(), "../dotfiles/lv.plist"}}, root_ / "dotfiles" / "lv.plist", true},
+      {"absolute", {{Config(), root_ / "dotfiles" / "lv.plist"}}, root_ / "dotfiles" / "lv.plist", true},
+      {"chain",
+       {{Config(), "../dotfiles/hop"}, {root_ / "dotfiles" / "hop", "deeper/lv.plist"}},
+       root_ / "dotfiles" / "deeper" / "lv.plist", true},
+      {"dangling", {{Config(), "../dotfiles/new.plist"}}, root_ / "dotfiles" / "new.plist", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& link : c.links) {
+      fs::remove(link.first);
+      fs::create_symlink(link.second, link.first);
+    }
+    fs::remove(c.file);
+    if (c.fileExists)
+      WriteFile(c.file, "<plist version=\"1.0\"><dict><key>Preferences</key><dict>"
+                        "<key>Bitrate</key><string>700000</string></dict></dict></plist>");
+    {
+      NWAppPref prefs(Base());
+      EXPECT_EQ(prefs.GetPref("Bitrate"), c.fileExists ? "700000" : "200000");
+      prefs.SetPref("Sample", "48000");
+      ASSERT_TRUE(prefs.SavePreferences()) << prefs.SaveFailureReason();
+    }
+    for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(link.first)) << link.first;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.file)));
+    EXPECT_NE(ReadFile(c.file).find("<string>48000</string>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(c.file.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(base_ / "config.plist.tmp"));
+    NWAppPref reread(Base());
+    EXPECT_EQ(reread.GetPref("Sample"), "48000");
+  }
+}
+
+TEST_F(Preferences, FolderInPlaceOfTheFileIsToldAtStartAndAtEverySave) {
+  fs::create_directories(Config());
+  NWAppPref prefs(Base());
+  const wxString notice = prefs.TakeStartupNotice();
+  EXPECT_TRUE(notice.Contains(Base() + "/config.plist is a folder")) << notice;
+  EXPECT_EQ(prefs.TakeStartupNotice(), "");
+  EXPECT_EQ(prefs.SaveFailureReason(), "");
+
+  prefs.SetPref("Bitrate", "900000");
+  EXPECT_FALSE(prefs.SavePreferences());
+  EXPECT_EQ(prefs.SaveFailureReason(),
+            "The preferences could not be saved: " + Base() + "/config.plist is a folder.");
+  EXPECT_FALSE(fs::exists(base_ / "config.plist.tmp"));
+
+  fs::remove(Config());
+  EXPECT_TRUE(prefs.SavePreferences());
+  EXPECT_EQ(prefs.SaveFailureReason(), "");
+  EXPECT_EQ(NWAppPref(Base()).GetPref("Bitrate"), "900000");
+}
+
+// An unreadable file resets the preferences; the user is told once, with
+// the name of the copy that keeps its bytes. Nesting too deep for the
+// parser counts as unreadable.
+TEST_F(Preferences, UnreadableFileGivesOneNoticeNamingTheKeptCopy) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<dict>";
+  for (int i = 0; i < 100000; ++i) deep += "</dict>";
+  const std::string files[] = {
+      "<plist><dict><key>Player</key><string>my player",
+      "<plist version=\"1.0\"><dict><key>Preferences</key>" + deep + "</dict></plist>",
+  };
+  for (const std::string& bytes : files) {
+    WriteFile(Config(), bytes);
+    fs::remove(base_ / "config.plist.bad");
+    NWAppPref prefs(Base());
+    const wxString notice = prefs.TakeStartupNotice();
+    EXPECT_TRUE(notice.Contains(Base() + "/config.plist could not be read")) << notice;
+    EXPECT_TRUE(notice.Contains("kept as " + Base() + "/config.plist.bad.")) << notice;
+    EXPECT_EQ(prefs.TakeStartupNotice(), "");
+    EXPECT_EQ(ReadFile(base_ / "config.plist.bad"), bytes);
+    EXPECT_EQ(prefs.GetPref("Player"), prefs.GetDefaultPlayer());
+  }
+  WriteFile(Config(), "<plist version=\"1.0\"><dict/></plist>");
+  EXPECT_EQ(NWAppPref(Base()).TakeStartupNotice(), "");
 }
 
 }  // namespace

@@ -236,4 +236,130 @@ TEST(Plist, WrittenFileIsByteExact) {
   EXPECT_EQ(Written(doc), expected);
 }
 
+// A value typed or pasted into a field may hold anything; the file written
+// from it must parse again and give back the value, less what XML cannot hold.
+TEST(Plist, WrittenValuesAndKeysReadBackWhateverTheyHold) {
+  const struct {
+    const wchar_t* value;
+    const wchar_t* readBack;
+  } cases[] = {
+      {L"16:9\x01", L"16:9"},
+      {L"a\x0B\x0C\x1F\x7F" L"b", L"a\x7F" L"b"},  // DEL is allowed
+      {L"\x1B[1m", L"[1m"},
+      {L"x\xFFFE\xFFFFy", L"xy"},
+      {L"tab\there\r\nand line", L"tab\there\r\nand line"},
+      {L"\x1F600 \U0001F600", L"\x1F600 \U0001F600"},  // beyond the BMP
+      {L"a]]>b", L"a]]>b"},
+      // The parser does not reliably give leading white space back.
+      {L" ", L""},  {L"\n  indented", L"indented"}, {L"\t\t<!", L"<!"}, {L" a\rb ", L"a\rb "},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    const wxString value(c.value), expected(c.readBack);
+    EXPECT_EQ(StorableText(value), expected);
+    wxXmlDocument doc;
+    auto root = NewPlistDocument(doc);
+    root->SetString(value, "value");
+    root->SetString("key", value + "!");
+    EXPECT_EQ(root->GetString("value"), expected);  // the same before and after writing
+    const std::string bytes = Written(doc);
+    wxXmlDocument again;
+    ASSERT_TRUE(Parse(again, bytes)) << bytes;
+    auto reread = DictionaryFromNode(again.GetRoot());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->GetString("value"), expected) << bytes;
+    EXPECT_EQ(reread->GetString(expected + "!"), "key") << bytes;
+    if (!expected.empty()) EXPECT_EQ(Written(again), bytes);  // "<string/>" once read
+  }
+  // A lone surrogate half can only come from a wide string.
+  wxString lone("a");
+  lone += wxUniChar(0xD800);
+  EXPECT_EQ(XmlSafeText(lone + "b"), "ab");
+}
+
+// Nodes made without SetString (by hand, or read from a file in another
+// encoding) are written so that the file parses again.
+TEST(Plist, WriterRepairsWhatWouldNotParse) {
+  wxXmlDocument doc;
+  ASSERT_TRUE(Parse(doc, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                         "<plist><dict><key>k</key><string>caf\xE9</string></dict></plist>"));
+  auto root = DictionaryFromNode(doc.GetRoot());
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->GetString("k"), wxString::FromUTF8("caf\xC3\xA9"));
+  root->SetString(wxString::FromUTF8("\xE6\x97\xA5\xE6\x9C\xAC"), "k");  // not in Latin-1
+  auto* raw = new wxXmlNode(wxXML_ELEMENT_NODE, "string");
+  raw->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), wxString::FromUTF8("r\x02" "aw")));
+  root->SetValueNode(raw, "raw");
+  auto* cdata = new wxXmlNode(wxXML_ELEMENT_NODE, "string");
+  cdata->AddChild(new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxString(), "x]]>y"));
+  root->SetValueNode(cdata, "cdata");
+  root->GetNode()->AddChild(new wxXmlNode(wxXML_COMMENT_NODE, wxString(), "a -- b"));
+  raw->AddAttribute("note", wxString::FromUTF8("\x03q"));
+
+  const std::string bytes = Written(doc);
+  EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u) << bytes;
+  wxXmlDocument again;
+  ASSERT_TRUE(Parse(again, bytes)) << bytes;
+  auto reread = DictionaryFromNode(again.GetRoot());
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(reread->GetString("k"), wxString::FromUTF8("\xE6\x97\xA5\xE6\x9C\xAC"));
+  EXPECT_EQ(reread->GetString("raw"), "raw");
+  EXPECT_EQ(reread->GetValueNode("raw")->GetAttribute("note"), "q");
+  EXPECT_EQ(reread->GetString("cdata"), "x]]>y");
+  // The document written from keeps what it held.
+  EXPECT_EQ(NodeText(raw), wxString::FromUTF8("r\x02" "aw"));
+}
+
+// Indentation written after text that stands between elements used to be
+// read back into that text, one more line on every save.
+TEST(Plist, TextBetweenElementsDoesNotGrowOnEverySave) {
+  std::string bytes = "<plist><dict><key>A</key>\n   `<string>x</string> y <key>B</key></dict></plist>";
+  std::string previous;
+  for (int save = 0; save < 3; ++save) {
+    wxXmlDocument doc;
+    ASSERT_TRUE(Parse(doc, bytes)) << bytes;
+    previous = bytes;
+    bytes = Written(doc);
+  }
+  EXPECT_EQ(bytes, previous);
+  EXPECT_NE(bytes.find("`"), std::string::npos);
+}
+
+std::string Nested(int depth, const std::string& inner = "") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<dict>";
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += "</dict>";
+  return text;
+}
+
+TEST(Plist, TextNestedTooDeepIsRefusedBeforeParsing) {
+  const struct {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {Nested(kMaxPlistDepth), true},
+      {Nested(kMaxPlistDepth - 1, "<dict/><dict />"), true},
+      {Nested(kMaxPlistDepth + 1), false},
+      {Nested(100000), false},
+      {"<plist>" + Nested(kMaxPlistDepth) + "</plist>", false},
+      // A stray end tag stops the parser; it cannot buy depth.
+      {"</a></a></a>" + Nested(kMaxPlistDepth + 1), false},
+      // Markup inside comments, CDATA, instructions and attributes is text.
+      {Nested(kMaxPlistDepth, "<!--" + Nested(10) + "--><![CDATA[" + Nested(10) + "]]><?pi <a><a>?>"), true},
+      {Nested(kMaxPlistDepth - 1, "<dict a=\"<b>\" c='>'/>"), true},
+      {"<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\">" + Nested(2), true},
+      {"<!DOCTYPE a [<!ENTITY e \"<a>\">]><a>&e;</a>", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsParseablePlistText(c.text.data(), c.text.size()), c.accepted) << c.text.substr(0, 80);
+    wxXmlDocument doc;
+    if (!c.accepted) EXPECT_FALSE(LoadPlistBytes(doc, c.text.data(), c.text.size())) << c.text.substr(0, 80);
+  }
+  wxXmlDocument doc;
+  const std::string deepest = Nested(kMaxPlistDepth);
+  EXPECT_TRUE(LoadPlistBytes(doc, deepest.data(), deepest.size()));
+  EXPECT_FALSE(LoadPlistBytes(doc, "<dict>", 6));
+}
+
 }  // namespace

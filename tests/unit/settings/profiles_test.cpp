@@ -116,4 +116,25 @@ TEST_F(Profiles, MissingOrMalformedFileGivesNoProfiles) {
   EXPECT_EQ(malformed.FindCategory("Common Video"), nullptr);
 }
 
+// The toolkit frees and writes nodes recursively: a file nested a hundred
+// thousand levels deep must never reach it. It is malformed like any other.
+TEST_F(Profiles, FileNestedTooDeepGivesNoProfiles) {
+  const auto withValue = [](int depth) {
+    std::string value;
+    for (int i = 0; i < depth; ++i) value += "<dict>";
+    for (int i = 0; i < depth; ++i) value += "</dict>";
+    return "<plist version=\"1.0\"><dict><key>Common Video</key><dict><key>1</key><dict>"
+           "<key>Main</key><dict><key>name</key><string>Deep</string></dict>"
+           "<key>x</key>" + value + "</dict></dict></dict></plist>";
+  };
+  // Four levels above the value: plist, the top dict, the category, the profile.
+  NWProfileManager shallow(Write(withValue(kMaxPlistDepth - 4)));
+  ASSERT_NE(shallow.FindCategory("Common Video"), nullptr);
+  EXPECT_EQ((*shallow.FindCategory("Common Video"))[0]->GetName(), "Deep");
+  NWProfileManager deep(Write(withValue(kMaxPlistDepth - 3)));
+  EXPECT_EQ(deep.GetCategoryCount(), 0u);
+  NWProfileManager deepest(Write(withValue(100000)));
+  EXPECT_EQ(deepest.GetCategoryCount(), 0u);
+}
+
 }  // namespace

@@ -174,4 +174,27 @@ TEST_F(OutputSettings, WithoutProfilesBoxesStayEmptyAndExtensionIsKept) {
   EXPECT_EQ(Stored("Resolution"), "<absent>");
 }
 
+TEST(FrameRate, OnlyWholeNumbersFromOneToSixtyAreAccepted) {
+  const struct {
+    const char* typed;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {"1", "1"},     {"25", "25"},   {"60", "60"},  {" 030 ", "30"}, {"+24", "24"},
+      {"", ""},  // the recording's default
+      {"0", nullptr}, {"61", nullptr}, {"1000", nullptr}, {"99999999999999999999", nullptr},
+      {"-5", nullptr}, {"29.97", nullptr}, {"25fps", nullptr}, {"abc", nullptr}, {"+", nullptr},
+      {"2 5", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<wxString> accepted = AcceptedFrameRate(c.typed);
+    if (c.stored) {
+      ASSERT_TRUE(accepted) << c.typed;
+      EXPECT_EQ(*accepted, c.stored) << c.typed;
+    } else {
+      EXPECT_FALSE(accepted) << c.typed;
+    }
+  }
+  EXPECT_EQ(wxString(kOutputSettings[kFrameRateSetting].prefKey), "Framerate");
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
+#include <string>
+
 namespace {
 
 class ThemeTest : public ::testing::Test {
@@ -72,6 +74,19 @@ TEST_F(ThemeTest, ABrokenThemeFileIsIgnored) {
   manager.LoadThemeFrom(themes, "default");
   EXPECT_EQ(manager.GetThemeName(), "default");
   EXPECT_EQ(manager.GetImagePath("line"), themes + "/default/line.png");
+}
+
+TEST_F(ThemeTest, AThemeFileNestedTooDeepIsIgnored) {
+  std::string deep = "<plist><dict><key>a</key>";
+  for (int i = 0; i < 100000; ++i) deep += "<dict>";
+  for (int i = 0; i < 100000; ++i) deep += "</dict>";
+  wxFFile(themes + "/default/theme.cfg", "w").Write(deep + "</dict></plist>");
+  manager.LoadThemeFrom(themes, "default");
+  EXPECT_FALSE(manager.HasThemeFile());
+  wxFFile(themes + "/default/theme.cfg", "w").Write("<plist><dict><key>a</key><dict/></dict></plist>");
+  manager.LoadThemeFrom(themes, "default");
+  EXPECT_TRUE(manager.HasThemeFile());
+  EXPECT_EQ(manager.GetThemeName(), "default");
 }
 
 TEST(Labels, PassThroughUnchangedAndAreCountedOnce) {
