@@ -48,7 +48,9 @@ void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* rgb,
       if (a == 0) continue;
       uint8_t* d = rgb + (static_cast<size_t>(fy) * width + fx) * 3;
       const unsigned c[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
-      for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((c[k] * a + d[k] * (255 - a) + 127) / 255);
+      // X gives the cursor with premultiplied alpha.
+      for (int k = 0; k < 3; ++k)
+        d[k] = static_cast<uint8_t>(std::min(255u, c[k] + (d[k] * (255 - a) + 127) / 255));
     }
   }
 }

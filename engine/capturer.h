@@ -36,7 +36,7 @@ class FrameScaler {
 void MapCursorToFrame(int cornerX, int cornerY, const platform::Rect& source, int frameWidth,
                       int frameHeight, int* x, int* y);
 
-// Blends a straight-alpha ARGB cursor at its natural size onto a packed RGB
+// Blends a premultiplied-alpha ARGB cursor (as X gives it) at its natural size onto a packed RGB
 // frame at (x, y), clipped to the frame.
 void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* rgb, int width,
                 int height);

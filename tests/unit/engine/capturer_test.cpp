@@ -33,7 +33,7 @@ TEST(DrawCursor, BlendsByAlphaAtNaturalSizeAndClipsToTheFrame) {
   cursor.width = 2;
   cursor.height = 2;
   cursor.argb = {0xffff0000, 0x00000000,   // opaque red, fully transparent
-                 0x80ffffff, 0xff00ff00};  // half white, opaque green
+                 0x80808080, 0xff00ff00};  // half white (premultiplied, as X gives it), opaque green
   DrawCursor(cursor, 3, 2, frame.data(), w, h);  // only the top-left pixel fits
   auto px = [&](int x, int y) { return &frame[(y * w + x) * 3]; };
   EXPECT_EQ(px(3, 2)[0], 255);
@@ -43,7 +43,9 @@ TEST(DrawCursor, BlendsByAlphaAtNaturalSizeAndClipsToTheFrame) {
   std::fill(frame.begin(), frame.end(), 100);
   DrawCursor(cursor, 0, 0, frame.data(), w, h);
   EXPECT_EQ(px(1, 0)[0], 100) << "a transparent pixel changed the frame";
-  EXPECT_NEAR(px(0, 1)[0], (255 * 128 + 100 * 127) / 255, 1);
+  // Premultiplied: the colour is added as it is, over what the alpha leaves
+  // of the frame (blending it as straight alpha gives dark fringes).
+  EXPECT_NEAR(px(0, 1)[0], 128 + 100 * 127 / 255, 1);
   EXPECT_EQ(px(1, 1)[1], 255);
   EXPECT_EQ(px(1, 1)[0], 0);
 }
