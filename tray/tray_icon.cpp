@@ -103,11 +103,11 @@ void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
 
 void NWTaskBarIcon::OnOpenMovieFolder(wxCommandEvent&) {
-  platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetMovieFolder());
+  ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetMovieFolder()));
 }
 
 void NWTaskBarIcon::OnOpenSnapshotFolder(wxCommandEvent&) {
-  platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder());
+  ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder()));
 }
 
 void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {
@@ -124,7 +124,9 @@ void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
   if (MyFrame* frame = GetMainFrame()) frame->OnQuit(event);
 }
 
-void NWTaskBarIcon::OnHomepage(wxCommandEvent&) { NWAppPref::GetInstance()->OpenHomepage(); }
+void NWTaskBarIcon::OnHomepage(wxCommandEvent&) {
+  ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetProductInfo().homepage));
+}
 
 void NWTaskBarIcon::SetSourceRect(int left, int top, int width, int height) {
   std::lock_guard<std::mutex> hold(sourceLock);
@@ -276,7 +278,7 @@ void NWTaskBarIcon::PlayCurrentMovie() {
   NWAppPref* prefs = NWAppPref::GetInstance();
   wxString player = prefs->GetText("Player", "Preferences", prefs->GetDefaultPlayer(), true);
   wxString movie = prefs->GetText("CurrentMovie", "Preferences", wxString(), true);
-  platform::StartProgramOnFile(player, movie);
+  ReportIfNotStarted(platform::StartProgramOnFile(player, movie));
 }
 
 void NWTaskBarIcon::ShowEngineMessage(const wxString& text) {
