@@ -101,9 +101,9 @@ void NWTaskBarIcon::ShowIcon(const wxIcon& icon) {
 
 void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
   wxMenu* menu = NWAppPref::GetInstance()->GetTrayMenu();
-  // While a modal dialog runs, the toolkit drops the commands of a menu the
-  // tray icon pops up (the icon's own window is disabled). Popped up by the
-  // dialog, the chosen command comes back here and runs as from the tray.
+  // While a modal dialog runs, the toolkit silently drops the command chosen
+  // in a menu that the tray icon pops up. Popped up by the dialog itself, the
+  // menu hands the choice back here, and it runs as from the tray.
   if (wxDialog* dialog = OpenModalDialog()) {
     const int chosen = dialog->GetPopupMenuSelectionFromUser(*menu);
     if (chosen == wxID_NONE) return;
