@@ -125,6 +125,8 @@ std::optional<HotKeyCombination> ParseHotKeyText(const wxString& text) {
   return combination;
 }
 
+bool HotKeyActs(int modifiers) { return (modifiers & wxMOD_CONTROL) != 0; }
+
 std::optional<wxString> HotKeyTextForKeyPress(int keyCode, bool ctrl, bool shift, bool alt) {
   if (!ctrl) {
     // Character keys keep their character code; Delete (127) and the keys

@@ -34,6 +34,11 @@ struct HotKeyCombination {
 // from the words "Ctrl", "Shift" and "Alt" anywhere in the text.
 std::optional<HotKeyCombination> ParseHotKeyText(const wxString& text);
 
+// Whether a pressed combination runs its command: only combinations with
+// Ctrl do. A combination that never acts must not be taken from the desktop
+// either, or its key is lost to every other program.
+bool HotKeyActs(int modifiers);
+
 // The text the Hot Keys page stores for a character event with the toolkit's
 // key code `keyCode`. With Ctrl: "Ctrl", "Ctrl + Shift" or "Ctrl + Alt",
 // " + ", then a letter or digit as its capital character and any other key as

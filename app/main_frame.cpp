@@ -65,7 +65,9 @@ void MyFrame::RegisterHotKeys() {
 void MyFrame::RegisterHotKeyText(int identifier, const wxString& text) {
   if (!hotKeys) return;
   std::optional<HotKeyCombination> combination = ParseHotKeyText(text);
-  if (!combination) return;
+  // A text without Ctrl (a key stored alone, "Shift + A") never acts; held
+  // on the whole desktop it would only take its key from every program.
+  if (!combination || !HotKeyActs(combination->modifiers)) return;
   const char* keySym = KeySymNameForVirtualKey(combination->virtualKey);
   if (keySym == nullptr) return;
   // A refused combination (held by another program) stays silently inactive.
@@ -73,8 +75,11 @@ void MyFrame::RegisterHotKeyText(int identifier, const wxString& text) {
 }
 
 void MyFrame::OnHotKey(const platform::HotKeyPress& event) {
-  // Every combination the Hot Keys page writes with modifiers includes Ctrl.
-  if (!event.ctrl) return;
+  // Only acting combinations are registered; this keeps a press reported
+  // without Ctrl from acting all the same.
+  const int modifiers = (event.ctrl ? wxMOD_CONTROL : 0) | (event.shift ? wxMOD_SHIFT : 0) |
+                        (event.alt ? wxMOD_ALT : 0);
+  if (!HotKeyActs(modifiers)) return;
   using TrayHandler = void (NWTaskBarIcon::*)(wxCommandEvent&);
   struct Command {
     TrayHandler handler;

@@ -18,6 +18,8 @@ class MyFrame : public wxFrame {
   // Releases the hot keys this program holds, then registers all seven from
   // the preferences.
   void RegisterHotKeys();
+  // Registers the combination of a stored text when it can act (has Ctrl);
+  // any other text takes no key from the desktop.
   void RegisterHotKeyText(int identifier, const wxString& text);
   // Runs the tray command of the pressed hot key; only with Ctrl held.
   void OnHotKey(const platform::HotKeyPress& event);

@@ -51,6 +51,7 @@ void NWScreenDialog::SaveSnapshot(bool openInPainter) {
   CloseOverlay();
   if (openInPainter) {
     wxString painter = prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true);
-    platform::StartProgramOnFile(painter, path);
+    // The overlay has closed: the message stands on its own.
+    ReportIfNotStarted(platform::StartProgramOnFile(painter, path));
   }
 }

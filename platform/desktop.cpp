@@ -1,10 +1,12 @@
 #include "platform/desktop.h"
 
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -63,27 +66,6 @@ bool OnPath(const wxString& program) {
     if (access(candidate.utf8_str(), X_OK) == 0) return true;
   }
   return false;
-}
-
-pid_t Spawn(const std::vector<wxString>& words) {
-  if (words.empty()) return 0;
-  std::vector<std::string> storage;
-  for (const auto& w : words) storage.emplace_back(w.utf8_str().data());
-  std::vector<char*> argv;
-  for (auto& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  // Double fork so that no zombie is left behind and nothing waits.
-  pid_t child = fork();
-  if (child < 0) return 0;
-  if (child == 0) {
-    setsid();
-    pid_t grandchild = 0;
-    int rc = posix_spawnp(&grandchild, argv[0], nullptr, nullptr, argv.data(), environ);
-    _exit(rc == 0 ? 0 : 127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? child : 0;
 }
 
 }  // namespace
@@ -163,15 +145,59 @@ std::vector<wxString> SplitCommandLine(const wxString& command) {
   return words;
 }
 
-long StartProgramOnFile(const wxString& command, const wxString& file) {
-  std::vector<wxString> words = SplitCommandLine(command);
-  if (words.empty()) return 0;
-  words.push_back(file);
-  return Spawn(words);
+LaunchResult StartProgram(const std::vector<wxString>& words) {
+  LaunchResult result;
+  if (words.empty() || words.front().empty()) {
+    result.error = "no program is set";
+    return result;
+  }
+  result.program = words.front();
+  std::vector<std::string> storage;
+  for (const auto& w : words) storage.emplace_back(w.utf8_str().data());
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  // The program gets its own session (it outlives ours and none of our
+  // terminal's signals reach it), no blocked signals and the default
+  // handling of the ones a program expects to find at their default.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // The C library reports a failed exec (missing program, no permission,
+  // not an executable) as the result of posix_spawnp itself.
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) {
+    result.error = wxSysErrorMsgStr(rc);
+    return result;
+  }
+  result.processId = pid;
+  // Nothing waits for the program; this thread only collects its exit status
+  // so that no defunct process stays behind while we run.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return result;
 }
 
-bool OpenWithDefaultHandler(const wxString& target) {
-  return Spawn({"xdg-open", target}) != 0;
+LaunchResult StartProgramOnFile(const wxString& command, const wxString& file) {
+  std::vector<wxString> words = SplitCommandLine(command);
+  if (words.empty()) return StartProgram(words);
+  words.push_back(file);
+  return StartProgram(words);
 }
+
+LaunchResult OpenWithDefaultHandler(const wxString& target) { return StartProgram({"xdg-open", target}); }
 
 }  // namespace platform

@@ -33,11 +33,25 @@ bool FileExists(const wxString& path);  // regular files only
 // quotes group blanks into one word and are removed. No other shell syntax.
 std::vector<wxString> SplitCommandLine(const wxString& command);
 
-// Starts `program` (split as above) with `file` appended as one argument,
-// without a shell and without waiting. Returns the process id, or 0.
-long StartProgramOnFile(const wxString& command, const wxString& file);
+// What became of a request to start a program.
+struct LaunchResult {
+  long processId = 0;  // of the started program; 0 when it did not start
+  wxString program;    // the program as the command named it (empty: none named)
+  wxString error;      // why it did not start, in the system's words; empty when it started
+  bool Started() const { return processId != 0; }
+};
+
+// Starts words[0] (looked up on PATH unless it holds a '/') with the other
+// words as its arguments: an argument vector, never a shell, and no waiting.
+// The program runs in its own session and outlives this one; nothing is left
+// behind when it ends. A program that is missing, not executable or not a
+// program comes back as not started, with the reason.
+LaunchResult StartProgram(const std::vector<wxString>& words);
+
+// Starts `command` (split as above) with `file` appended as one argument.
+LaunchResult StartProgramOnFile(const wxString& command, const wxString& file);
 
 // Opens a folder or web address with the desktop's default handler (xdg-open).
-bool OpenWithDefaultHandler(const wxString& target);
+LaunchResult OpenWithDefaultHandler(const wxString& target);
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 
 #include <wx/bmpbndl.h>
 #include <wx/notifmsg.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
 #include "ui/message_box.h"
 #include <wx/settings.h>
 #include <wx/time.h>
@@ -27,6 +29,32 @@ wxIcon LoadTrayIcon(const char* pictureName) {
   wxIcon icon;
   icon.LoadFile(GetImagePath(pictureName), wxBITMAP_TYPE_PNG);
   return icon;
+}
+
+// The start dialog while it is open (it is modal), else null.
+nwStartRecordInfo* openStartDialog = nullptr;
+
+// The most recently opened of our modal dialogs that is still shown, or null.
+wxDialog* OpenModalDialog() {
+  wxDialog* found = nullptr;
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = wxDynamicCast(window, wxDialog);
+    if (dialog && dialog->IsModal() && dialog->IsShown()) found = dialog;
+  }
+  return found;
+}
+
+// One modal dialog of ours at a time: a command that would open another one
+// (a second start dialog, Preferences over the start dialog and their two
+// Output pages) brings the open one to the front instead, so that the user
+// sees what is waiting for an answer. Running the command once the dialog
+// closes was not chosen: a window that appears long after its command,
+// perhaps after a recording was started, would surprise more than help.
+bool FrontModalDialogInstead(NWTaskBarIcon& tray) {
+  wxDialog* dialog = OpenModalDialog();
+  if (!dialog) return false;
+  tray.BringToForeground(dialog);
+  return true;
 }
 }  // namespace
 
@@ -94,7 +122,18 @@ void NWTaskBarIcon::ShowRecordingProblem(const wxString& text) {
 }
 
 void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
-  PopupMenu(NWAppPref::GetInstance()->GetTrayMenu());
+  wxMenu* menu = NWAppPref::GetInstance()->GetTrayMenu();
+  // While a modal dialog runs, the toolkit silently drops the command chosen
+  // in a menu that the tray icon pops up. Popped up by the dialog itself, the
+  // menu hands the choice back here, and it runs as from the tray.
+  if (wxDialog* dialog = OpenModalDialog()) {
+    const int chosen = dialog->GetPopupMenuSelectionFromUser(*menu);
+    if (chosen == wxID_NONE) return;
+    wxCommandEvent command(wxEVT_MENU, chosen);
+    ProcessEvent(command);
+    return;
+  }
+  PopupMenu(menu);
 }
 
 void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { RunScreenOverlay(CaptureScreen); }
@@ -105,6 +144,7 @@ void NWTaskBarIcon::OnStartupPass() { RunScreenOverlay(StartupPass); }
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
   // One recording at a time: a second record command never disturbs it.
   if (recording) return;
+  if (FrontModalDialogInstead(*this)) return;
   SetSourceRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                 wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
   SetCaptureMode(RecordScreen);
@@ -114,35 +154,42 @@ void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
 // The overlay hands over the rectangle (and window) and shows the start dialog.
 void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
   if (recording) return;
+  if (FrontModalDialogInstead(*this)) return;
   RunScreenOverlay(RecordRegion, [this] { SetCaptureMode(RecordRegion); });
 }
 
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
   if (recording) return;
+  if (FrontModalDialogInstead(*this)) return;
   RunScreenOverlay(RecordWindow, [this] { SetCaptureMode(RecordWindow); });
 }
 
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
 
 void NWTaskBarIcon::OnOpenMovieFolder(wxCommandEvent&) {
-  platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetMovieFolder());
+  ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetMovieFolder()));
 }
 
 void NWTaskBarIcon::OnOpenSnapshotFolder(wxCommandEvent&) {
-  platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder());
+  ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder()));
 }
 
 void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {
+  if (FrontModalDialogInstead(*this)) return;
   NWPropertySheetDialog dialog(GetMainFrame(), wxID_ANY, GetLabel("Preferences"));
   dialog.ShowModal();
 }
 
 void NWTaskBarIcon::OnAbout(wxCommandEvent&) {
+  if (FrontModalDialogInstead(*this)) return;
   nwAbout dialog(GetMainFrame());
   dialog.ShowModal();
 }
 
 void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
+  // Ending the program under a running modal dialog would pull its windows
+  // away beneath it; the dialog is answered first.
+  if (FrontModalDialogInstead(*this)) return;
   // Saved here, while a message can still be shown, rather than only at
   // the teardown.
   NWAppPref* prefs = NWAppPref::GetInstance();
@@ -150,7 +197,9 @@ void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
   if (MyFrame* frame = GetMainFrame()) frame->OnQuit(event);
 }
 
-void NWTaskBarIcon::OnHomepage(wxCommandEvent&) { NWAppPref::GetInstance()->OpenHomepage(); }
+void NWTaskBarIcon::OnHomepage(wxCommandEvent&) {
+  ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetProductInfo().homepage));
+}
 
 void NWTaskBarIcon::SetSourceRect(int left, int top, int width, int height) {
   std::lock_guard<std::mutex> hold(sourceLock);
@@ -198,9 +247,15 @@ void NWTaskBarIcon::FollowSourceWindow() {
 }
 
 void NWTaskBarIcon::ShowStartDialog(wxWindow* parent) {
+  if (openStartDialog) {
+    BringToForeground(openStartDialog);
+    return;
+  }
   nwStartRecordInfo dialog(parent);
   dialog.Move(CentredOrigin(GetSourceRect(), dialog.GetSize()));
+  openStartDialog = &dialog;
   dialog.ShowModal();
+  openStartDialog = nullptr;
 }
 
 void NWTaskBarIcon::ShowCornerMarkers() {
@@ -306,7 +361,7 @@ void NWTaskBarIcon::PlayCurrentMovie() {
   NWAppPref* prefs = NWAppPref::GetInstance();
   wxString player = prefs->GetText("Player", "Preferences", prefs->GetDefaultPlayer(), true);
   wxString movie = prefs->GetText("CurrentMovie", "Preferences", wxString(), true);
-  platform::StartProgramOnFile(player, movie);
+  ReportIfNotStarted(platform::StartProgramOnFile(player, movie));
 }
 
 void NWTaskBarIcon::ShowEngineMessage(const wxString& text) {

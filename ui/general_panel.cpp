@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
 #include "ui/autostart.h"
+#include "ui/message_box.h"
 #include "ui/theme_manager.h"
 
 #include <wx/button.h>
@@ -161,7 +162,7 @@ void NWGeneralPanel::OnButton(wxCommandEvent& event) {
       ChooseFolder(::GetLabel("Select Snapshot Output Path"), prefs->GetSnapshotFolder(), snapshotField);
       break;
     case kSnapshotOpen:
-      platform::OpenWithDefaultHandler(snapshotField->GetValue());
+      ReportIfNotStarted(platform::OpenWithDefaultHandler(snapshotField->GetValue()), this);
       break;
     case kPlayerBrowse:
       ChooseFile(::GetLabel("Select External Player Path"), playerField);
@@ -170,7 +171,7 @@ void NWGeneralPanel::OnButton(wxCommandEvent& event) {
       ChooseFolder(::GetLabel("Select Recorded Movie Output Path"), prefs->GetMovieFolder(), movieField);
       break;
     case kMovieOpen:
-      platform::OpenWithDefaultHandler(movieField->GetValue());
+      ReportIfNotStarted(platform::OpenWithDefaultHandler(movieField->GetValue()), this);
       break;
   }
 }

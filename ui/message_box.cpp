@@ -1,9 +1,28 @@
 #include "ui/message_box.h"
 
+#include "platform/desktop.h"
+#include "ui/theme_manager.h"
+
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
+
+#include <cstdio>
 
 void ShowMessageBox(const wxString& text, wxWindow* parent) {
   wxGenericMessageDialog box(parent, text, "Message", wxOK | wxCENTRE);
   box.ShowModal();
+}
+
+wxString ProgramNotStartedText(const platform::LaunchResult& result) {
+  if (result.program.empty()) return ::GetLabel("No program is set to start.");
+  return wxString::Format(::GetLabel("The program \"%s\" could not be started: %s."), result.program,
+                          result.error);
+}
+
+void ReportIfNotStarted(const platform::LaunchResult& result, wxWindow* parent) {
+  if (result.Started()) return;
+  const wxString text = ProgramNotStartedText(result);
+  // Also in the output, for a failure the user reports later.
+  std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+  ShowMessageBox(text, parent);
 }

@@ -6,5 +6,14 @@
 #include <wx/string.h>
 
 class wxWindow;
+namespace platform {
+struct LaunchResult;
+}
 
 void ShowMessageBox(const wxString& text, wxWindow* parent = nullptr);
+
+// The text that tells which program did not start and why.
+wxString ProgramNotStartedText(const platform::LaunchResult& result);
+// When the program did not start, says so in a message box (user-interface
+// thread) and in the program's output; nothing when it started.
+void ReportIfNotStarted(const platform::LaunchResult& result, wxWindow* parent = nullptr);

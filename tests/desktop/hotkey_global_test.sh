@@ -3,7 +3,8 @@
 # - "RecordScreenHotkey" Ctrl+Alt+R records the screen and "QuitRecordHotkey"
 #   Ctrl+F1 (stored as "Ctrl + 112") stops it, also with NumLock or CapsLock
 #   on; a second action stored with the same combination does not take it;
-# - a combination stored without Ctrl ("Shift + A") does nothing;
+# - a combination stored without Ctrl ("Shift + A", "36" = Home) does nothing
+#   and takes no key: the program that has the focus still gets those keys;
 # - a second instance cannot take the first one's keys and keeps running.
 source "$(dirname "$0")/lib.sh"
 make_workdir
@@ -11,12 +12,14 @@ make_workdir
 MOVIES="$HOME/Videos/Lumivex Screen Recorder"
 SECOND_PID=""
 WORK2=""
+XEV_PID=""
 
 # The lock keys belong to the shared desktop: leave them off whatever happens.
 finish() {
   [ "$(lock_state "Num Lock")" = on ] && xdotool key Num_Lock
   [ "$(lock_state "Caps Lock")" = on ] && xdotool key Caps_Lock
   [ -n "$SECOND_PID" ] && kill "$SECOND_PID" 2>/dev/null && wait "$SECOND_PID" 2>/dev/null
+  [ -n "$XEV_PID" ] && kill "$XEV_PID" 2>/dev/null && wait "$XEV_PID" 2>/dev/null
   [ -n "$WORK2" ] && rm -rf "$WORK2"
   cleanup
 }
@@ -95,17 +98,28 @@ set_lock() {  # set_lock "Num Lock"|"Caps Lock" on|off
   wait_for 2 lock_is "$1" "$2" || fail "cannot turn $1 $2"
 }
 
-# --- a combination without Ctrl registers but never acts ---
-write_config "$WORK" RecordScreenHotkey "Shift + A"
+# --- a combination without Ctrl never acts and takes no key ---
+write_config "$WORK" RecordScreenHotkey "Shift + A" CaptureScreenHotkey "36"
 start_app_with_hotkeys
-xdotool key shift+a
-sleep 2
+# Another program with the focus: xev prints every key its window receives.
+stdbuf -oL xev -event keyboard -name lumivex-keys >"$WORK/xev.log" 2>&1 &
+XEV_PID=$!
+wait_for 10 xdotool search --onlyvisible --name '^lumivex-keys$' || fail "the key window did not appear"
+KEYS_WINDOW=$(xdotool search --onlyvisible --name '^lumivex-keys$' | head -1)
+xdotool windowactivate --sync "$KEYS_WINDOW" || fail "cannot give the key window the focus"
+sleep 0.5
+xdotool key shift+a Home
+received() { grep -q "(keysym $1)" "$WORK/xev.log"; }
+wait_for 3 received "0x41, A" || fail "Shift+A did not reach the program with the focus"
+wait_for 3 received "0xff50, Home" || fail "Home did not reach the program with the focus"
+sleep 1
 [ "$(movie_count "$MOVIES")" -eq 0 ] || fail "Shift+A without Ctrl started a recording"
 if w=$(app_active_window) && frame_geometry "$w" && [ "$FW" -ge 300 ]; then
-  fail "Shift+A without Ctrl opened a window"
+  fail "a key without Ctrl opened a window"
 fi
+kill "$XEV_PID"; wait "$XEV_PID" 2>/dev/null; XEV_PID=""
 kill "$APP_PID"; wait_app_exit 10 || fail "the program did not end on SIGTERM"
-note "Shift + A: no action"
+note "Shift + A, Home: no action, keys left to the focused program"
 
 # --- record and stop, with the lock keys in every state ---
 write_config "$WORK" RecordScreenHotkey "Ctrl + Alt + R" RecordWindowHotkey "Ctrl + Alt + R" \

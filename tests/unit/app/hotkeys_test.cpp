@@ -21,7 +21,7 @@ TEST(HotKeyText, ParsesStoredTexts) {
       {"Ctrl + 112", true, wxMOD_CONTROL, 112},
       {"Ctrl + r", true, wxMOD_CONTROL, 114},  // lower case is its own code, not R
       {"Ctrl + Shift + 7", true, wxMOD_CONTROL | wxMOD_SHIFT, 55},
-      {"Shift + A", true, wxMOD_SHIFT, 65},  // registers, although it never acts
+      {"Shift + A", true, wxMOD_SHIFT, 65},  // a combination, although one that never acts
       {"46", true, 0, 46},
       {"Ctrl + 12abc", true, wxMOD_CONTROL, 12},  // read as strtol reads it
       {"Ctrl+Alt+Z", false, 0, 0},  // no blank: the whole text is the key
@@ -105,6 +105,32 @@ TEST(HotKeyText, EveryCtrlPressRegistersThePressedKey) {
     ASSERT_TRUE(combination.has_value());
     EXPECT_EQ(combination->modifiers, wxMOD_CONTROL);
     EXPECT_EQ(ToolkitKeyForVirtualKey(combination->virtualKey), key);
+  }
+}
+
+// Only what acts may be taken from the desktop: every text the page writes
+// with Ctrl acts, every text it writes for a key alone does not.
+TEST(HotKeyText, OnlyCtrlCombinationsAct) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Ctrl + Alt + R", true}, {"Ctrl + 112", true}, {"Ctrl + Shift + 7", true},
+      {"Shift + A", false},     {"Alt + F", false},   {"36", false},
+      {"97", false},            {"Shift + Alt + 112", false},
+  };
+  for (const auto& [text, acts] : cases) {
+    SCOPED_TRACE(text);
+    const auto combination = ParseHotKeyText(text);
+    ASSERT_TRUE(combination.has_value());
+    EXPECT_EQ(HotKeyActs(combination->modifiers), acts);
+  }
+  const int keys[] = {'A', '7', WXK_HOME, WXK_F1, WXK_NUMPAD_ADD};
+  for (int key : keys) {
+    SCOPED_TRACE(key);
+    const auto alone = HotKeyTextForKeyPress(key, false, false, false);
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_FALSE(HotKeyActs(ParseHotKeyText(*alone)->modifiers));
+    const auto withCtrl = HotKeyTextForKeyPress(key, true, false, true);
+    ASSERT_TRUE(withCtrl.has_value());
+    EXPECT_TRUE(HotKeyActs(ParseHotKeyText(*withCtrl)->modifiers));
   }
 }
 
