@@ -29,8 +29,9 @@ load-module module-null-sink sink_name=nullsink rate=44100 channels=2
 set-default-sink nullsink
 set-default-source nullsink.monitor
 PA
-  # Not on the session bus: a second server (a test's own) would clash there.
-  env -u DBUS_SESSION_BUS_ADDRESS pulseaudio -n --file="$LV_DESKTOP_DIR/pulse.pa" --daemonize=yes --use-pid-file=yes \
+  # Kept off every session bus (also one autolaunched through the display):
+  # a second server, a test's own, would clash there over its bus name.
+  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus pulseaudio -n --file="$LV_DESKTOP_DIR/pulse.pa" --daemonize=yes --use-pid-file=yes \
     --system=no --exit-idle-time=-1 --disallow-exit=yes --realtime=no --high-priority=no \
     --log-target=file:"$LV_DESKTOP_DIR/pulse.log" || return 1
   lv_wait 10 pactl info || return 1
