@@ -23,6 +23,7 @@
 namespace {
 NWTaskBarIcon* trayObject = nullptr;
 const int kBlinkTimerId = 0;
+const int kMarkerTimerId = 1;
 const int kBlinkIntervalMs = 300;
 
 wxIcon LoadTrayIcon(const char* pictureName) {
@@ -77,9 +78,10 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
   EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
   EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnBlinkTimer)
+  EVT_TIMER(kMarkerTimerId, NWTaskBarIcon::OnMarkerTimer)
 wxEND_EVENT_TABLE()
 
-NWTaskBarIcon::NWTaskBarIcon() : blinkTimer(this, kBlinkTimerId) {
+NWTaskBarIcon::NWTaskBarIcon() : blinkTimer(this, kBlinkTimerId), markerTimer(this, kMarkerTimerId) {
   trayObject = this;
   normalIcon = LoadTrayIcon("StatusItem");
   ShowIcon(normalIcon);
@@ -97,6 +99,7 @@ NWTaskBarIcon::~NWTaskBarIcon() {
     recordingControl.StopRecording();
   }
   blinkTimer.Stop();
+  markerTimer.Stop();
   RemoveIcon();
 }
 
@@ -267,6 +270,14 @@ void NWTaskBarIcon::ShowCornerMarkers() {
   // The markers take no input: they must not take the focus from the
   // window being recorded.
   for (nwFloatDock* marker : markers) marker->ShowWithoutActivating();
+  markersRed = true;
+  markerTimer.Start(nwFloatDock::kBlinkIntervalMs);
+}
+
+void NWTaskBarIcon::OnMarkerTimer(wxTimerEvent&) {
+  if (!markers[0]) return;
+  markersRed = !markersRed;
+  for (nwFloatDock* marker : markers) marker->SetRedPhase(markersRed);
 }
 
 void NWTaskBarIcon::MoveCornerMarkers() {
@@ -277,6 +288,7 @@ void NWTaskBarIcon::MoveCornerMarkers() {
 }
 
 void NWTaskBarIcon::RemoveCornerMarkers() {
+  markerTimer.Stop();
   for (nwFloatDock*& marker : markers) {
     if (marker) marker->Destroy();
     marker = nullptr;

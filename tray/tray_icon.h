@@ -82,6 +82,7 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
  private:
   void OnTrayClick(wxTaskBarIconEvent& event);
   void OnBlinkTimer(wxTimerEvent& event);
+  void OnMarkerTimer(wxTimerEvent& event);
   void ShowIcon(const wxIcon& icon);
   void ShowEngineMessage(const wxString& text);
   // User-interface thread: a problem of the running recording, told at once
@@ -97,6 +98,9 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   std::mutex sourceLock;
   RecordingSource source;
   wxTimer blinkTimer;
+  // One timer for the four corner markers, so that they blink in step.
+  wxTimer markerTimer;
+  bool markersRed = true;
   wxIcon normalIcon;
   wxIcon lightIcon;
   wxLongLong startTime = -1;

@@ -32,6 +32,17 @@ nwAbout::nwAbout(wxWindow* parent)
   sizer->Add(new wxStaticText(this, wxID_ANY, info.notice, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
              wxEXPAND | wxALL, 5);
   SetSizerAndFit(sizer);
+  // Without a Cancel button the toolkit gives Escape nothing to press.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+      event.Skip();
+      return;
+    }
+    if (IsModal())
+      EndModal(wxID_CANCEL);
+    else
+      Close();
+  });
 }
 
 nwAbout::~nwAbout() = default;

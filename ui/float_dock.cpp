@@ -6,11 +6,9 @@
 namespace {
 const int kMarkerSize = 20;
 const int kMarkerOffset = 18;
-const int kBlinkIntervalMs = 1500;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(nwFloatDock, wxDialog)
-  EVT_TIMER(wxID_ANY, nwFloatDock::OnBlinkTimer)
   EVT_ERASE_BACKGROUND(nwFloatDock::OnEraseMarker)
 wxEND_EVENT_TABLE()
 
@@ -20,17 +18,12 @@ nwFloatDock::nwFloatDock(wxWindow* parent)
   // The erase handler paints the whole square; no theme background first.
   SetBackgroundStyle(wxBG_STYLE_ERASE);
   Raise();
-  blinkTimer = new wxTimer(this, wxWindow::NewControlId());
-  blinkTimer->Start(kBlinkIntervalMs);
 }
 
-nwFloatDock::~nwFloatDock() {
-  blinkTimer->Stop();
-  delete blinkTimer;
-}
+nwFloatDock::~nwFloatDock() = default;
 
-void nwFloatDock::OnBlinkTimer(wxTimerEvent&) {
-  redPhase = !redPhase;
+void nwFloatDock::SetRedPhase(bool red) {
+  redPhase = red;
   Refresh(true);
 }
 

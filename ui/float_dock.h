@@ -1,5 +1,6 @@
-// A corner marker: a small always-on-top square that blinks red and green at
-// one corner of a recorded region or window. Takes no input.
+// A corner marker: a small always-on-top square, red or green, at one corner
+// of a recorded region or window. Takes no input. Its owner switches the
+// colour of all four at once, so that they blink in step.
 #pragma once
 
 #include "platform/screen.h"
@@ -18,12 +19,13 @@ class nwFloatDock : public wxDialog {
   ~nwFloatDock() override;
 
   bool IsRedPhase() const { return redPhase; }
+  void SetRedPhase(bool red);
+  // How long each colour lasts.
+  static constexpr int kBlinkIntervalMs = 1500;
 
  private:
-  void OnBlinkTimer(wxTimerEvent& event);
   void OnEraseMarker(wxEraseEvent& event);
 
-  wxTimer* blinkTimer = nullptr;
   bool redPhase = true;
 
   wxDECLARE_EVENT_TABLE();

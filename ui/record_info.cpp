@@ -56,11 +56,22 @@ wxBEGIN_EVENT_TABLE(nwStartRecordInfo, wxDialog)
   EVT_BUTTON(wxID_OK, nwStartRecordInfo::OnStart)
 wxEND_EVENT_TABLE()
 
+wxString StartDialogTitle(int captureMode) {
+  switch (captureMode) {
+    case RecordRegion: return ::GetLabel("Record Region");
+    case RecordWindow: return ::GetLabel("Record Window");
+    default: return ::GetLabel("Record Screen");
+  }
+}
+
 nwStartRecordInfo::nwStartRecordInfo(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
                "dialog") {
   outputPanel = new nwOutputPanel(this, wxID_ANY);
   NWTaskBarIcon* tray = GetTrayObject();
+  // Titled with the command that opened it, so that the window list and
+  // the window manager say what it is for.
+  SetTitle(StartDialogTitle(tray ? tray->GetCaptureMode() : RecordScreen));
   BuildLayout(tray ? tray->GetSourceRect() : platform::Rect{});
 }
 
@@ -125,6 +136,7 @@ nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
                "dialog"),
       values(ReadStopRecordValues(*NWAppPref::GetInstance())) {
+  SetTitle(::GetLabel("Stop Record"));
   BuildLayout();
 }
 

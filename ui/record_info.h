@@ -32,6 +32,9 @@ wxString MovieNameShown(const wxString& moviePath);
 // Top-left corner that centres a w x h window on `area`, dividing toward zero.
 wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size);
 
+// The start dialog's title: the record command that opened it.
+wxString StartDialogTitle(int captureMode);
+
 class nwStartRecordInfo : public wxDialog {
  public:
   explicit nwStartRecordInfo(wxWindow* parent);

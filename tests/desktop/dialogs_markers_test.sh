@@ -2,7 +2,8 @@
 # The real program: a region dragged in the overlay opens the start dialog
 # centred on the region; Start shows four 20x20 markers whose frames stand
 # 18 pixels outside the region's top and left edges and 1 pixel inside its
-# right and bottom edges; "Stop Record" removes them.
+# right and bottom edges; they blink red and green in step; "Stop Record"
+# removes them. The start and stop dialogs carry the commands' names as titles.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
@@ -46,6 +47,8 @@ note "start dialog frame ${FW}x${FH} at $FX,$FY"
 near $((FX + FW / 2)) $(((LEFT + RIGHT) / 2)) 12 || fail "start dialog not centred on the region"
 near $((FY + FH / 2)) $(((TOP + BOTTOM) / 2)) 16 || fail "start dialog not centred on the region"
 no_markers || fail "markers before Start"
+[ "$(xdotool getwindowname "$DIALOG")" = "Record Region" ] ||
+  fail "start dialog titled '$(xdotool getwindowname "$DIALOG")', expected 'Record Region'"
 xdotool key Return
 
 wait_for 10 four_markers || { marker_frames; fail "four markers did not appear"; }
@@ -56,9 +59,25 @@ actual=$(marker_frames)
 note "markers at: $(echo $actual)"
 [ "$actual" = "$expected" ] || fail "markers at $(echo $actual), expected $(echo $expected)"
 
+# The four markers show one colour at a time, whenever they are looked at
+# (a colour lasts 1.5 s; samples every 0.4 s cover several changes).
+colours_seen=""
+for sample in 1 2 3 4 5 6 7 8 9 10; do
+  import -window root "$WORK/markers.png"
+  colours=$(for xy in $actual; do
+    convert "$WORK/markers.png" -crop "1x1+$((${xy%,*} + 10))+$((${xy#*,} + 10))" -format '%[hex:p{0,0}]\n' info:
+  done | sort -u)
+  [ "$(echo "$colours" | wc -l)" -eq 1 ] || fail "the markers blink out of step: $(echo $colours)"
+  colours_seen="$colours_seen $colours"
+  sleep 0.4
+done
+[ "$(echo $colours_seen | tr ' ' '\n' | sort -u | wc -l)" -eq 2 ] || fail "the markers did not blink: $colours_seen"
+
 stop_record_via_menu
 wait_for 5 no_markers || fail "the markers outlived the recording"
 wait_app_dialog 10 300 || fail "no stop dialog after a region recording"
+[ "$(xdotool getwindowname "$DIALOG")" = "Stop Record" ] ||
+  fail "stop dialog titled '$(xdotool getwindowname "$DIALOG")', expected 'Stop Record'"
 xdotool key Return
 
 quit_via_menu

@@ -119,7 +119,7 @@ xdotool key Escape
 overlay_gone() { ! overlay_shown; }
 wait_for 5 overlay_gone || fail "the overlay did not close on Escape"
 wait_for 5 is_active "$ABOUT" || xdotool windowactivate --sync "$ABOUT"
-xdotool key alt+F4  # About has no buttons: the window manager's close ends it
-wait_for 5 window_gone "$ABOUT" || fail "About did not close"
+xdotool key Escape  # About has no buttons: Escape closes it, as in other dialogs
+wait_for 5 window_gone "$ABOUT" || fail "About did not close on Escape"
 kill -0 "$APP_PID" || fail "the program ended"
 note "ok"
