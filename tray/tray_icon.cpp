@@ -12,6 +12,8 @@
 #include "ui/record_info.h"
 
 #include <wx/bmpbndl.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/notifmsg.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -145,9 +147,9 @@ void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) { RunScreenOverlay(CaptureW
 void NWTaskBarIcon::OnStartupPass() { RunScreenOverlay(StartupPass); }
 
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
-  // One recording at a time: a second record command never disturbs it.
-  if (recording) return;
   if (FrontModalDialogInstead(*this)) return;
+  // One recording at a time: a second record command offers to stop it.
+  if (recording) return OfferToStopRecording();
   SetSourceRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                 wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
   SetCaptureMode(RecordScreen);
@@ -156,18 +158,24 @@ void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
 
 // The overlay hands over the rectangle (and window) and shows the start dialog.
 void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
-  if (recording) return;
   if (FrontModalDialogInstead(*this)) return;
+  if (recording) return OfferToStopRecording();
   RunScreenOverlay(RecordRegion, [this] { SetCaptureMode(RecordRegion); });
 }
 
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
-  if (recording) return;
   if (FrontModalDialogInstead(*this)) return;
+  if (recording) return OfferToStopRecording();
   RunScreenOverlay(RecordWindow, [this] { SetCaptureMode(RecordWindow); });
 }
 
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
+
+void NWTaskBarIcon::OfferToStopRecording() {
+  wxGenericMessageDialog box(GetMainFrame(), "A recording is running. Stop it now?", "Message",
+                             wxYES_NO | wxNO_DEFAULT | wxCENTRE);
+  if (box.ShowModal() == wxID_YES) EndRecording();
+}
 
 void NWTaskBarIcon::OnOpenMovieFolder(wxCommandEvent&) {
   ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetMovieFolder()));
@@ -238,7 +246,15 @@ void NWTaskBarIcon::FollowSourceWindow() {
   RecordingSource now = CurrentSource();
   if (now.captureMode != RecordWindow || now.window == 0 || !followConnection) return;
   std::optional<platform::Rect> rect = followConnection->WindowRect(now.window);
-  if (!rect) return;  // the window is gone: keep recording where it was
+  if (!rect) {
+    // The window is gone: the recording goes on (black), and the user is told once.
+    if (!windowGoneTold.exchange(true)) {
+      CallAfter([this] {
+        ShowRecordingProblem("The recorded window was closed. The recording goes on, but shows nothing more.");
+      });
+    }
+    return;
+  }
   {
     std::lock_guard<std::mutex> hold(sourceLock);
     if (source.rect == *rect) return;
@@ -307,6 +323,7 @@ bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
 
 bool NWTaskBarIcon::BeginRecording() {
   if (recording) return false;
+  windowGoneTold = false;
   if (GetCaptureMode() == RecordWindow) {
     followConnection = platform::ScreenConnection::Open();
     FollowSourceWindow();

@@ -89,6 +89,8 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   // through a desktop notification (a message box where there is none) and
   // kept in the tooltip until the recording ends.
   void ShowRecordingProblem(const wxString& text);
+  // A record command while recording: asks whether to stop the recording.
+  void OfferToStopRecording();
   wxString TooltipText() const;
 
   RecordingControl recordingControl;
@@ -105,6 +107,8 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   wxIcon lightIcon;
   wxLongLong startTime = -1;
   bool blinkPhase = false;
+  // Audio thread sets it when the followed window is gone; reset per recording.
+  std::atomic<bool> windowGoneTold{false};
   wxString problemText;  // the running recording's last problem, for the tooltip
   // Used only by FollowSourceWindow on the audio thread; opened per recording.
   std::unique_ptr<platform::ScreenConnection> followConnection;

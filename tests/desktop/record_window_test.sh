@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "Record Window": a window picked in the overlay is recorded and followed
-# as it moves, and closing it mid-recording neither crashes the program nor
-# loses the movie.
+# as it moves; closing it mid-recording neither crashes the program nor
+# loses the movie, and the user is told at once. A record command during the
+# recording asks whether to stop it; "No" lets it go on.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
@@ -13,6 +14,7 @@ ON_CLEANUP='kill $target_pid 2>/dev/null'
 wait_for 10 xdotool search --onlyvisible --name "^lumivex-followed$" || fail "the test window did not appear"
 target=$(xdotool search --onlyvisible --name "^lumivex-followed$" | head -1)
 
+watch_notifications
 start_app
 wait_tray_icon
 sleep 1.5  # the start-up pass of the overlay is still closing
@@ -32,6 +34,16 @@ sleep 2
 kill "$target_pid"
 sleep 2
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the followed window closed"
+wait_notification 5 "The recorded window was closed" || fail "the user was not told that the window closed"
+
+open_tray_menu 1
+choose_menu_item "$ROW_RECORD_WINDOW"
+wait_message_box 5 "about the recording that runs"
+dismiss_message_box   # "No" is the default: the recording goes on
+wait_for 5 window_gone "$BOX" || fail "the question did not close"
+sleep 0.5
+no_overlay() { ! xdotool search --onlyvisible --classname talvane getwindowgeometry %@ 2>/dev/null | grep -q 'Geometry: 1920x1080'; }
+no_overlay || fail "a record command during a recording opened the overlay"
 stop_recording_and_wait
 sleep 1
 
