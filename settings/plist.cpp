@@ -147,6 +147,14 @@ bool RepairNode(wxXmlNode* node, bool apply, std::vector<wxXmlNode*>& dropped) {
           if (node->GetContent().empty()) dropped.push_back(node);
         }
       }
+      // Written right after the element before it, its leading blanks would
+      // not survive the next reading either.
+      const bool afterElement = node->GetParent() && node->GetParent()->GetChildren() != node;
+      const size_t leading = LeadingBlankLength(node->GetContent());
+      if (afterElement && leading > 0 && leading < node->GetContent().length()) {
+        changed = true;
+        if (apply) node->SetContent(node->GetContent().Mid(leading));
+      }
       break;
     }
     case wxXML_CDATA_SECTION_NODE:
