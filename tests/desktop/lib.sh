@@ -273,6 +273,31 @@ wait_message_box() {
   BOX=$(xdotool search --onlyvisible --name '^Message$' | head -1)
 }
 
+# ---- preferences ----
+
+# The stored "bin" form of a text: "bin" and the hexadecimal of its bytes.
+bin_text() { printf 'bin%s' "$(printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F')"; }
+
+# write_preferences <key> <value> ...: $WORK/config.plist with these values
+# (already in their stored form) in the "Preferences" section.
+write_preferences() {
+  {
+    echo '<?xml version="1.0" encoding="utf-8"?>'
+    echo '<plist version="1.0">'
+    echo '  <dict>'
+    echo '    <key>Preferences</key>'
+    echo '    <dict>'
+    while [ $# -ge 2 ]; do
+      echo "      <key>$1</key>"
+      echo "      <string>$2</string>"
+      shift 2
+    done
+    echo '    </dict>'
+    echo '  </dict>'
+    echo '</plist>'
+  } > "$WORK/config.plist"
+}
+
 # ---- desktop notifications ----
 
 # Records the desktop notifications the program sends from now on.

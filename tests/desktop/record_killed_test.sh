@@ -16,20 +16,7 @@ kept_seconds() {
              END { if (n) printf "%.2f", hi - lo + 0.04; else print 0 }'
 }
 
-use_profile() {
-  cat > "$WORK/config.plist" <<PLIST
-<?xml version="1.0" encoding="utf-8"?>
-<plist version="1.0">
-  <dict>
-    <key>Preferences</key>
-    <dict>
-      <key>ProfileExtension</key>
-      <string>$1</string>
-    </dict>
-  </dict>
-</plist>
-PLIST
-}
+use_profile() { write_preferences ProfileExtension "$1"; }
 
 movies="$HOME/Videos/Lumivex Screen Recorder"
 table="container signal elapsed kept"

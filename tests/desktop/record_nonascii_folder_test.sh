@@ -7,8 +7,6 @@ source "$(dirname "$0")/lib.sh"
 make_workdir
 export LANG=C.UTF-8
 
-hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'; }
-
 record_once() {
   start_app
   wait_tray_icon
@@ -22,18 +20,7 @@ record_once() {
 
 # A typed folder, not there yet.
 typed="$HOME/Vidéos/Écran"
-cat > "$WORK/config.plist" <<PLIST
-<?xml version="1.0" encoding="utf-8"?>
-<plist version="1.0">
-  <dict>
-    <key>Preferences</key>
-    <dict>
-      <key>MoviePath</key>
-      <string>bin$(hex "$typed")</string>
-    </dict>
-  </dict>
-</plist>
-PLIST
+write_preferences MoviePath "$(bin_text "$typed")"
 record_once
 movie=$(find "$typed" -maxdepth 1 -type f -name 'Movie *.avi' | head -1)
 [ -n "$movie" ] || { ls -laR "$HOME" >&2; fail "nothing was recorded into $typed"; }

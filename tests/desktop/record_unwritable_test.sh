@@ -5,20 +5,8 @@
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
-hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'; }
 touch "$WORK/blocker"
-cat > "$WORK/config.plist" <<PLIST
-<?xml version="1.0" encoding="utf-8"?>
-<plist version="1.0">
-  <dict>
-    <key>Preferences</key>
-    <dict>
-      <key>MoviePath</key>
-      <string>bin$(hex "$WORK/blocker/movies")</string>
-    </dict>
-  </dict>
-</plist>
-PLIST
+write_preferences MoviePath "$(bin_text "$WORK/blocker/movies")"
 
 start_app
 wait_tray_icon
