@@ -1,8 +1,8 @@
-// The screen grabber thread: at each trigger it grabs the recording source,
-// stretches it to the frame size, draws the cursor, and hands the picture to
-// the writer's conversion under the engine lock.
+// The screen grabber thread: at each trigger it grabs the recording source
+// and hands the picture, with the cursor, to the writer's conversion.
 #pragma once
 
+#include "engine/frame_converter.h"
 #include "engine/recording_source.h"
 #include "platform/screen.h"
 
@@ -11,50 +11,33 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
-struct SwsContext;
-
-// Scales a grabbed 32-bit picture into packed RGB of the frame size. Keeps
-// its scaling context between calls while the sizes stay the same.
-class FrameScaler {
- public:
-  FrameScaler() = default;
-  ~FrameScaler();
-  FrameScaler(const FrameScaler&) = delete;
-  FrameScaler& operator=(const FrameScaler&) = delete;
-  // `out` holds outWidth * outHeight * 3 bytes, top row first.
-  bool Scale(const platform::Picture& in, uint8_t* out, int outWidth, int outHeight);
-
- private:
-  SwsContext* context = nullptr;
-  int inW = 0, inH = 0, outW = 0, outH = 0;
-};
-
-// Frame position of the cursor image's corner: its offset from the source
-// origin, scaled from the source size to the frame size (truncated).
-void MapCursorToFrame(int cornerX, int cornerY, const platform::Rect& source, int frameWidth,
-                      int frameHeight, int* x, int* y);
-
-// Blends a premultiplied-alpha ARGB cursor (as X gives it) at its natural size onto a packed RGB
-// frame at (x, y), clipped to the frame.
-void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* rgb, int width,
-                int height);
-
-// Takes one picture of a recording source into a packed RGB frame. Owns the
-// display connection it grabs through, so it belongs to one thread.
+// Takes one picture of a recording source. Owns the display connection it
+// grabs through, so it belongs to one thread.
 class FrameGrabber {
  public:
   explicit FrameGrabber(std::unique_ptr<platform::ScreenConnection> screen);
-  // Fills `rgb` (frameWidth * frameHeight * 3 bytes). A followed window that
-  // is gone gives a black frame; a failed grab leaves `rgb` as it was.
-  void Grab(const RecordingSource& source, bool drawCursor, uint8_t* rgb, int frameWidth,
-            int frameHeight);
+  // The source's picture in `out`, valid until the next grab, with the
+  // cursor when asked. A followed window that is gone gives a black
+  // picture. False when nothing could be grabbed.
+  bool Grab(const RecordingSource& source, bool drawCursor, SourcePicture& out);
+  // The screen's size; 0 x 0 without a display.
+  int ScreenWidth() const { return screen ? screen->ScreenWidth() : 0; }
+  int ScreenHeight() const { return screen ? screen->ScreenHeight() : 0; }
 
  private:
   std::unique_ptr<platform::ScreenConnection> screen;
-  platform::Picture picture;
-  FrameScaler scaler;
+  std::optional<platform::CursorImage> cursor;
+  std::vector<uint8_t> black;
+};
+
+// What the grabber thread spent, for the figures of a recording.
+struct GrabberFigures {
+  std::atomic<int64_t> grabs{0};
+  std::atomic<int64_t> grabMicros{0};
+  std::atomic<int64_t> convertMicros{0};
 };
 
 class CThreadCapturer : public wxThread {
@@ -65,14 +48,14 @@ class CThreadCapturer : public wxThread {
   std::atomic<bool> running{true};
   // Set as the thread's last step.
   std::atomic<bool> finished{false};
-
-  // One grab of the source into the state's grab buffer.
-  int GrabScreenFrame();
+  GrabberFigures figures;
 
  protected:
   ExitCode Entry() override;
 
  private:
+  void GrabAndConvert();
+
   RecordingSourceProvider* source;
   bool drawCursor;
   std::unique_ptr<FrameGrabber> grabber;

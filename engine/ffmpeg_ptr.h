@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -32,6 +33,10 @@ struct SwrDeleter {
 struct AudioFifoDeleter {
     void operator()(AVAudioFifo* p) const { av_audio_fifo_free(p); }
 };
+struct BufferPoolDeleter {
+    // Buffers still out live on; the pool goes with the last of them.
+    void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+};
 // Closes the file (when the format has one) before freeing the context.
 struct OutputContextDeleter {
     void operator()(AVFormatContext* p) const
@@ -48,6 +53,7 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
+using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolDeleter>;
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
 
 // A new reference to the same picture (nullptr stays nullptr).

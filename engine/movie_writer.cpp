@@ -264,11 +264,18 @@ struct MovieWriter::Impl {
     // Video: written by the writer thread only, apart from the conversion.
     CodecContextPtr video;
     AVStream* videoStream = nullptr;
-    SwsPtr conversion;    // grabber thread only
-    FramePtr spare;       // grabber thread only: the picture being converted
+    FrameConverter converter;  // grabber thread only
+    FramePtr spare;            // grabber thread only: the picture being converted
+    // Pictures are recycled: a recording allocates a handful, not one per frame.
+    BufferPoolPtr picturePool;
+    static constexpr int kPictureAlign = 64;
     std::mutex pictureMutex;
     FramePtr current;             // under pictureMutex: the last converted picture
     uint64_t pictureVersion = 0;  // under pictureMutex
+    uint64_t lastTickVersion = 0; // under pictureMutex
+    std::atomic<int> repeatedFrames{0};
+    std::atomic<int64_t> writtenFrames{0};
+    std::atomic<int64_t> encodeMicros{0};
     AVRational tickDuration{1, 25};
     int64_t ticks = 0;
     int64_t videoFrames = 0;
@@ -354,9 +361,9 @@ void MovieWriter::Impl::FailWrite(const char* message, int code)
 
 void MovieWriter::Impl::Release()
 {
-    conversion.reset();
     spare.reset();
     current.reset();
+    picturePool.reset();
     video.reset();
     resampler.reset();
     fifo.reset();
@@ -372,13 +379,25 @@ void MovieWriter::Impl::Release()
 
 AVFrame* MovieWriter::Impl::NewPicture()
 {
+    const AVPixelFormat format = video->pix_fmt;
+    if (!picturePool) {
+        int bytes = av_image_get_buffer_size(format, video->width, video->height, kPictureAlign);
+        if (bytes < 0)
+            return nullptr;
+        picturePool.reset(av_buffer_pool_init(bytes, av_buffer_allocz));
+        if (!picturePool)
+            return nullptr;
+    }
     FramePtr frame(av_frame_alloc());
     if (!frame)
         return nullptr;
-    frame->format = video->pix_fmt;
+    frame->format = format;
     frame->width = video->width;
     frame->height = video->height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
+    frame->buf[0] = av_buffer_pool_get(picturePool.get());
+    if (!frame->buf[0] ||
+        av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format,
+                             video->width, video->height, kPictureAlign) < 0)
         return nullptr;
     return frame.release();
 }
@@ -445,13 +464,6 @@ bool MovieWriter::Impl::AddVideoStream(AVCodecID id)
     av_image_fill_black(current->data, linesizes, ctx->pix_fmt, AVCOL_RANGE_MPEG,
                         ctx->width, ctx->height);
 
-    conversion.reset(sws_getContext(settings.sourceWidth, settings.sourceHeight, AV_PIX_FMT_RGB24,
-                                    ctx->width, ctx->height, ctx->pix_fmt, SWS_BICUBIC,
-                                    nullptr, nullptr, nullptr));
-    if (!conversion) {
-        FailOpen("Cannot initialize the conversion context\n");
-        return false;
-    }
     return true;
 }
 
@@ -667,6 +679,16 @@ bool MovieWriter::Impl::SendFrame(AVCodecContext* ctx, AVStream* stream, const A
 // lasts as long as the ticks.
 void MovieWriter::Impl::EncodeTick(const AVFrame* picture)
 {
+    auto start = std::chrono::steady_clock::now();
+    struct Timed {
+        std::chrono::steady_clock::time_point start;
+        std::atomic<int64_t>& total;
+        ~Timed()
+        {
+            total += std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - start).count();
+        }
+    } timed{start, encodeMicros};
     ++ticks;
     int64_t due = av_rescale_q(ticks, tickDuration, video->time_base);
     while (videoFrames < due) {
@@ -804,10 +826,10 @@ int MovieWriter::OpenOutput(const char* path)
     return OpenOutput(std::string(path ? path : ""));
 }
 
-int MovieWriter::ConvertFrame(const uint8_t* rgb)
+int MovieWriter::ConvertFrame(const SourcePicture& picture)
 {
     Impl& w = *impl;
-    if (w.state != WriterState::Open || !w.video || !rgb)
+    if (w.state != WriterState::Open || !w.video)
         return 0;
     // The conversion goes into a picture nobody else holds, and only the swap
     // is guarded, so a picture still queued for the encoder is never written
@@ -819,10 +841,8 @@ int MovieWriter::ConvertFrame(const uint8_t* rgb)
             return 0;
         }
     }
-    const uint8_t* planes[1] = {rgb};
-    const int strides[1] = {w.settings.sourceWidth * 3};
-    sws_scale(w.conversion.get(), planes, strides, 0, w.settings.sourceHeight,
-              w.spare->data, w.spare->linesize);
+    if (!w.converter.Convert(picture, w.spare.get()))
+        return 0;
     std::lock_guard<std::mutex> lock(w.pictureMutex);
     std::swap(w.current, w.spare);
     ++w.pictureVersion;
@@ -835,12 +855,17 @@ int MovieWriter::WriteVideoFrame()
     if (w.state != WriterState::Open || !w.video)
         return 0;
     std::lock_guard<std::mutex> pictureLock(w.pictureMutex);
+    const bool repeated = w.writtenFrames > 0 && w.pictureVersion == w.lastTickVersion;
+    w.lastTickVersion = w.pictureVersion;
     std::lock_guard<std::mutex> lock(w.queueMutex);
     if (w.queuedTicks >= kMaxQueuedTicks) {
         ++w.droppedTicks;
         w.dropNextAudio = true;
         return 0;
     }
+    if (repeated)
+        ++w.repeatedFrames;
+    ++w.writtenFrames;
     w.dropNextAudio = false;
     QueueItem item;
     item.isVideo = true;
@@ -934,4 +959,19 @@ int MovieWriter::OutputHeight() const
 int MovieWriter::DroppedTicks() const
 {
     return impl->droppedTicks;
+}
+
+int MovieWriter::RepeatedFrames() const
+{
+    return impl->repeatedFrames;
+}
+
+int64_t MovieWriter::WrittenFrames() const
+{
+    return impl->writtenFrames;
+}
+
+double MovieWriter::VideoEncodeSeconds() const
+{
+    return impl->encodeMicros / 1e6;
 }

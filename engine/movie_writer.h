@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "engine/encoder_settings.h"
+#include "engine/frame_converter.h"
 
 // Writes the pictures and the sound of one recording into one movie file whose
 // container and codecs follow from the file's extension.
@@ -48,13 +49,12 @@ public:
     int OpenOutput(const wxString& path);
     int OpenOutput(const char* path);
 
-    // Grabber thread: converts sourceWidth x sourceHeight packed R,G,B pixels
-    // (top row first, rows of sourceWidth * 3 bytes) into the picture the next
-    // ticks write. Returns 0. Safe with or without engineLock (the swap of the
-    // picture has a lock of its own); without it the audio callback never
-    // waits for a conversion (about 15 ms at 1920x1080). Only one thread may
-    // call it at a time.
-    int ConvertFrame(const uint8_t* rgb);
+    // Grabber thread: converts a grabbed picture (any size: fitted into the
+    // frame with its proportions kept) into the picture the next ticks write.
+    // Returns 0. Safe with or without engineLock (the swap of the picture has
+    // a lock of its own); without it the audio callback never waits for a
+    // conversion. Only one thread may call it at a time.
+    int ConvertFrame(const SourcePicture& picture);
     // Audio thread, under engineLock: one video frame of the current picture
     // (the last converted one, repeated when no new one came). Returns 0.
     int WriteVideoFrame();
@@ -82,6 +82,13 @@ public:
     // Ticks dropped because the encoders fell more than kMaxQueuedTicks behind
     // (for the open file, or the last closed one).
     int DroppedTicks() const;
+    // Ticks that wrote the same picture as the tick before, because no new
+    // one was converted in time (for the open file, or the last closed one).
+    int RepeatedFrames() const;
+    // Ticks that wrote a video frame.
+    int64_t WrittenFrames() const;
+    // Seconds the writer thread spent encoding and writing the pictures.
+    double VideoEncodeSeconds() const;
 
 private:
     struct Impl;

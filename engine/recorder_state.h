@@ -16,12 +16,6 @@
 class CThreadCapturer;
 
 struct RecorderState {
-  // Written only by the start and the stop, while no other thread runs.
-  int frameWidth = 0;
-  int frameHeight = 0;
-  // Packed R, G, B, top row first, frameWidth * frameHeight * 3 bytes.
-  std::vector<uint8_t> grabBuffer;   // grabber thread only
-
   bool frameReady = false;           // under engineLock
   // Held by the grabber while it converts a picture into the writer, so that
   // an exit path can close the writer without waiting for the grabber thread.
@@ -30,8 +24,6 @@ struct RecorderState {
   CXEvent grabTrigger{true, false};  // wakes the grabber; signalled, automatic reset
   std::unique_ptr<CThreadCapturer> capturer;
   MovieWriter writer;
-
-  std::atomic<int> callbackCount{0};  // clock ticks since program start
 };
 
 RecorderState& GetRecorderState();

@@ -43,6 +43,33 @@ RecordingPrefs ReadRecordingPrefs() {
   return p;
 }
 
+FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int screenHeight,
+                          const platform::Rect* windowRect) {
+  if (source.captureMode == RecordRegion && source.rect.width > 0 && source.rect.height > 0)
+    return {source.rect.width, source.rect.height};
+  if (source.captureMode == RecordWindow && windowRect && windowRect->width > 0 &&
+      windowRect->height > 0)
+    return {windowRect->width, windowRect->height};
+  return {screenWidth, screenHeight};
+}
+
+namespace {
+FrameSize CurrentSourceSize(RecordingSourceProvider& provider) {
+  RecordingSource source = provider.CurrentSource();
+  std::unique_ptr<platform::ScreenConnection> screen = platform::ScreenConnection::Open();
+  if (!screen) return {0, 0};
+  std::optional<platform::Rect> window;
+  if (source.captureMode == RecordWindow) window = screen->WindowRect(source.window);
+  return SourceFrameSize(source, screen->ScreenWidth(), screen->ScreenHeight(),
+                         window ? &*window : nullptr);
+}
+}  // namespace
+
+RecordingFigures RecordingControl::Figures() const {
+  const MovieWriter& writer = GetRecorderState().writer;
+  return {writer.WrittenFrames(), writer.RepeatedFrames(), writer.DroppedTicks()};
+}
+
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
   wxString base = folder + "/Movie " + stamp;
   wxString path = base + "." + extension;
@@ -105,7 +132,10 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   reported = 0;
 
   state.writer.InitEncoder();
-  EncoderSettings settings = ParseRecordingSettings(ReadRecordingPrefs());
+  RecordingPrefs recordingPrefs = ReadRecordingPrefs();
+  FrameSize sourceSize{0, 0};
+  if (IsSourceResolution(recordingPrefs.resolution)) sourceSize = CurrentSourceSize(provider);
+  EncoderSettings settings = ParseRecordingSettings(recordingPrefs, sourceSize);
   if (settings.sourceWidth > kMaxFrameSide || settings.sourceHeight > kMaxFrameSide) {
     result.status = -1;
     result.message = wxString::Format(
@@ -129,26 +159,11 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   }
   state.writer.SetEncoderSettings(settings);
 
-  state.frameWidth = settings.sourceWidth;
-  state.frameHeight = settings.sourceHeight;
-  try {
-    size_t bytes = static_cast<size_t>(state.frameWidth) * state.frameHeight * 3;
-    state.grabBuffer.assign(bytes, 0);
-  } catch (const std::bad_alloc&) {
-    state.grabBuffer = {};
-    clock.CloseAudioInput();
-    result.status = -1;
-    result.message = wxString::Format("There is not enough memory for %dx%d frames.",
-                                      state.frameWidth, state.frameHeight);
-    return result;
-  }
-
   // The movie is opened before anything records, so that a folder or a
   // codec that refuses it is told now and nothing is recorded for nothing.
   wxString folder = prefs->GetMovieFolder();
   if (!platform::CreateFolderWithParents(folder)) {
     clock.CloseAudioInput();
-    state.grabBuffer = {};
     result.status = -1;
     result.message = wxString::Format(
         "The movie folder \"%s\" cannot be created. Choose another folder in the preferences.",
@@ -159,7 +174,6 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
                                  prefs->GetText("ProfileExtension", "Preferences", "avi", false));
   if (state.writer.OpenOutput(std::string(path.utf8_str())) != 0) {
     clock.CloseAudioInput();
-    state.grabBuffer = {};
     result.status = -1;
     result.message = wxString::Format("The movie \"%s\" cannot be written: %s. Nothing is recorded.",
                                       path, wxString::FromUTF8(state.writer.LastError()));
@@ -196,7 +210,8 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
 
 void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   RecorderState& state = GetRecorderState();
-  if (state.callbackCount++ % 2 == 0) state.grabTrigger.Set();
+  // A fresh picture for every frame; the grabber skips what it cannot keep up with.
+  state.grabTrigger.Set();
   if (source) source->FollowSourceWindow();
   {
     wxCriticalSectionLocker hold(state.engineLock);
@@ -256,7 +271,6 @@ wxString RecordingControl::StopRecording() {
     wxCriticalSectionLocker hold(state.engineLock);
     state.writer.CloseOutput();
   }
-  state.grabBuffer = {};
   source = nullptr;
 
   wxString problem;

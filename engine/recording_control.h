@@ -6,6 +6,7 @@
 #include "engine/audio_clock.h"
 #include "engine/recording_settings.h"
 #include "engine/recording_source.h"
+#include "platform/screen.h"
 
 #include <wx/string.h>
 
@@ -26,6 +27,22 @@ wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxS
 
 // Something that went wrong while a recording runs. The recording goes on
 // with what still works; each kind is reported once per recording.
+// How the frames of a recording came out: every tick of the clock writes one
+// frame; a repeated frame shows the picture before it again because no new
+// one was ready in time; a dropped frame (and its sound) was left out
+// because the encoder fell too far behind.
+struct RecordingFigures {
+  int64_t frames = 0;
+  int repeated = 0;
+  int dropped = 0;
+};
+
+// The frame size a recording of `source` gets when its resolution is
+// "Source": the source's own size (the region's, the window's at the start,
+// or the screen's).
+FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int screenHeight,
+                          const platform::Rect* windowRect);
+
 enum class RecordingProblem { SoundLost, FramesDropped, WriteFailed };
 
 class RecordingControl {
@@ -45,6 +62,8 @@ class RecordingControl {
   // the movie was written well).
   wxString StopRecording();
   bool IsRunning() const { return running; }
+  // Of the running recording, or of the last one after its stop.
+  RecordingFigures Figures() const;
 
   const AudioClock& Clock() const { return clock; }
 

@@ -56,6 +56,24 @@ FrameSize ParseResolution(const std::string& text)
     return {width, height};
 }
 
+bool IsSourceResolution(const std::string& text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    std::string word = text.substr(first, last - first + 1);
+    const std::string source = kSourceResolution;
+    if (word.size() != source.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(word[i])) !=
+            std::tolower(static_cast<unsigned char>(source[i])))
+            return false;
+    }
+    return true;
+}
+
 int ParseChannels(const std::string& text)
 {
     return ParsePositiveNumber(text.substr(0, 1), 2);
@@ -67,11 +85,13 @@ int ParseFrameRate(const std::string& text)
     return rate > kMaxFrameRate ? kMaxFrameRate : rate;
 }
 
-EncoderSettings ParseRecordingSettings(const RecordingPrefs& prefs)
+EncoderSettings ParseRecordingSettings(const RecordingPrefs& prefs, FrameSize sourceSize)
 {
     EncoderSettings settings;
     settings.videoEnabled = 1;
     FrameSize size = ParseResolution(prefs.resolution);
+    if (IsSourceResolution(prefs.resolution) && sourceSize.width > 0 && sourceSize.height > 0)
+        size = sourceSize;
     settings.sourceWidth = settings.outputWidth = size.width;
     settings.sourceHeight = settings.outputHeight = size.height;
     settings.frameRate = ParseFrameRate(prefs.framerate);

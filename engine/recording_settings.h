@@ -43,6 +43,11 @@ struct FrameSize {
 // when there is no "x" or either side is not positive.
 FrameSize ParseResolution(const std::string& text);
 
+// The "Resolution" value that records at the source's own size.
+inline constexpr const char* kSourceResolution = "Source";
+// True for "Source" in any letter case, blanks around it ignored.
+bool IsSourceResolution(const std::string& text);
+
 // Only the first character of the "Channels" text counts.
 int ParseChannels(const std::string& text);
 
@@ -51,5 +56,6 @@ int ParseChannels(const std::string& text);
 int ParseFrameRate(const std::string& text);
 
 // The encoder settings of a recording; the frame size of the recording is
-// sourceWidth x sourceHeight (equal to the output size asked for).
-EncoderSettings ParseRecordingSettings(const RecordingPrefs& prefs);
+// sourceWidth x sourceHeight (equal to the output size asked for). A
+// "Source" resolution takes `sourceSize` (640x480 when that is not positive).
+EncoderSettings ParseRecordingSettings(const RecordingPrefs& prefs, FrameSize sourceSize = {0, 0});

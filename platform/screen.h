@@ -31,6 +31,14 @@ struct Picture {
   uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * stride; }
 };
 
+// A grabbed picture in memory its connection owns, laid out as Picture. Valid
+// until the connection's next grab; the caller may draw into it.
+struct PictureView {
+  uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  int stride = 0;
+};
+
 // Premultiplied? No: straight ARGB, one uint32_t per pixel, top row first.
 struct CursorImage {
   int x = 0, y = 0;          // screen position of the image's top-left corner
@@ -56,6 +64,9 @@ class ScreenConnection {
   // Copies a rectangle of the screen (clipped to the screen; outside parts
   // black) into `out`, reusing its storage. False when the grab failed.
   virtual bool Grab(const Rect& area, Picture& out) = 0;
+  // The same picture without a copy where the system allows (the whole area
+  // on screen, shared memory): what a recording grabs every frame.
+  virtual bool GrabInPlace(const Rect& area, PictureView& out) = 0;
   // The cursor, or nothing when it cannot be had.
   virtual std::optional<CursorImage> Cursor() = 0;
   // Screen rectangle of a top-level window with its frame; nothing when the

@@ -119,6 +119,21 @@ class X11Screen : public ScreenConnection {
     return ok;
   }
 
+  bool GrabInPlace(const Rect& area, PictureView& out) override {
+    bool onScreen = area.left >= 0 && area.top >= 0 && area.right() <= width &&
+                    area.bottom() <= height && area.width > 0 && area.height > 0;
+    if (onScreen && haveShm && ShmOfSize(area.width, area.height) &&
+        XShmGetImage(display.get(), root, shm->Get(), area.left, area.top, AllPlanes) &&
+        shm->Get()->bits_per_pixel == 32) {
+      XImage* image = shm->Get();
+      out = {reinterpret_cast<uint8_t*>(image->data), area.width, area.height, image->bytes_per_line};
+      return true;
+    }
+    if (!Grab(area, ownPicture)) return false;
+    out = {ownPicture.pixels.data(), ownPicture.width, ownPicture.height, ownPicture.stride};
+    return true;
+  }
+
   std::optional<CursorImage> Cursor() override {
     if (!haveFixes) return std::nullopt;
     XFixesCursorImage* image = XFixesGetCursorImage(display.get());
@@ -173,16 +188,19 @@ class X11Screen : public ScreenConnection {
   }
 
  private:
+  // A shared-memory image of the size, kept while the size stays the same.
+  bool ShmOfSize(int w, int h) {
+    if (shm && shmWidth == w && shmHeight == h) return true;
+    shm = std::make_unique<ShmImage>(display.get(), w, h);
+    shmWidth = w, shmHeight = h;
+    if (shm->Ok()) return true;
+    shm.reset();
+    haveShm = false;
+    return false;
+  }
+
   bool GrabShm(int left, int top, int w, int h, const Rect& area, Picture& out) {
-    if (!shm || shmWidth != w || shmHeight != h) {
-      shm = std::make_unique<ShmImage>(display.get(), w, h);
-      shmWidth = w, shmHeight = h;
-      if (!shm->Ok()) {
-        shm.reset();
-        haveShm = false;
-        return false;
-      }
-    }
+    if (!ShmOfSize(w, h)) return false;
     if (!XShmGetImage(display.get(), root, shm->Get(), left, top, AllPlanes)) return false;
     if (shm->Get()->bits_per_pixel != 32) return false;
     CopyImage(shm->Get(), left - area.left, top - area.top, out);
@@ -264,6 +282,7 @@ class X11Screen : public ScreenConnection {
   bool haveFixes = false;
   std::unique_ptr<ShmImage> shm;
   int shmWidth = 0, shmHeight = 0;
+  Picture ownPicture;  // GrabInPlace where shared memory cannot serve
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // widths are not sheared; a followed window is found where it moved and a
 // closed one does not crash.
 #include "engine/capturer.h"
+#include "engine/ffmpeg_ptr.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -63,7 +64,18 @@ class GrabberTest : public ::testing::Test {
   std::vector<uint8_t> Grab(const RecordingSource& source, bool cursor, int fw, int fh) {
     FrameGrabber grabber(platform::ScreenConnection::Open());
     std::vector<uint8_t> frame(static_cast<size_t>(fw) * fh * 3, 0x55);
-    grabber.Grab(source, cursor, frame.data(), fw, fh);
+    SourcePicture picture;
+    if (!grabber.Grab(source, cursor, picture)) return frame;
+    FramePtr out(av_frame_alloc());
+    out->format = AV_PIX_FMT_RGB24;
+    out->width = fw;
+    out->height = fh;
+    if (av_frame_get_buffer(out.get(), 0) < 0) return frame;
+    FrameConverter converter;
+    if (!converter.Convert(picture, out.get())) return frame;
+    for (int y = 0; y < fh; ++y)
+      std::copy_n(out->data[0] + static_cast<size_t>(y) * out->linesize[0], fw * 3,
+                  frame.begin() + static_cast<size_t>(y) * fw * 3);
     return frame;
   }
 

@@ -110,19 +110,29 @@ MovieSummary ReadMovie(const std::string& path)
     return summary;
 }
 
+// A grabbed picture, as the grabber hands it over.
+struct BgrxPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    SourcePicture View()
+    {
+        return {pixels.data(), width, height, width * 4, {0, 0, width, height}, nullptr};
+    }
+};
+
 // A picture that moves, so that every frame differs from the last.
-std::vector<uint8_t> TestPicture(int width, int height, int index)
+BgrxPicture TestPicture(int width, int height, int index)
 {
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    BgrxPicture picture{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-            p[0] = uint8_t(x + index * 4);
+            uint8_t* p = &picture.pixels[(size_t(y) * width + x) * 4];
+            p[2] = uint8_t(x + index * 4);
             p[1] = uint8_t(y * 2);
-            p[2] = uint8_t((x + y + index) % 200);
+            p[0] = uint8_t((x + y + index) % 200);
         }
     }
-    return rgb;
+    return picture;
 }
 
 // One audio buffer of a 440 Hz tone, as the capture delivers it.
@@ -162,14 +172,15 @@ protected:
     }
 
     // Records `ticks` buffers the way the audio clock does: a new picture on
-    // every second buffer, then one video frame and the buffer's sound.
+    // every second buffer (the grabber falling behind), then one video frame and
+    // the buffer's sound.
     void Record(MovieWriter& writer, const EncoderSettings& s, int ticks)
     {
         int bufferFrames = 44100 / s.frameRate;
         int64_t phase = 0;
         for (int t = 0; t < ticks; ++t) {
             if (t % 2 == 0)
-                writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).data());
+                writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
             writer.WriteVideoFrame();
             std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
             writer.PushAudioSamples(sound.data(), bufferFrames);
@@ -213,6 +224,8 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations)
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_EQ(writer.LastError(), "");
     EXPECT_EQ(writer.DroppedTicks(), 0);
+    EXPECT_EQ(writer.WrittenFrames(), ticks);
+    EXPECT_EQ(writer.RepeatedFrames(), ticks / 2) << "every second tick had no new picture";
 
     MovieSummary m = ReadMovie(path);
     EXPECT_NE(m.format.find(c.format), std::string::npos) << m.format;
@@ -226,8 +239,10 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations)
     if (c.skipsPictures) {
         // Theora's rate control may skip pictures (kept as empty packets that
         // repeat the last one); the stream's own duration still counts them.
+        // How many it skips depends on the pixels' rounding (a third of this
+        // adversarial picture with libyuv's conversion).
         EXPECT_LE(m.video.packets, ticks);
-        EXPECT_GE(m.video.packets, ticks / 2);
+        EXPECT_GE(m.video.packets, ticks / 3);
         videoDuration = m.video.declared;
     } else {
         EXPECT_EQ(m.video.packets, ticks);
@@ -242,6 +257,9 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations)
         double frame = std::max(1.0 / 25, m.audio.longestPacket) + 0.001;
         if (c.fragmented)
             frame += m.audio.longestPacket;
+        // Theora may skip the last picture too, and Ogg then ends the video there.
+        if (c.skipsPictures)
+            frame += 1.0 / 25;
         EXPECT_NEAR(m.audio.Duration(), videoDuration, frame);
         EXPECT_GT(m.audio.peak, 0.1) << "sound is silent";
     }
@@ -406,8 +424,7 @@ TEST_F(MovieWriterTest, RefusesSizesBeyondTheLimitWithAReason)
     EXPECT_NE(writer.LastError().find("8193x480"), std::string::npos) << writer.LastError();
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "no file for a refused start";
     // The calls of a recording that runs on after a failed open do nothing.
-    std::vector<uint8_t> picture(64 * 48 * 3);
-    EXPECT_EQ(writer.ConvertFrame(picture.data()), 0);
+    EXPECT_EQ(writer.ConvertFrame(TestPicture(64, 48, 0).View()), 0);
     EXPECT_EQ(writer.WriteVideoFrame(), 0);
     EXPECT_EQ(writer.CloseOutput(), 0);
 }
@@ -521,7 +538,7 @@ TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose)
     int bufferFrames = 44100 / s.frameRate;
     int64_t phase = 0;
     for (int t = 0; t < ticks; ++t) {
-        writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).data());
+        writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
         writer.WriteVideoFrame();
         std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
         writer.PushAudioSamples(sound.data(), bufferFrames);
@@ -557,7 +574,7 @@ TEST_F(MovieWriterTest, DISABLED_FullHdTiming)
         MovieWriter writer;
         std::string path = Open(writer, s, std::string("hd.") + ext);
         const int ticks = 50;
-        std::vector<std::vector<uint8_t>> pictures;
+        std::vector<BgrxPicture> pictures;
         for (int i = 0; i < 4; ++i)
             pictures.push_back(TestPicture(1920, 1080, i * 7));
         double convert = 0, callbackWorst = 0;
@@ -566,7 +583,7 @@ TEST_F(MovieWriterTest, DISABLED_FullHdTiming)
         std::clock_t cpuStart = std::clock();
         for (int t = 0; t < ticks; ++t) {
             auto a = Clock::now();
-            writer.ConvertFrame(pictures[t % 4].data());
+            writer.ConvertFrame(pictures[t % 4].View());
             auto b = Clock::now();
             writer.WriteVideoFrame();
             std::vector<int16_t> sound = ToneBuffer(1764, phase);

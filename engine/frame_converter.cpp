@@ -1,0 +1,148 @@
+#include "engine/frame_converter.h"
+
+#include <algorithm>
+
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/planar_functions.h>
+#include <libyuv/scale_argb.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// A size rounded down to even when `even`, never below 1 (2 when even).
+int EvenSize(int value, bool even) { return even ? std::max(value & ~1, 2) : std::max(value, 1); }
+// The offset that centres `inner` in `outer`, even when `even`.
+int CentredOffset(int outer, int inner, bool even) {
+  int offset = (outer - inner) / 2;
+  return even ? offset & ~1 : offset;
+}
+
+}  // namespace
+
+platform::Rect FitInside(int sourceWidth, int sourceHeight, int frameWidth, int frameHeight) {
+  platform::Rect whole{0, 0, frameWidth, frameHeight};
+  if (sourceWidth <= 0 || sourceHeight <= 0 || frameWidth <= 0 || frameHeight <= 0) return whole;
+  const bool evenW = frameWidth % 2 == 0, evenH = frameHeight % 2 == 0;
+  int64_t across = int64_t(sourceWidth) * frameHeight, down = int64_t(sourceHeight) * frameWidth;
+  platform::Rect inner = whole;
+  if (across > down) {  // wider than the frame: bars above and below
+    int height = static_cast<int>((down * 2 + sourceWidth) / (2 * int64_t(sourceWidth)));
+    if (frameHeight - height > 1) {
+      inner.height = EvenSize(height, evenH);
+      inner.top = CentredOffset(frameHeight, inner.height, evenH);
+    }
+  } else if (across < down) {  // taller: bars left and right
+    int width = static_cast<int>((across * 2 + sourceHeight) / (2 * int64_t(sourceHeight)));
+    if (frameWidth - width > 1) {
+      inner.width = EvenSize(width, evenW);
+      inner.left = CentredOffset(frameWidth, inner.width, evenW);
+    }
+  }
+  return inner;
+}
+
+void MapCursorToFrame(int cornerX, int cornerY, const platform::Rect& source, int frameWidth,
+                      int frameHeight, int* x, int* y) {
+  *x = static_cast<int>(static_cast<int64_t>(cornerX - source.left) * frameWidth / source.width);
+  *y = static_cast<int>(static_cast<int64_t>(cornerY - source.top) * frameHeight / source.height);
+}
+
+void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* bgrx, int width,
+                int height, int stride) {
+  for (int row = 0; row < cursor.height; ++row) {
+    int fy = y + row;
+    if (fy < 0 || fy >= height) continue;
+    uint8_t* line = bgrx + static_cast<size_t>(fy) * stride;
+    for (int col = 0; col < cursor.width; ++col) {
+      int fx = x + col;
+      if (fx < 0 || fx >= width) continue;
+      uint32_t p = cursor.argb[static_cast<size_t>(row) * cursor.width + col];
+      unsigned a = p >> 24;
+      if (a == 0) continue;
+      uint8_t* d = line + static_cast<size_t>(fx) * 4;
+      const unsigned c[3] = {p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff};  // B, G, R
+      // X gives the cursor with premultiplied alpha.
+      for (int k = 0; k < 3; ++k)
+        d[k] = static_cast<uint8_t>(std::min(255u, c[k] + (d[k] * (255 - a) + 127) / 255));
+    }
+  }
+}
+
+FrameConverter::~FrameConverter() { sws_freeContext(context); }
+
+bool FrameConverter::Convert(const SourcePicture& source, AVFrame* frame) {
+  if (!source.pixels || source.width <= 0 || source.height <= 0 || !frame || frame->width <= 0 ||
+      frame->height <= 0)
+    return false;
+  const platform::Rect inner = FitInside(source.width, source.height, frame->width, frame->height);
+
+  // The picture at its size in the frame; the source itself when no scaling is needed.
+  uint8_t* picture = source.pixels;
+  int stride = source.stride;
+  if (inner.width != source.width || inner.height != source.height) {
+    stride = inner.width * 4;
+    scaled.resize(static_cast<size_t>(stride) * inner.height);
+    // Box averaging keeps text legible when shrinking.
+    bool shrinking = inner.width < source.width || inner.height < source.height;
+    if (libyuv::ARGBScale(source.pixels, source.stride, source.width, source.height, scaled.data(),
+                          stride, inner.width, inner.height,
+                          shrinking ? libyuv::kFilterBox : libyuv::kFilterBilinear) != 0)
+      return false;
+    picture = scaled.data();
+  }
+
+  // Drawn after the scaling: the cursor keeps its natural size in the movie.
+  if (source.cursor && source.area.width > 0 && source.area.height > 0) {
+    int x, y;
+    MapCursorToFrame(source.cursor->x, source.cursor->y, source.area, inner.width, inner.height,
+                     &x, &y);
+    DrawCursor(*source.cursor, x, y, picture, inner.width, inner.height, stride);
+  }
+
+  auto format = static_cast<AVPixelFormat>(frame->format);
+  if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P)
+    return Fill420(picture, stride, inner, frame);
+  return FillOther(picture, stride, inner, frame);
+}
+
+bool FrameConverter::Fill420(const uint8_t* bgrx, int stride, const platform::Rect& inner,
+                             AVFrame* frame) {
+  const bool full = frame->format == AV_PIX_FMT_YUVJ420P;
+  const int chromaW = (frame->width + 1) / 2, chromaH = (frame->height + 1) / 2;
+  if (inner.width != frame->width || inner.height != frame->height) {
+    libyuv::SetPlane(frame->data[0], frame->linesize[0], frame->width, frame->height, full ? 0 : 16);
+    libyuv::SetPlane(frame->data[1], frame->linesize[1], chromaW, chromaH, 128);
+    libyuv::SetPlane(frame->data[2], frame->linesize[2], chromaW, chromaH, 128);
+  }
+  uint8_t* y = frame->data[0] + inner.top * frame->linesize[0] + inner.left;
+  uint8_t* u = frame->data[1] + inner.top / 2 * frame->linesize[1] + inner.left / 2;
+  uint8_t* v = frame->data[2] + inner.top / 2 * frame->linesize[2] + inner.left / 2;
+  auto convert = full ? libyuv::ARGBToJ420 : libyuv::ARGBToI420;
+  return convert(bgrx, stride, y, frame->linesize[0], u, frame->linesize[1], v, frame->linesize[2],
+                 inner.width, inner.height) == 0;
+}
+
+bool FrameConverter::FillOther(const uint8_t* bgrx, int stride, const platform::Rect& inner,
+                               AVFrame* frame) {
+  if (inner.width != frame->width || inner.height != frame->height) {
+    const int canvasStride = frame->width * 4;
+    canvas.assign(static_cast<size_t>(canvasStride) * frame->height, 0);
+    libyuv::ARGBCopy(bgrx, stride, canvas.data() + inner.top * canvasStride + inner.left * 4,
+                     canvasStride, inner.width, inner.height);
+    bgrx = canvas.data();
+    stride = canvasStride;
+  }
+  context = sws_getCachedContext(context, frame->width, frame->height, AV_PIX_FMT_BGR0, frame->width,
+                                 frame->height, static_cast<AVPixelFormat>(frame->format),
+                                 SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (!context) return false;
+  const uint8_t* planes[4] = {bgrx, nullptr, nullptr, nullptr};
+  const int strides[4] = {stride, 0, 0, 0};
+  return sws_scale(context, planes, strides, 0, frame->height, frame->data, frame->linesize) ==
+         frame->height;
+}
