@@ -1,10 +1,14 @@
 /* Fills the screen with moving content for the recording benchmark: a
- * full-screen window whose stripes and block move every 40 ms. */
+ * full-screen window whose stripes and block move every <period> ms
+ * (argument; 40 when none). */
 #include <X11/Xlib.h>
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
-int main(void) {
+int main(int argc, char** argv) {
+  int period = argc > 1 ? atoi(argv[1]) : 40;
+  if (period <= 0) period = 40;
   Display* d = XOpenDisplay(NULL);
   if (!d) return 1;
   int s = DefaultScreen(d);
@@ -24,6 +28,6 @@ int main(void) {
     XSetForeground(d, gc, 0xffffff);
     XFillRectangle(d, win, gc, (int)(frame * 17 % (unsigned long)w), h / 3, 160, 160);
     XSync(d, False);
-    usleep(40000);
+    usleep(period * 1000);
   }
 }

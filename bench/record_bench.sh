@@ -1,69 +1,173 @@
 #!/usr/bin/env bash
-# Records 20 s of a 1920x1080 headless screen with moving content twice per
-# profile: with our engine and with ffmpeg's own X11 capture plus the same
-# sound source, same codec, size and bit rate. Prints, for each, CPU seconds
-# per recorded second, peak memory, frames written, distinct pictures per
-# second, lost audio buffers, the video/audio duration gap, and our/ffmpeg.
-# Usage: bench/record_bench.sh [build-dir] [seconds]
+# Records a 1920x1080 headless screen with moving content (it changes twice
+# per recorded frame, so every fresh grab differs) with our engine, with
+# ffmpeg's own X11 capture and with SimpleScreenRecorder, one after the other,
+# same codec, size, rate and sound source. Prints, for each: CPU seconds per
+# recorded second, peak memory, frames, distinct pictures per second
+# (mpdecimate), repeated and dropped frames, lost audio buffers, the
+# video/audio duration gap; then our time per stage and the ratios.
+# Usage: bench/record_bench.sh [build-dir] [seconds] [which]
+#   which: all (default), avi, mp4, 720p60, or long (ours only, 10 minutes
+#   of AVI at 1080p25: lost buffers, A/V gap, memory after the first minute)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 seconds=${2:-20}
+which=${3:-all}
+scripts/install-deps --with-bench
 cmake --build "$build" -j2 --target record_bench moving_content selection_owner >/dev/null
 
 source scripts/headless-desktop.sh
-trap stop_desktop EXIT
+mover=""
+trap '[ -n "$mover" ] && kill $mover 2>/dev/null; stop_desktop' EXIT
 start_desktop "$build/tests/desktop" >/dev/null
-"$build/bench/moving_content" &
-mover=$!
-trap 'kill $mover 2>/dev/null; stop_desktop' EXIT
-sleep 1
 scratch=$(mktemp -d /tmp/lumivex-bench.XXXXXX)
 export HOME="$scratch/home"
 mkdir -p "$HOME"
 
+move_content() {  # move_content <fps>: changes twice per recorded frame
+  [ -n "$mover" ] && kill "$mover" 2>/dev/null
+  "$build/bench/moving_content" $((500 / $1)) &
+  mover=$!
+  sleep 1
+}
+
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
 distinct() { ffmpeg -nostats -i "$1" -map 0:v:0 -vf mpdecimate -f null - 2>&1 | awk -F'frame=' '/frame=/ { split($2, a, " "); n = a[1] } END { print n + 0 }'; }
-# Sound: the stream duration the container states (encoder priming and the
-# padding of the last audio frame are not sound the user recorded). Video:
-# the frames the container holds at 1/25 s each (MP4 states its video a
-# B-frame delay shorter than the pictures it holds).
-audio_s() { ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 "$1"; }
-video_s() {
-  ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 "$1" |
-    awk '{ printf "%.3f", $1 / 25 }'
+# Sound: the stream duration the container states. Video: the frames the
+# file holds at the frame rate (every recorder here writes a constant rate).
+audio_s() {
+  local d
+  d=$(ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 "$1")
+  [ "$d" = N/A ] || [ -z "$d" ] && d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$1")
+  echo "$d"
 }
-field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2" | tail -1; }
+field() { grep -o "\b$1=[^ ]*" <<<"$2" | tail -1 | cut -d= -f2; }
 
-report() {  # report <label> <file> <summary line>
-  local f n d a v
-  f=$2
-  n=$(frames "$f"); d=$(distinct "$f"); a=$(audio_s "$f"); v=$(video_s "$f")
-  printf '%-8s %9.3f %10d %8d %12.1f %6s %9.0f\n' "$1" \
-    "$(awk -v c="$(field cpu "$3")" -v s="$seconds" 'BEGIN { print c / s }')" \
-    "$(( $(field maxrss_kb "$3") / 1024 ))" "$n" \
-    "$(awk -v d="$d" -v v="$v" 'BEGIN { print (v > 0 ? d / v : 0) }')" \
-    "$(field lost "$3" | sed 's/^-1$/n\/a/')" \
-    "$(awk -v v="$v" -v a="$a" 'BEGIN { d = (v - a) * 1000; print d < 0 ? -d : d }')"
-  eval "cpu_$1=$(field cpu "$3")"
-}
-
-run_profile() {  # run_profile <ext> <bitrate> <ffmpeg codec args...>
-  local ext=$1 rate=$2; shift 2
+header() {
   echo
-  echo "== $ext, 1920x1080, $rate b/s, ${seconds}s =="
-  printf '%-8s %9s %10s %8s %12s %6s %9s\n' who cpu_s/s peak_MiB frames distinct/s lost av_gap_ms
-  local ours theirs
-  ours=$(cd "$scratch" && "$build/bench/record_bench" ours "$seconds" "$ext" 1920x1080 "$rate" 2>"$scratch/ours.log")
-  report ours "$scratch/$(basename "$(sed -n 's/^movie=//p' <<<"$ours")")" "$ours"
-  theirs=$("$build/bench/record_bench" run ffmpeg -nostdin -v error -y \
-    -thread_queue_size 512 -f x11grab -framerate 25 -video_size 1920x1080 -i "$DISPLAY" \
-    -thread_queue_size 512 -f pulse -i default -t "$seconds" \
-    "$@" -b:v "$rate" -pix_fmt yuv420p -ar 44100 -ac 2 -b:a 64000 "$scratch/ffmpeg.$ext")
-  report ffmpeg "$scratch/ffmpeg.$ext" "$theirs"
-  awk -v a="$cpu_ours" -v b="$cpu_ffmpeg" 'BEGIN { printf "ratio ours/ffmpeg (cpu): %.2f\n", a / b }'
+  echo "== $1 =="
+  printf '%-7s %8s %9s %7s %11s %9s %8s %5s %10s\n' who cpu_s/s peak_MiB frames distinct/s repeated dropped lost av_gap_ms
 }
 
-run_profile avi 8000000 -c:v mpeg4 -g 12 -c:a libmp3lame
-run_profile mp4 4000000 -c:v libx264 -preset veryfast -g 12 -c:a aac
+report() {  # report <who> <file> <summary> <fps> [repeated] [dropped]
+  local who=$1 f=$2 summary=$3 fps=$4 n d a v cpu
+  n=$(frames "$f"); d=$(distinct "$f"); a=$(audio_s "$f")
+  v=$(awk -v n="$n" -v r="$fps" 'BEGIN { printf "%.3f", n / r }')
+  cpu=$(awk -v c="$(field cpu "$summary")" -v v="$v" 'BEGIN { printf "%.3f", (v > 0 ? c / v : 0) }')
+  printf '%-7s %8s %9d %7d %11.1f %9s %8s %5s %10.0f\n' "$who" "$cpu" \
+    "$(( $(field maxrss_kb "$summary") / 1024 ))" "$n" \
+    "$(awk -v d="$d" -v v="$v" 'BEGIN { print (v > 0 ? d / v : 0) }')" \
+    "${5:-n/a}" "${6:-n/a}" "$(field lost "$summary" | sed 's/^-1$/n\/a/')" \
+    "$(awk -v v="$v" -v a="$a" 'BEGIN { d = (v - a) * 1000; print d < 0 ? -d : d }')"
+  printf -v "cpu_$who" '%s' "$cpu"
+  printf -v "distinct_$who" '%s' "$(awk -v d="$d" -v v="$v" 'BEGIN { print (v > 0 ? d / v : 0) }')"
+}
+
+run_ours() {  # run_ours <ext> <WxH> <bitrate> <fps> <seconds>
+  local out movie
+  out=$(cd "$scratch" && "$build/bench/record_bench" ours "$5" "$1" "$2" "$3" "$4" 2>"$scratch/ours.log")
+  movie="$scratch/$(basename "$(sed -n 's/^movie=//p' <<<"$out")")"
+  report ours "$movie" "$(tail -1 <<<"$out")" "$4" "$(field repeated "$out")" "$(field dropped "$out")"
+  stages=$(sed -n 's/^stages //p' <<<"$out")
+  extra="$out"
+}
+
+run_ffmpeg() {  # run_ffmpeg <ext> <WxH> <fps> <codec args...>
+  local ext=$1 size=$2 fps=$3 out p
+  shift 3
+  out=$("$build/bench/record_bench" run ffmpeg -nostdin -v error -y -progress "$scratch/ffmpeg.progress" \
+    -thread_queue_size 512 -f x11grab -framerate "$fps" -video_size 1920x1080 -i "$DISPLAY" \
+    -thread_queue_size 512 -f pulse -i default -t "$seconds" \
+    -vf "scale=${size/x/:}" -r "$fps" "$@" -pix_fmt yuv420p -ar 44100 -ac 2 -b:a 64000 "$scratch/ffmpeg.$ext")
+  p="$scratch/ffmpeg.progress"
+  report ffmpeg "$scratch/ffmpeg.$ext" "$out" "$fps" \
+    "$(sed -n 's/^dup_frames=//p' "$p" | tail -1)" "$(sed -n 's/^drop_frames=//p' "$p" | tail -1)"
+}
+
+run_peer() {  # run_peer <ext> <WxH> <fps> <[output] settings lines...>
+  local ext=$1 size=$2 fps=$3 w h out
+  shift 3
+  w=${size%x*} h=${size#*x}
+  local conf="$scratch/ssr.conf"
+  {
+    echo "[input]"
+    echo "audio_enabled=true"
+    echo "audio_backend=pulseaudio"
+    echo "audio_pulseaudio_source=$(pactl get-default-source)"
+    echo "video_area=fixed"
+    echo "video_x=0"; echo "video_y=0"; echo "video_w=1920"; echo "video_h=1080"
+    echo "video_frame_rate=$fps"
+    echo "video_record_cursor=true"
+    if [ "$size" = 1920x1080 ]; then echo "video_scale=false"; else
+      echo "video_scale=true"; echo "video_scaled_w=$w"; echo "video_scaled_h=$h"; fi
+    echo "[output]"
+    echo "file=$scratch/peer.$ext"
+    echo "add_timestamp=false"
+    echo "separate_files=false"
+    echo "video_allow_frame_skipping=false"
+    printf '%s\n' "$@"
+    echo "[welcome]"
+    echo "skip_page=true"
+  } >"$conf"
+  out=$("$build/bench/record_bench" run-stdin "$seconds" simplescreenrecorder --settingsfile="$conf" \
+    --start-hidden --no-systray --start-recording 2>"$scratch/peer.log" | tail -1)
+  report peer "$scratch/peer.$ext" "$out" "$fps"
+}
+
+ratios() {  # ratios <fps>
+  echo "ours: $stages"
+  awk -v o="$cpu_ours" -v f="$cpu_ffmpeg" -v p="$cpu_peer" -v d="$distinct_ours" -v r="$1" 'BEGIN {
+    printf "cpu ours/ffmpeg %.2f (target <= 0.70), ours/peer %.2f (target <= 1.00); ", o / f, o / p
+    printf "distinct/frame rate ours %.2f (target >= 0.95)\n", d / r }'
+}
+
+profile() {  # profile <title> <ext> <WxH> <bitrate> <fps> <ffmpeg codec args> -- <peer settings>
+  local title=$1 ext=$2 size=$3 rate=$4 fps=$5
+  shift 5
+  local ff=() peer=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do ff+=("$1"); shift; done
+  shift
+  peer=("$@")
+  move_content "$fps"
+  header "$title, ${seconds}s"
+  run_ours "$ext" "$size" "$rate" "$fps" "$seconds"
+  run_ffmpeg "$ext" "$size" "$fps" "${ff[@]}"
+  run_peer "$ext" "$size" "$fps" "${peer[@]}"
+  ratios "$fps"
+}
+
+avi() {
+  profile "MPEG-4 AVI 5 Mb/s + MP3, 1920x1080, 25 fps" avi 1920x1080 5000000 25 \
+    -c:v mpeg4 -g 12 -b:v 5000000 -c:a libmp3lame -- \
+    container=other container_av=avi video_codec=other video_codec_av=mpeg4 video_kbit_rate=5000 \
+    "video_options=g=12" audio_codec=other audio_codec_av=libmp3lame audio_kbit_rate=64
+}
+mp4() {
+  profile "H.264 veryfast MP4 4 Mb/s + AAC, 1920x1080, 25 fps" mp4 1920x1080 4000000 25 \
+    -c:v libx264 -preset veryfast -g 12 -b:v 4000000 -c:a aac -- \
+    container=mp4 video_codec=h264 video_h264_preset=2 video_h264_crf=23 audio_codec=aac \
+    audio_kbit_rate=64
+}
+hd60() {
+  profile "H.264 veryfast MP4 4 Mb/s + AAC, 1280x720, 60 fps" mp4 1280x720 4000000 60 \
+    -c:v libx264 -preset veryfast -g 12 -b:v 4000000 -c:a aac -- \
+    container=mp4 video_codec=h264 video_h264_preset=2 video_h264_crf=23 audio_codec=aac \
+    audio_kbit_rate=64
+}
+long_run() {
+  move_content 25
+  header "ours only: MPEG-4 AVI 5 Mb/s + MP3, 1920x1080, 25 fps, 600 s"
+  run_ours avi 1920x1080 5000000 25 600
+  echo "ours: $stages"
+  echo "memory: $(field rss_1min_kb "$extra") kB after the first minute, peak afterwards $(field rss_peak_after_kb "$extra") kB"
+}
+
+case "$which" in
+  all) avi; mp4; hd60 ;;
+  avi) avi ;;
+  mp4) mp4 ;;
+  720p60) hd60 ;;
+  long) long_run ;;
+esac
 rm -rf "$scratch"

@@ -113,6 +113,8 @@ wxString NWTaskBarIcon::TooltipText() const {
   wxString text = NWAppPref::GetInstance()->GetProductName();
   if (!recording) return text;
   text += ": recording";
+  RecordingFigures figures = recordingControl.Figures();
+  text += "\n" + FrameFiguresText(figures.frames, figures.repeated, figures.dropped);
   if (!problemText.empty()) text += "\n" + problemText;
   return text;
 }
@@ -368,7 +370,9 @@ void NWTaskBarIcon::EndRecording() {
   RemoveCornerMarkers();
   wxLongLong elapsed = (wxGetLocalTimeMillis() - startTime) / 1000;
   NWAppPref::GetInstance()->SetText("Duration", FormatDuration(elapsed.GetValue()), "Preferences", false);
-  auto* info = new nwStopRecordInfo(GetMainFrame());  // deletes itself when closed
+  RecordingFigures figures = recordingControl.Figures();
+  auto* info = new nwStopRecordInfo(
+      GetMainFrame(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped));  // deletes itself when closed
   const platform::Rect screen{0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                               wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)};
   info->Move(CentredOrigin(screen, info->GetSize()));
@@ -381,9 +385,14 @@ void NWTaskBarIcon::EndRecording() {
 }
 
 void NWTaskBarIcon::OnBlinkTimer(wxTimerEvent&) {
-  if (!recording || GetCaptureMode() != RecordScreen) return;
-  blinkPhase = !blinkPhase;
-  ShowIcon(blinkPhase ? lightIcon : normalIcon);
+  if (!recording) return;
+  if (GetCaptureMode() == RecordScreen) {
+    blinkPhase = !blinkPhase;
+    ShowIcon(blinkPhase ? lightIcon : normalIcon);  // with the figures of now
+  } else if (++figuresAge * kBlinkIntervalMs >= 1000) {
+    figuresAge = 0;
+    ShowIcon(normalIcon);
+  }
 }
 
 void NWTaskBarIcon::PlayCurrentMovie() {

@@ -107,6 +107,7 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   wxIcon lightIcon;
   wxLongLong startTime = -1;
   bool blinkPhase = false;
+  int figuresAge = 0;  // blink ticks since the tooltip's figures were refreshed
   // Audio thread sets it when the followed window is gone; reset per recording.
   std::atomic<bool> windowGoneTold{false};
   wxString problemText;  // the running recording's last problem, for the tooltip

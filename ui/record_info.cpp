@@ -132,10 +132,17 @@ wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog)
   EVT_CLOSE(nwStopRecordInfo::OnClose)
 wxEND_EVENT_TABLE()
 
-nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent)
+wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
+  wxString text = wxString::Format("%lld frames", static_cast<long long>(frames));
+  if (repeated > 0 || dropped > 0) text += wxString::Format(", %d repeated, %d dropped", repeated, dropped);
+  return text;
+}
+
+nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
                "dialog"),
       values(ReadStopRecordValues(*NWAppPref::GetInstance())) {
+  values.frames = frameFigures;
   SetTitle(::GetLabel("Stop Record"));
   BuildLayout();
 }
@@ -169,6 +176,7 @@ void nwStopRecordInfo::BuildLayout() {
   separator();
   row("Recorded Movie Path:", MovieNameShown(values.currentMovie), below);
   row("Recorded Duration:", values.duration, below);
+  if (!values.frames.empty()) row("Recorded Frames:", values.frames, below);
   separator();
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -23,6 +23,7 @@ struct StopRecordValues {
   wxString channels;
   wxString duration;
   wxString currentMovie;
+  wxString frames;  // how the frames came out; empty: not shown
 };
 
 StopRecordValues ReadStopRecordValues(NWAppPref& prefs);
@@ -31,6 +32,10 @@ StopRecordValues ReadStopRecordValues(NWAppPref& prefs);
 wxString MovieNameShown(const wxString& moviePath);
 // Top-left corner that centres a w x h window on `area`, dividing toward zero.
 wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size);
+
+// How the frames of a recording came out: "1500 frames", and when any were
+// repeated or dropped ", 12 repeated, 3 dropped".
+wxString FrameFiguresText(int64_t frames, int repeated, int dropped);
 
 // The start dialog's title: the record command that opened it.
 wxString StartDialogTitle(int captureMode);
@@ -54,7 +59,8 @@ class nwStartRecordInfo : public wxDialog {
 // Modeless; any of its buttons (and the close box) destroys it.
 class nwStopRecordInfo : public wxDialog {
  public:
-  explicit nwStopRecordInfo(wxWindow* parent);
+  // `frameFigures`: FrameFiguresText of the recording.
+  nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures);
   ~nwStopRecordInfo() override;
 
   const StopRecordValues& GetValues() const { return values; }

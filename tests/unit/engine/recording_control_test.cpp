@@ -56,4 +56,24 @@ TEST(AudioClock, TicksSteadilyWithoutAnInput) {
   EXPECT_TRUE(clock.SwitchedToTimer());
 }
 
+TEST(SourceFrameSize, IsTheRegionTheWindowOrTheScreen) {
+  RecordingSource region;
+  region.captureMode = RecordRegion;
+  region.rect = {10, 20, 801, 500};
+  EXPECT_EQ(SourceFrameSize(region, 1920, 1080, nullptr).width, 801);
+  EXPECT_EQ(SourceFrameSize(region, 1920, 1080, nullptr).height, 500);
+
+  RecordingSource window;
+  window.captureMode = RecordWindow;
+  window.window = 7;
+  const platform::Rect frame{5, 5, 300, 200};
+  EXPECT_EQ(SourceFrameSize(window, 1920, 1080, &frame).width, 300);
+  // A window already gone at the start: the screen's size.
+  EXPECT_EQ(SourceFrameSize(window, 1920, 1080, nullptr).width, 1920);
+
+  RecordingSource screen;
+  screen.captureMode = RecordScreen;
+  EXPECT_EQ(SourceFrameSize(screen, 1280, 1024, nullptr).height, 1024);
+}
+
 }  // namespace

@@ -93,4 +93,27 @@ TEST(RecordingSettings, DefaultsAndOtherFields)
     EXPECT_EQ(t.sampleRate, 48000);
 }
 
+TEST(RecordingSettings, SourceResolutionTakesTheSourceSize)
+{
+    struct Case {
+        const char* resolution;
+        FrameSize source;
+        int width, height;
+    } cases[] = {
+        {"Source", {800, 500}, 800, 500},
+        {" source ", {1920, 1080}, 1920, 1080},  // any case, blanks around it
+        {"Source", {0, 0}, 640, 480},            // no source known: the default size
+        {"Sources", {800, 500}, 640, 480},       // not the word: read as a size, which it is not
+        {"1280x720", {800, 500}, 1280, 720},     // a size stays a size
+    };
+    for (const Case& c : cases) {
+        RecordingPrefs prefs;
+        prefs.resolution = c.resolution;
+        EncoderSettings s = ParseRecordingSettings(prefs, c.source);
+        EXPECT_EQ(s.sourceWidth, c.width) << c.resolution;
+        EXPECT_EQ(s.sourceHeight, c.height) << c.resolution;
+        EXPECT_EQ(s.outputWidth, c.width) << c.resolution;
+    }
+}
+
 }  // namespace
