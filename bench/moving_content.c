@@ -1,6 +1,6 @@
 /* Fills the screen with moving content for the recording benchmark: a
- * full-screen window whose stripes and block move every <period> ms
- * (argument; 40 when none). */
+ * window whose stripes and block move every <period> ms. Arguments:
+ * [period-ms [x y width height]]; 40 ms and the whole screen when absent. */
 #include <X11/Xlib.h>
 #include <stdlib.h>
 #include <time.h>
@@ -12,11 +12,15 @@ int main(int argc, char** argv) {
   Display* d = XOpenDisplay(NULL);
   if (!d) return 1;
   int s = DefaultScreen(d);
-  int w = DisplayWidth(d, s), h = DisplayHeight(d, s);
+  int x = 0, y = 0, w = DisplayWidth(d, s), h = DisplayHeight(d, s);
+  if (argc > 5) {
+    x = atoi(argv[2]), y = atoi(argv[3]), w = atoi(argv[4]), h = atoi(argv[5]);
+    if (w <= 0 || h <= 0) return 2;
+  }
   XSetWindowAttributes a = {0};
   a.override_redirect = True;
   a.background_pixel = BlackPixel(d, s);
-  Window win = XCreateWindow(d, RootWindow(d, s), 0, 0, w, h, 0, CopyFromParent, InputOutput,
+  Window win = XCreateWindow(d, RootWindow(d, s), x, y, w, h, 0, CopyFromParent, InputOutput,
                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
   XMapRaised(d, win);
   GC gc = XCreateGC(d, win, 0, NULL);
