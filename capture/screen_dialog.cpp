@@ -255,8 +255,11 @@ void NWScreenDialog::HandleWindowTracking(const wxMouseEvent& event) {
 
 void NWScreenDialog::PickWindowUnderPointer() {
   if (!screen) return;
+  // Kept while the overlay is open: listing the windows on every motion costs
+  // round trips per window.
+  if (!windowWatch) windowWatch = screen->WatchTopLevelWindows();
   std::optional<platform::TopLevelWindow> match =
-      PickWindowAt(screen->TopLevelWindows(), wxGetMousePosition(), ScreenW(), ScreenH());
+      PickWindowAt(windowWatch->Windows(), wxGetMousePosition(), ScreenW(), ScreenH());
   if (match) SetPickedWindow(match->id, match->frame);
 }
 
