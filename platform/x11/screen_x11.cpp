@@ -150,9 +150,7 @@ class X11Screen : public ScreenConnection {
         connection, xcb_translate_coordinates(connection, frame, root, 0, 0), &error));
     std::free(error);
     if (!origin) return std::nullopt;
-    int border = geometry->border_width;
-    return Rect{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
-                geometry->height + 2 * border};
+    return FrameRect(*geometry, *origin);
   }
 
   // Every window's requests go out together and their replies are read
