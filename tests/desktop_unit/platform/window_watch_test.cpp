@@ -64,16 +64,21 @@ class WindowWatchTest : public ::testing::Test {
     return win;
   }
 
-  // Waits until a fresh listing differs from `before` (the window manager
-  // has carried out the change) and returns it.
+  // Waits until a fresh listing differs from `before` and then stays the
+  // same for a while (the window manager has carried out the change, which
+  // may take it several steps) and returns it.
   std::vector<Seen> ChangedFrom(const std::vector<Seen>& before) {
+    std::vector<Seen> last = before;
+    int steady = 0;
     for (int tries = 0; tries < 50; ++tries) {
       std::vector<Seen> now = Summary(screen->TopLevelWindows());
-      if (!(now == before)) return now;
+      steady = now == last ? steady + 1 : 0;
+      last = now;
+      if (!(now == before) && steady >= 3) return now;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ADD_FAILURE() << "the window manager did not carry out the change";
-    return before;
+    return last;
   }
 
   Display* display = nullptr;
