@@ -39,7 +39,7 @@ bool ScreenShowsDimmed(platform::ScreenConnection& screen, const std::vector<uin
 }
 
 struct Run {
-  double build = 0, shown = 0;
+  double build = 0, showCall = 0, painted = 0, shown = 0;
 };
 
 Run MeasureOnce(platform::ScreenConnection& screen) {
@@ -49,9 +49,11 @@ Run MeasureOnce(platform::ScreenConnection& screen) {
   run.build = Ms(start, Clock::now());
   overlay->SetMode(CaptureRegion);
   overlay->Show();
+  run.showCall = Ms(start, Clock::now());
   const int w = overlay->GetSize().x, h = overlay->GetSize().y;
   for (int spins = 0; spins < 5000; ++spins) {
     wxTheApp->Yield(true);
+    if (run.painted == 0 && overlay->GetPaintCount() > 0) run.painted = Ms(start, Clock::now());
     if (overlay->GetPaintCount() > 0 && ScreenShowsDimmed(screen, overlay->GetDimPixels(), w, h)) {
       run.shown = Ms(start, Clock::now());
       break;
@@ -102,18 +104,21 @@ class BenchApp : public wxApp {
     }
     std::printf("screen %dx%d\n", screen->ScreenWidth(), screen->ScreenHeight());
     DimTimes(*screen);
-    std::vector<double> builds, shows;
+    std::vector<double> builds, showCalls, paints, shows;
     const int kRuns = 7;
     for (int i = 0; i < kRuns; ++i) {
       Run run = MeasureOnce(*screen);
       builds.push_back(run.build);
+      showCalls.push_back(run.showCall);
+      paints.push_back(run.painted);
       shows.push_back(run.shown);
-      std::printf("run %d build_ms %.1f on_screen_ms %.1f\n", i + 1, run.build, run.shown);
+      std::printf("run %d build_ms %.1f shown_call_ms %.1f painted_ms %.1f on_screen_ms %.1f\n", i + 1, run.build,
+                  run.showCall, run.painted, run.shown);
     }
-    std::sort(builds.begin(), builds.end());
-    std::sort(shows.begin(), shows.end());
-    std::printf("median build_ms %.1f on_screen_ms %.1f (plus the 20 ms pause of the command)\n",
-                builds[kRuns / 2], shows[kRuns / 2]);
+    for (auto* v : {&builds, &showCalls, &paints, &shows}) std::sort(v->begin(), v->end());
+    std::printf("median build_ms %.1f shown_call_ms %.1f painted_ms %.1f on_screen_ms %.1f"
+                " (plus the 20 ms pause of the command)\n",
+                builds[kRuns / 2], showCalls[kRuns / 2], paints[kRuns / 2], shows[kRuns / 2]);
     std::fflush(stdout);
     ExitMainLoop();
   }

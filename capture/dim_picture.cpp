@@ -61,21 +61,91 @@ const DimTables& Tables() {
   return tables;
 }
 
+// The formulas in whole numbers. Their factors have three decimals (five for
+// green on the way back), so the sums scaled by 1000 (100000) are exact, and
+// truncating them gives the reference's result whenever the exact sum is not
+// a whole number: the reference's rounding error is far smaller than the
+// 1/1000 that then separates the sum from the next whole number. Where a
+// sum is whole, that error may fall on either side; such pixels (about one
+// in a hundred) are marked and done again with the tables. Plain loops over
+// arrays of one channel each, which the compiler turns into vector code.
+constexpr int kBlock = 256;
+
+struct Channels {
+  alignas(64) int32_t r[kBlock];
+  alignas(64) int32_t g[kBlock];
+  alignas(64) int32_t b[kBlock];
+  alignas(64) int32_t redo[kBlock];
+};
+
+inline int32_t ClampChannel(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Vector code needs more than the default optimisation level asks for.
+__attribute__((target_clones("avx2", "default"), optimize("O3"))) void DimOnceWhole(Channels& c, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int32_t r = c.r[i], g = c.g[i], b = c.b[i];
+    const int32_t qy = 16000 + 257 * r + 504 * g + 98 * b;
+    const int32_t qcb = 128000 - 148 * r - 291 * g + 439 * b;
+    const int32_t qcr = 128000 + 439 * r - 368 * g - 71 * b;
+    const int32_t y = qy / 1000 - 13, cb = qcb / 1000 - 128, cr = qcr / 1000 - 128;
+    const int32_t qr = 1000 * y + 1402 * cr + 8000;
+    const int32_t qg = 100000 * y - 34413 * cb - 71414 * cr;
+    const int32_t qb = 1000 * y + 1772 * cb;
+    c.redo[i] |= static_cast<int32_t>(qy % 1000 == 0) | static_cast<int32_t>(qcb % 1000 == 0) |
+                 static_cast<int32_t>(qcr % 1000 == 0) | static_cast<int32_t>(qr % 1000 == 0) |
+                 static_cast<int32_t>(qg % 100000 == 0) | static_cast<int32_t>(qb % 1000 == 0);
+    c.r[i] = ClampChannel(qr / 1000);
+    c.g[i] = ClampChannel(qg / 100000);
+    c.b[i] = ClampChannel(qb / 1000);
+  }
+}
+
 void DimRange(const DimTables& t, const uint8_t* src, uint8_t* dst, size_t count) {
-  // Screens are mostly runs of one colour: reuse the last result.
+  Channels c;
   uint32_t lastIn = 0xffffffffu;
-  uint8_t lastOut[3] = {0, 0, 0};
-  for (size_t i = 0; i < count; ++i, src += 3, dst += 3) {
-    uint32_t in = src[0] | (src[1] << 8) | (src[2] << 16);
-    if (in != lastIn) {
-      int r = src[0], g = src[1], b = src[2];
-      t.DimOnce(r, g, b);
-      t.DimOnce(r, g, b);
-      lastIn = in;
-      lastOut[0] = static_cast<uint8_t>(r), lastOut[1] = static_cast<uint8_t>(g),
-      lastOut[2] = static_cast<uint8_t>(b);
+  int lastOut[3] = {0, 0, 0};
+  for (size_t start = 0; start < count; start += kBlock) {
+    const int n = static_cast<int>(std::min<size_t>(kBlock, count - start));
+    const uint8_t* in = src + start * 3;
+    uint8_t* out = dst + start * 3;
+    // Screens are mostly areas of one colour: such a block is worked out once.
+    int same = 1;
+    while (same < n && in[same * 3] == in[0] && in[same * 3 + 1] == in[1] && in[same * 3 + 2] == in[2]) ++same;
+    if (same == n) {
+      const uint32_t colour = in[0] | (in[1] << 8) | (in[2] << 16);
+      if (colour != lastIn) {
+        int r = in[0], g = in[1], b = in[2];
+        t.DimOnce(r, g, b);
+        t.DimOnce(r, g, b);
+        lastIn = colour, lastOut[0] = r, lastOut[1] = g, lastOut[2] = b;
+      }
+      for (int i = 0; i < n; ++i)
+        out[i * 3] = static_cast<uint8_t>(lastOut[0]), out[i * 3 + 1] = static_cast<uint8_t>(lastOut[1]),
+                out[i * 3 + 2] = static_cast<uint8_t>(lastOut[2]);
+      continue;
     }
-    dst[0] = lastOut[0], dst[1] = lastOut[1], dst[2] = lastOut[2];
+    for (int i = 0; i < n; ++i) {
+      c.r[i] = in[i * 3], c.g[i] = in[i * 3 + 1], c.b[i] = in[i * 3 + 2];
+      c.redo[i] = 0;
+    }
+    DimOnceWhole(c, n);
+    DimOnceWhole(c, n);
+    for (int i = 0; i < n; ++i) {
+      int r = c.r[i], g = c.g[i], b = c.b[i];
+      if (c.redo[i]) {
+        // Runs of one such colour (black is one) reuse the last result.
+        const uint32_t colour = in[i * 3] | (in[i * 3 + 1] << 8) | (in[i * 3 + 2] << 16);
+        if (colour != lastIn) {
+          int lr = in[i * 3], lg = in[i * 3 + 1], lb = in[i * 3 + 2];
+          t.DimOnce(lr, lg, lb);
+          t.DimOnce(lr, lg, lb);
+          lastIn = colour, lastOut[0] = lr, lastOut[1] = lg, lastOut[2] = lb;
+        }
+        r = lastOut[0], g = lastOut[1], b = lastOut[2];
+      }
+      out[i * 3] = static_cast<uint8_t>(r), out[i * 3 + 1] = static_cast<uint8_t>(g),
+      out[i * 3 + 2] = static_cast<uint8_t>(b);
+    }
   }
 }
 

@@ -12,6 +12,8 @@
 void DimPixelReference(uint8_t rgb[3]);
 
 // Dims `pixelCount` packed RGB pixels from `src` into `dst` (may not overlap).
-// Same bytes as DimPixelReference on every pixel; uses lookup tables of the
-// same floating-point products, and both cores for large pictures.
+// Same bytes as DimPixelReference on every pixel: the formulas in exact
+// whole numbers, vectorised, with lookup tables of the same floating-point
+// products for the few colours where only those give the reference's bytes;
+// areas of one colour are worked out once; both cores for large pictures.
 void DimPicture(const uint8_t* src, uint8_t* dst, size_t pixelCount);

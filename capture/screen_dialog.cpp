@@ -7,6 +7,7 @@
 #include "capture/text_entry.h"
 #include "capture/toolbar.h"
 #include "engine/recording_source.h"
+#include "platform/screen_bitmap.h"
 #include "tray/tray_icon.h"
 
 #include <wx/dcclient.h>
@@ -132,10 +133,16 @@ void NWScreenDialog::CloseOverlay() {
 }
 
 void NWScreenDialog::RestoreWorkingBitmap() {
-  workingBitmap = wxBitmap(mode == CaptureScreen ? brightImage : dimImage);
+  // Made straight in the toolkit's drawing format: a bitmap made from the
+  // image would be converted again, into fresh memory, on the first paint.
+  const wxImage& image = mode == CaptureScreen ? brightImage : dimImage;
+  workingBitmap = platform::BitmapFromRgb(image.GetData(), image.GetWidth(), image.GetHeight());
+  if (!workingBitmap.IsOk()) workingBitmap = wxBitmap(image);
 }
 
 wxBitmap& NWScreenDialog::BrightBitmap() {
+  if (!brightBitmap.IsOk())
+    brightBitmap = platform::BitmapFromRgb(brightImage.GetData(), brightImage.GetWidth(), brightImage.GetHeight());
   if (!brightBitmap.IsOk()) brightBitmap = wxBitmap(brightImage);
   return brightBitmap;
 }
@@ -255,8 +262,11 @@ void NWScreenDialog::HandleWindowTracking(const wxMouseEvent& event) {
 
 void NWScreenDialog::PickWindowUnderPointer() {
   if (!screen) return;
+  // Kept while the overlay is open: listing the windows on every motion costs
+  // round trips per window.
+  if (!windowWatch) windowWatch = screen->WatchTopLevelWindows();
   std::optional<platform::TopLevelWindow> match =
-      PickWindowAt(screen->TopLevelWindows(), wxGetMousePosition(), ScreenW(), ScreenH());
+      PickWindowAt(windowWatch->Windows(), wxGetMousePosition(), ScreenW(), ScreenH());
   if (match) SetPickedWindow(match->id, match->frame);
 }
 

@@ -112,6 +112,7 @@ class NWScreenDialog : public wxDialog {
   // at canvas pixel p - clientOrigin.
   wxPoint clientOrigin;
   platform::ScreenConnection* screen = nullptr;  // shared by all overlays
+  std::unique_ptr<platform::TopLevelWindowWatch> windowWatch;  // made at the first pick
   int paintCount = 0;
 
   wxDECLARE_EVENT_TABLE();

@@ -53,6 +53,18 @@ struct TopLevelWindow {
   std::string title;
 };
 
+// The top-level windows as a window picker needs them on every pointer
+// motion. Listing them costs round trips to the display for every window, so
+// the list is kept and made again only after a window has appeared, gone,
+// been shown, hidden, moved, resized or restacked.
+class TopLevelWindowWatch {
+ public:
+  virtual ~TopLevelWindowWatch() = default;
+  // Topmost first, as ScreenConnection::TopLevelWindows() gives them now.
+  // Valid until the next call.
+  virtual const std::vector<TopLevelWindow>& Windows() = 0;
+};
+
 class ScreenConnection {
  public:
   virtual ~ScreenConnection() = default;
@@ -74,6 +86,9 @@ class ScreenConnection {
   virtual std::optional<Rect> WindowRect(WindowId window) = 0;
   // Top-level windows, topmost first.
   virtual std::vector<TopLevelWindow> TopLevelWindows() = 0;
+  // Starts watching the top-level windows. One watch at a time per
+  // connection; it must not outlive the connection.
+  virtual std::unique_ptr<TopLevelWindowWatch> WatchTopLevelWindows() = 0;
 };
 
 }  // namespace platform

@@ -165,26 +165,85 @@ class X11Screen : public ScreenConnection {
         connection, xcb_translate_coordinates(connection, frame, root, 0, 0), &error));
     std::free(error);
     if (!origin) return std::nullopt;
-    int border = geometry->border_width;
-    return Rect{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
-                geometry->height + 2 * border};
+    return FrameRect(*geometry, *origin);
   }
 
+  // Every window's requests go out together and their replies are read
+  // afterwards, so the whole list costs a handful of round trips, not
+  // several per window.
   std::vector<TopLevelWindow> TopLevelWindows() override {
     std::vector<xcb_window_t> clients = StackingList();
-    std::vector<TopLevelWindow> result;
     // The list runs bottom to top; callers want the topmost first.
-    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+    std::reverse(clients.begin(), clients.end());
+    std::vector<xcb_window_t> frames = FramesOf(clients);
+    const Atoms& atom = InternedAtoms();
+    struct Pending {
+      xcb_get_geometry_cookie_t geometry;
+      xcb_translate_coordinates_cookie_t origin;
+      xcb_get_window_attributes_cookie_t attributes;
+      xcb_get_property_cookie_t netName, name;
+    };
+    std::vector<Pending> pending(clients.size());
+    for (size_t i = 0; i < clients.size(); ++i) {
+      if (frames[i] == XCB_NONE) continue;
+      Pending& p = pending[i];
+      p.geometry = xcb_get_geometry(connection, frames[i]);
+      p.origin = xcb_translate_coordinates(connection, frames[i], root, 0, 0);
+      p.attributes = xcb_get_window_attributes(connection, frames[i]);
+      p.netName = xcb_get_property(connection, 0, clients[i], atom.netWmName, atom.utf8String, 0, 1024);
+      p.name = xcb_get_property(connection, 0, clients[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024);
+    }
+    std::vector<TopLevelWindow> result;
+    result.reserve(clients.size());
+    for (size_t i = 0; i < clients.size(); ++i) {
+      if (frames[i] == XCB_NONE) continue;
+      Pending& p = pending[i];
+      // Every reply is taken, also after a failure, or it would stay queued.
+      XcbReply<xcb_get_geometry_reply_t> geometry(Reply(xcb_get_geometry_reply, p.geometry));
+      XcbReply<xcb_translate_coordinates_reply_t> origin(Reply(xcb_translate_coordinates_reply, p.origin));
+      XcbReply<xcb_get_window_attributes_reply_t> attributes(Reply(xcb_get_window_attributes_reply, p.attributes));
+      XcbReply<xcb_get_property_reply_t> netName(Reply(xcb_get_property_reply, p.netName));
+      XcbReply<xcb_get_property_reply_t> name(Reply(xcb_get_property_reply, p.name));
+      if (!geometry || !origin) continue;
       TopLevelWindow w;
-      w.id = *it;
-      std::optional<Rect> rect = WindowRect(*it);
-      if (!rect) continue;
-      w.frame = *rect;
-      w.visible = IsMappedAndViewable(FrameOf(*it));
-      w.title = Title(*it);
-      result.push_back(w);
+      w.id = clients[i];
+      w.frame = FrameRect(*geometry, *origin);
+      w.visible = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      w.title = PropertyText(netName.get());
+      if (w.title.empty()) w.title = PropertyText(name.get());
+      result.push_back(std::move(w));
     }
     return result;
+  }
+
+  std::unique_ptr<TopLevelWindowWatch> WatchTopLevelWindows() override;
+
+  // Whether the top-level windows may have changed since the last call.
+  // Reads what the display has already sent, without a round trip.
+  bool WindowsChanged() {
+    bool changed = false;
+    const Atoms& atom = InternedAtoms();
+    Display* dpy = display.get();
+    while (XPending(dpy) > 0) {
+      XEvent event;
+      XNextEvent(dpy, &event);
+      if (event.type == PropertyNotify) {
+        // Of the root's properties only the window lists matter (the active
+        // window, for one, changes with every click).
+        Atom name = event.xproperty.atom;
+        if (name == atom.clientListStacking || name == atom.clientList) changed = true;
+      } else {
+        changed = true;
+      }
+    }
+    return changed;
+  }
+
+  void SelectRootEvents(bool on) {
+    XSelectInput(display.get(), root, on ? SubstructureNotifyMask | PropertyChangeMask : NoEventMask);
+    if (on) return;
+    // Nothing selected any more: what is still queued is dropped.
+    XSync(display.get(), True);
   }
 
  private:
@@ -222,24 +281,78 @@ class X11Screen : public ScreenConnection {
     return current;
   }
 
-  bool IsMappedAndViewable(xcb_window_t window) {
-    if (window == XCB_NONE) return false;
+  // The frames of many clients at once, one round trip per level of nesting.
+  // XCB_NONE for a client that is gone.
+  std::vector<xcb_window_t> FramesOf(const std::vector<xcb_window_t>& clients) {
+    std::vector<xcb_window_t> current = clients, frames(clients.size(), XCB_NONE);
+    std::vector<size_t> open(clients.size());
+    for (size_t i = 0; i < open.size(); ++i) open[i] = i;
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    for (int depth = 0; depth < 16 && !open.empty(); ++depth) {
+      cookies.clear();
+      for (size_t i : open) cookies.push_back(xcb_query_tree(connection, current[i]));
+      std::vector<size_t> deeper;
+      for (size_t k = 0; k < open.size(); ++k) {
+        size_t i = open[k];
+        XcbReply<xcb_query_tree_reply_t> tree(Reply(xcb_query_tree_reply, cookies[k]));
+        if (!tree) continue;
+        if (tree->parent == root || tree->parent == XCB_NONE) {
+          frames[i] = current[i];
+        } else {
+          current[i] = tree->parent;
+          deeper.push_back(i);
+        }
+      }
+      open.swap(deeper);
+    }
+    for (size_t i : open) frames[i] = current[i];
+    return frames;
+  }
+
+  static Rect FrameRect(const xcb_get_geometry_reply_t& geometry, const xcb_translate_coordinates_reply_t& origin) {
+    int border = geometry.border_width;
+    return Rect{origin.dst_x - border, origin.dst_y - border, geometry.width + 2 * border,
+                geometry.height + 2 * border};
+  }
+
+  static std::string PropertyText(const xcb_get_property_reply_t* reply) {
+    if (!reply || xcb_get_property_value_length(reply) <= 0) return std::string();
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                       xcb_get_property_value_length(reply));
+  }
+
+  // A reply, or null when the request failed (the error is dropped).
+  template <typename ReplyFn, typename Cookie>
+  auto Reply(ReplyFn fn, Cookie cookie) -> decltype(fn(nullptr, cookie, nullptr)) {
     xcb_generic_error_t* error = nullptr;
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), &error));
+    auto reply = fn(connection, cookie, &error);
     std::free(error);
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    return reply;
   }
 
-  xcb_atom_t AtomNamed(const char* name) {
-    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_NONE;
+  struct Atoms {
+    xcb_atom_t clientListStacking = XCB_NONE, clientList = XCB_NONE, netWmName = XCB_NONE,
+               utf8String = XCB_NONE;
+  };
+
+  // Interned once per connection, all in one round trip.
+  const Atoms& InternedAtoms() {
+    if (atomsInterned) return atoms;
+    const char* names[] = {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING"};
+    xcb_atom_t* slots[] = {&atoms.clientListStacking, &atoms.clientList, &atoms.netWmName, &atoms.utf8String};
+    xcb_intern_atom_cookie_t cookies[4];
+    for (int i = 0; i < 4; ++i)
+      cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    for (int i = 0; i < 4; ++i) {
+      XcbReply<xcb_intern_atom_reply_t> reply(Reply(xcb_intern_atom_reply, cookies[i]));
+      *slots[i] = reply ? reply->atom : XCB_NONE;
+    }
+    atomsInterned = true;
+    return atoms;
   }
 
-  std::vector<xcb_window_t> WindowListProperty(const char* name) {
+  std::vector<xcb_window_t> WindowListProperty(xcb_atom_t atom) {
     std::vector<xcb_window_t> list;
-    xcb_atom_t atom = AtomNamed(name);
     if (atom == XCB_NONE) return list;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, atom, XCB_ATOM_WINDOW, 0, 4096), nullptr));
@@ -250,7 +363,7 @@ class X11Screen : public ScreenConnection {
   }
 
   std::vector<xcb_window_t> StackingList() {
-    std::vector<xcb_window_t> list = WindowListProperty("_NET_CLIENT_LIST_STACKING");
+    std::vector<xcb_window_t> list = WindowListProperty(InternedAtoms().clientListStacking);
     if (!list.empty()) return list;
     // No EWMH window manager: the root's children, bottom to top.
     XcbReply<xcb_query_tree_reply_t> tree(
@@ -259,19 +372,6 @@ class X11Screen : public ScreenConnection {
     xcb_window_t* children = xcb_query_tree_children(tree.get());
     list.assign(children, children + xcb_query_tree_children_length(tree.get()));
     return list;
-  }
-
-  std::string Title(xcb_window_t window) {
-    xcb_atom_t utf8 = AtomNamed("UTF8_STRING");
-    for (auto [name, type] : {std::pair<const char*, xcb_atom_t>{"_NET_WM_NAME", utf8},
-                              std::pair<const char*, xcb_atom_t>{"WM_NAME", XCB_ATOM_STRING}}) {
-      XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, window, AtomNamed(name), type, 0, 1024), nullptr));
-      if (reply && xcb_get_property_value_length(reply.get()) > 0)
-        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                           xcb_get_property_value_length(reply.get()));
-    }
-    return std::string();
   }
 
   DisplayPtr display;
@@ -283,7 +383,38 @@ class X11Screen : public ScreenConnection {
   std::unique_ptr<ShmImage> shm;
   int shmWidth = 0, shmHeight = 0;
   Picture ownPicture;  // GrabInPlace where shared memory cannot serve
+  Atoms atoms;
+  bool atomsInterned = false;
 };
+
+class X11WindowWatch : public TopLevelWindowWatch {
+ public:
+  explicit X11WindowWatch(X11Screen& screen) : screen(screen) {
+    // Selected before the first listing goes out, so that every change the
+    // listing does not see yet is reported afterwards.
+    screen.SelectRootEvents(true);
+  }
+  ~X11WindowWatch() override { screen.SelectRootEvents(false); }
+
+  const std::vector<TopLevelWindow>& Windows() override {
+    // Reading the events first: whatever they report is older than the list
+    // made next.
+    if (screen.WindowsChanged() || !listed) {
+      windows = screen.TopLevelWindows();
+      listed = true;
+    }
+    return windows;
+  }
+
+ private:
+  X11Screen& screen;
+  std::vector<TopLevelWindow> windows;
+  bool listed = false;
+};
+
+std::unique_ptr<TopLevelWindowWatch> X11Screen::WatchTopLevelWindows() {
+  return std::make_unique<X11WindowWatch>(*this);
+}
 
 }  // namespace
 

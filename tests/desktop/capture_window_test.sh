@@ -1,6 +1,7 @@
 #!/bin/bash
 # "Capture Window" picks the frame rectangle of the window under the pointer
-# (copied by a double click, bright and pixel for pixel); "Capture Screen"
+# (copied by a double click, bright and pixel for pixel), also after that
+# window moved and changed size while the overlay was open; "Capture Screen"
 # shows its toolbar 10 px from the right and 30 px from the bottom and saves
 # the whole screen.
 source "$(dirname "$0")/lib.sh"
@@ -46,6 +47,30 @@ SIZE=$(identify -format '%wx%h' "$WORK/window-copy.png")
 convert "$WORK/before.png" -crop "${FRAME_W}x$FRAME_H+$FRAME_X+$FRAME_Y" +repage "$WORK/expected.png"
 DIFF=$(compare -metric AE "$WORK/window-copy.png" "$WORK/expected.png" null: 2>&1)
 [ "$DIFF" = "0" ] || fail "the copied window differs from the screen in $DIFF pixels"
+
+note "capture window: a window moved and resized under the open overlay is picked where it is now"
+open_tray_menu 1
+choose_menu_item "$ROW_CAPTURE_WINDOW"
+sleep 0.8
+# Picked once where it was, so that the overlay has listed the windows.
+xdotool mousemove $((CX - 5)) $((CY - 5)); sleep 0.2
+xdotool mousemove "$CX" "$CY"; sleep 0.3
+xdotool windowsize "$TARGET" 300 220 windowmove "$TARGET" 1000 560
+sleep 0.8
+X2=$(xwininfo -id "$TARGET" | awk '/Absolute upper-left X/ { print $NF }')
+Y2=$(xwininfo -id "$TARGET" | awk '/Absolute upper-left Y/ { print $NF }')
+W2=$(xwininfo -id "$TARGET" | awk '/Width:/ { print $NF }')
+H2=$(xwininfo -id "$TARGET" | awk '/Height:/ { print $NF }')
+[ "$X2" -gt $((FRAME_X + FRAME_W)) ] && [ "$W2" -ne "$WIDTH" ] || fail "the test window did not move and resize (${W2}x$H2+$X2+$Y2)"
+note "test window now ${W2}x$H2+$X2+$Y2"
+xdotool mousemove $((X2 + W2 / 2 - 5)) $((Y2 + H2 / 2 - 5)); sleep 0.2
+xdotool mousemove $((X2 + W2 / 2)) $((Y2 + H2 / 2)); sleep 0.3
+xdotool click 1; sleep 0.5
+xdotool click --repeat 2 --delay 80 1; sleep 0.8
+timeout 5 xclip -selection clipboard -t image/png -o >"$WORK/moved-copy.png" || fail "no image/png on the clipboard"
+SIZE=$(identify -format '%wx%h' "$WORK/moved-copy.png")
+EXPECTED="$((W2 + FL + FR))x$((H2 + FT + FB))"
+[ "$SIZE" = "$EXPECTED" ] || fail "picked $SIZE after the window moved; its frame is now $EXPECTED"
 
 note "capture screen: toolbar at the bottom right, whole screen saved"
 xdotool mousemove 960 540
