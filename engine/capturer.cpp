@@ -2,6 +2,7 @@
 
 #include "engine/recorder_state.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -14,8 +15,12 @@ int64_t MicrosSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-CThreadCapturer::CThreadCapturer(RecordingSourceProvider* source, bool drawCursor)
-    : wxThread(wxTHREAD_JOINABLE), source(source), drawCursor(drawCursor) {}
+CThreadCapturer::CThreadCapturer(RecordingSourceProvider* source, bool drawCursor,
+                                 int64_t framePeriodMicros)
+    : wxThread(wxTHREAD_JOINABLE),
+      source(source),
+      drawCursor(drawCursor),
+      framePeriodMicros(std::max<int64_t>(framePeriodMicros, 1000)) {}
 
 CThreadCapturer::~CThreadCapturer() = default;
 
@@ -23,16 +28,28 @@ wxThread::ExitCode CThreadCapturer::Entry() {
   RecorderState& state = GetRecorderState();
   // Each grabbing thread has its own display connection.
   grabber = std::make_unique<FrameGrabber>(platform::ScreenConnection::Open());
+  // Paced by the steady clock rather than by the ticks, which the sound card
+  // may deliver in bursts; the writer hands each tick the next picture.
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::microseconds(framePeriodMicros);
+  auto next = Clock::now();
   while (running) {
-    // Woken by every clock tick; a tick that comes while a grab runs is kept
-    // and served right after it, so a slow grab skips ticks (the writer
-    // repeats the last picture) rather than queueing them.
-    state.grabTrigger.Wait(-1);
-    state.grabTrigger.Reset();
-    if (!running) break;
+    auto now = Clock::now();
+    if (now < next) {
+      // The trigger wakes the wait early only to end the thread.
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
+      state.grabTrigger.Wait(static_cast<long>((left + 999) / 1000));
+      continue;
+    }
     GrabAndConvert();
-    wxCriticalSectionLocker hold(state.engineLock);
-    state.frameReady = true;
+    {
+      wxCriticalSectionLocker hold(state.engineLock);
+      state.frameReady = true;
+    }
+    // A grab that ran late is not made up with a burst of grabs: the writer
+    // repeats a picture instead.
+    next += period;
+    if (next < Clock::now() - period) next = Clock::now();
   }
   grabber.reset();
   finished = true;

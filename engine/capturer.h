@@ -1,5 +1,6 @@
-// The screen grabber thread: at each trigger it grabs the recording source
-// and hands the picture, with the cursor, to the writer's conversion.
+// The screen grabber thread: once per frame period, on its own steady clock,
+// it grabs the recording source and hands the picture, with the cursor, to
+// the writer's conversion.
 #pragma once
 
 #include "engine/frame_converter.h"
@@ -42,7 +43,9 @@ struct GrabberFigures {
 
 class CThreadCapturer : public wxThread {
  public:
-  CThreadCapturer(RecordingSourceProvider* source, bool drawCursor);
+  // `framePeriodMicros`: the clock's tick period, so that on average one
+  // picture comes for every tick.
+  CThreadCapturer(RecordingSourceProvider* source, bool drawCursor, int64_t framePeriodMicros);
   ~CThreadCapturer() override;
 
   std::atomic<bool> running{true};
@@ -58,5 +61,6 @@ class CThreadCapturer : public wxThread {
 
   RecordingSourceProvider* source;
   bool drawCursor;
+  int64_t framePeriodMicros;
   std::unique_ptr<FrameGrabber> grabber;
 };

@@ -265,14 +265,18 @@ struct MovieWriter::Impl {
     CodecContextPtr video;
     AVStream* videoStream = nullptr;
     FrameConverter converter;  // grabber thread only
-    FramePtr spare;            // grabber thread only: the picture being converted
     // Pictures are recycled: a recording allocates a handful, not one per frame.
     BufferPoolPtr picturePool;
     static constexpr int kPictureAlign = 64;
+    // The grabber converts at a steady pace while the sound card's buffers
+    // may come in bursts (two at once, then a gap of two): each tick takes the
+    // oldest picture no tick has written yet, so a burst still writes distinct
+    // pictures. A few are kept; beyond that the oldest is skipped.
+    static constexpr size_t kMaxFreshPictures = 3;
     std::mutex pictureMutex;
-    FramePtr current;             // under pictureMutex: the last converted picture
-    uint64_t pictureVersion = 0;  // under pictureMutex
-    uint64_t lastTickVersion = 0; // under pictureMutex
+    std::deque<FramePtr> fresh;   // under pictureMutex: converted, not yet written
+    FramePtr current;             // under pictureMutex: the picture the last tick wrote
+    uint64_t pictureVersion = 0;  // under pictureMutex: counts the pictures taken
     std::atomic<int> repeatedFrames{0};
     std::atomic<int64_t> writtenFrames{0};
     std::atomic<int64_t> encodeMicros{0};
@@ -361,7 +365,7 @@ void MovieWriter::Impl::FailWrite(const char* message, int code)
 
 void MovieWriter::Impl::Release()
 {
-    spare.reset();
+    fresh.clear();
     current.reset();
     picturePool.reset();
     video.reset();
@@ -831,21 +835,20 @@ int MovieWriter::ConvertFrame(const SourcePicture& picture)
     Impl& w = *impl;
     if (w.state != WriterState::Open || !w.video)
         return 0;
-    // The conversion goes into a picture nobody else holds, and only the swap
-    // is guarded, so a picture still queued for the encoder is never written
-    // over and the audio callback never waits for a conversion.
-    if (!w.spare || !av_frame_is_writable(w.spare.get())) {
-        w.spare.reset(w.NewPicture());
-        if (!w.spare) {
-            w.FailWrite("Error while writing video frame\n", AVERROR(ENOMEM));
-            return 0;
-        }
+    // The conversion goes into a picture nobody else holds (the pool recycles
+    // the ones the encoder is done with), and only the hand-over is guarded,
+    // so the audio callback never waits for a conversion.
+    FramePtr converted(w.NewPicture());
+    if (!converted) {
+        w.FailWrite("Error while writing video frame\n", AVERROR(ENOMEM));
+        return 0;
     }
-    if (!w.converter.Convert(picture, w.spare.get()))
+    if (!w.converter.Convert(picture, converted.get()))
         return 0;
     std::lock_guard<std::mutex> lock(w.pictureMutex);
-    std::swap(w.current, w.spare);
-    ++w.pictureVersion;
+    w.fresh.push_back(std::move(converted));
+    if (w.fresh.size() > Impl::kMaxFreshPictures)
+        w.fresh.pop_front();
     return 0;
 }
 
@@ -855,8 +858,12 @@ int MovieWriter::WriteVideoFrame()
     if (w.state != WriterState::Open || !w.video)
         return 0;
     std::lock_guard<std::mutex> pictureLock(w.pictureMutex);
-    const bool repeated = w.writtenFrames > 0 && w.pictureVersion == w.lastTickVersion;
-    w.lastTickVersion = w.pictureVersion;
+    const bool repeated = w.fresh.empty() && w.writtenFrames > 0;
+    if (!w.fresh.empty()) {
+        w.current = std::move(w.fresh.front());
+        w.fresh.pop_front();
+        ++w.pictureVersion;
+    }
     std::lock_guard<std::mutex> lock(w.queueMutex);
     if (w.queuedTicks >= kMaxQueuedTicks) {
         ++w.droppedTicks;

@@ -55,8 +55,9 @@ public:
     // a lock of its own); without it the audio callback never waits for a
     // conversion. Only one thread may call it at a time.
     int ConvertFrame(const SourcePicture& picture);
-    // Audio thread, under engineLock: one video frame of the current picture
-    // (the last converted one, repeated when no new one came). Returns 0.
+    // Audio thread, under engineLock: one video frame: the oldest converted
+    // picture no tick has written yet, or the last one again when there is
+    // none. Returns 0.
     int WriteVideoFrame();
     // Audio thread, under engineLock: interleaved stereo 16-bit samples at
     // 44100 Hz, any number of sample frames. Returns 0.

@@ -21,7 +21,7 @@ struct RecorderState {
   // an exit path can close the writer without waiting for the grabber thread.
   std::mutex conversionLock;
   wxCriticalSection engineLock;      // frameReady and the writer's clock-side calls
-  CXEvent grabTrigger{true, false};  // wakes the grabber; signalled, automatic reset
+  CXEvent grabTrigger{false, false};  // wakes the grabber early, to end it
   std::unique_ptr<CThreadCapturer> capturer;
   MovieWriter writer;
 };

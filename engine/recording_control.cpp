@@ -181,14 +181,15 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   }
   prefs->SetText("CurrentMovie", path, "Preferences", true);
 
-  state.grabTrigger.Set();
+  state.grabTrigger.Reset();
   state.capturer.reset();
   {
     wxCriticalSectionLocker hold(state.engineLock);
     state.frameReady = false;
   }
   bool drawCursor = prefs->GetInteger("MouseOutput", "Preferences", 1) > 0;
-  state.capturer = std::make_unique<CThreadCapturer>(&provider, drawCursor);
+  const int64_t tickMicros = int64_t(framesPerBuffer) * 1000000 / AudioClock::kSampleRate;
+  state.capturer = std::make_unique<CThreadCapturer>(&provider, drawCursor, tickMicros);
   if (state.capturer->Create() != wxTHREAD_NO_ERROR || state.capturer->Run() != wxTHREAD_NO_ERROR) {
     // Without a grabber the clock writes nothing; the stop still finishes the file.
     state.capturer.reset();
@@ -210,8 +211,6 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
 
 void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   RecorderState& state = GetRecorderState();
-  // A fresh picture for every frame; the grabber skips what it cannot keep up with.
-  state.grabTrigger.Set();
   if (source) source->FollowSourceWindow();
   {
     wxCriticalSectionLocker hold(state.engineLock);

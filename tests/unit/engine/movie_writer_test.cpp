@@ -429,6 +429,32 @@ TEST_F(MovieWriterTest, RefusesSizesBeyondTheLimitWithAReason)
     EXPECT_EQ(writer.CloseOutput(), 0);
 }
 
+// The sound card may deliver its buffers in bursts while the grabber
+// converts at a steady pace: every picture converted between ticks is
+// written once, in order, and a tick with none repeats the last.
+TEST_F(MovieWriterTest, EachTickWritesTheNextConvertedPicture)
+{
+    EncoderSettings s = Settings(64, 48);
+    MovieWriter writer;
+    Open(writer, s, "burst.mkv");
+    // Pattern per step: pictures converted, then ticks.
+    const struct Step {
+        int pictures, ticks;
+    } steps[] = {{1, 1}, {2, 2}, {0, 2}, {2, 1}, {0, 1}, {5, 3}};
+    int t = 0;
+    for (const Step& step : steps) {
+        for (int p = 0; p < step.pictures; ++p)
+            writer.ConvertFrame(TestPicture(64, 48, 10 * t + p).View());
+        for (int k = 0; k < step.ticks; ++k, ++t)
+            writer.WriteVideoFrame();
+    }
+    writer.CloseOutput();
+    EXPECT_EQ(writer.WrittenFrames(), 10);
+    // Repeats: the two ticks without a picture. The five pictures of the last
+    // step keep only the newest three, which its three ticks write.
+    EXPECT_EQ(writer.RepeatedFrames(), 2);
+}
+
 TEST_F(MovieWriterTest, UnwritableFolderIsReported)
 {
     MovieWriter writer;
