@@ -1,4 +1,5 @@
 #include "app/main_frame.h"
+#include "engine/library_log.h"
 #include "engine/recording_control.h"
 #include "platform/screen.h"
 #include "platform/session.h"
@@ -33,6 +34,7 @@ class MyApp : public wxApp {
  public:
   bool OnInit() override {
     if (!wxApp::OnInit()) return false;
+    StartProgramLog();
     platform::OnTerminationRequest([] { FinishAndLeave(0); });
     platform::OnDisplayLost([] { FinishAndLeave(1); });
     wxInitAllImageHandlers();

@@ -1,10 +1,8 @@
 #include "engine/audio_clock.h"
 
-#include <alsa/asoundlib.h>
-#include <dlfcn.h>
-#include <fcntl.h>
+#include "platform/log.h"
+
 #include <portaudio.h>
-#include <unistd.h>
 
 namespace {
 
@@ -14,41 +12,6 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-void IgnoreJackMessage(const char*) {}
-
-// ALSA and JACK print a page of probing noise on stderr when PortAudio
-// enumerates devices; none of it concerns the user.
-void SilenceAudioLibraries() {
-  snd_lib_error_set_handler(IgnoreAlsaError);
-  using SetFn = void (*)(void (*)(const char*));
-  for (const char* name : {"jack_set_error_function", "jack_set_info_function"})
-    if (auto fn = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, name))) fn(IgnoreJackMessage);
-}
-
-// Sends stderr to /dev/null for the lifetime of the object.
-class QuietStderr {
- public:
-  QuietStderr() {
-    fflush(stderr);
-    saved = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    if (saved >= 0) {
-      dup2(saved, STDERR_FILENO);
-      close(saved);
-    }
-  }
-
- private:
-  int saved = -1;
-};
-
 int InputCallback(const void* input, void*, unsigned long frameCount,
                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags statusFlags, void* user) {
   if (user) static_cast<AudioClock*>(user)->OnInputBuffer(input, frameCount, statusFlags);
@@ -57,22 +20,37 @@ int InputCallback(const void* input, void*, unsigned long frameCount,
 
 }  // namespace
 
+// PortAudio counts its initialisations: each guard that started the library
+// ends it once, and streams must be closed before.
+class PortAudioLibrary {
+ public:
+  PortAudioLibrary() : error(Pa_Initialize()) {}
+  ~PortAudioLibrary() {
+    if (error == paNoError) Pa_Terminate();
+  }
+  PortAudioLibrary(const PortAudioLibrary&) = delete;
+  PortAudioLibrary& operator=(const PortAudioLibrary&) = delete;
+
+  PaError Error() const { return error; }
+
+ private:
+  PaError error;
+};
+
+AudioClock::AudioClock() = default;
 AudioClock::~AudioClock() { CloseAudioInput(); }
 
 bool AudioClock::OpenAudioInput(int frames, std::string* why) {
   framesPerBuffer = frames;
   silence.assign(static_cast<size_t>(frames) * kChannels, 0);
-  SilenceAudioLibraries();
-  PaError err;
-  {
-    QuietStderr quiet;
-    err = Pa_Initialize();
-  }
-  if (err != paNoError) {
-    if (why) *why = std::string("the audio library could not start: ") + Pa_GetErrorText(err);
+  // Listing the devices makes ALSA and JACK talk; that goes to the log.
+  platform::RouteSoundLibraryMessages();
+  library = std::make_unique<PortAudioLibrary>();
+  if (library->Error() != paNoError) {
+    if (why) *why = std::string("the audio library could not start: ") + Pa_GetErrorText(library->Error());
+    library.reset();
     return false;
   }
-  libraryOpen = true;
   PaDeviceIndex device = Pa_GetDefaultInputDevice();
   if (device == paNoDevice) {
     if (why) *why = "there is no audio input device";
@@ -85,11 +63,8 @@ bool AudioClock::OpenAudioInput(int frames, std::string* why) {
   input.sampleFormat = paInt16;
   input.suggestedLatency = info ? info->defaultLowInputLatency : 0.05;
   PaStream* opened = nullptr;
-  {
-    QuietStderr quiet;
-    err = Pa_OpenStream(&opened, &input, nullptr, kSampleRate, static_cast<unsigned long>(frames),
-                        paClipOff, InputCallback, this);
-  }
+  PaError err = Pa_OpenStream(&opened, &input, nullptr, kSampleRate, static_cast<unsigned long>(frames),
+                              paClipOff, InputCallback, this);
   if (err != paNoError) {
     if (why) *why = std::string("the audio input could not be opened: ") + Pa_GetErrorText(err);
     return false;
@@ -186,8 +161,5 @@ void AudioClock::CloseAudioInput() {
     Pa_CloseStream(static_cast<PaStream*>(stream));
     stream = nullptr;
   }
-  if (libraryOpen) {
-    Pa_Terminate();
-    libraryOpen = false;
-  }
+  library.reset();
 }

@@ -9,10 +9,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+class PortAudioLibrary;
 
 class AudioClock {
  public:
@@ -23,7 +26,7 @@ class AudioClock {
   // 16-bit samples (silence when the steady timer ticks).
   using Tick = std::function<void(const int16_t* samples, int frameCount)>;
 
-  AudioClock() = default;
+  AudioClock();
   ~AudioClock();
   AudioClock(const AudioClock&) = delete;
   AudioClock& operator=(const AudioClock&) = delete;
@@ -49,8 +52,9 @@ class AudioClock {
   void RunWatchdog();
   void TickSilence();
 
+  // Declared before the stream: the library outlives it.
+  std::unique_ptr<PortAudioLibrary> library;
   void* stream = nullptr;  // PaStream
-  bool libraryOpen = false;
   int framesPerBuffer = 1764;
   Tick tick;
   std::vector<int16_t> silence;

@@ -16,6 +16,7 @@
 
 #include "engine/ffmpeg_ptr.h"
 #include "platform/file_sync.h"
+#include "platform/log.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -342,7 +343,7 @@ void MovieWriter::Impl::SetError(const std::string& text)
 // library's reason appended.
 int MovieWriter::Impl::FailOpen(const std::string& message, const std::string& detail)
 {
-    fputs(message.c_str(), stderr);
+    platform::LogLine(message, platform::LogEcho::ToStderr);
     std::string text = message.substr(0, message.find_last_not_of('\n') + 1);
     if (!detail.empty())
         text += " (" + detail + ")";
@@ -355,7 +356,7 @@ void MovieWriter::Impl::FailWrite(const char* message, int code)
 {
     if (state.exchange(WriterState::Failed) == WriterState::Failed)
         return;
-    fputs(message, stderr);
+    platform::LogLine(message, platform::LogEcho::ToStderr);
     std::string text(message);
     text.pop_back();
     if (code < 0)
@@ -930,8 +931,9 @@ int MovieWriter::CloseOutput()
         w.writerThread.join();
     w.Finish();
     if (w.droppedTicks > 0) {
-        fprintf(stderr, "Encoding fell behind: %d video frames and their sound were dropped\n",
-                w.droppedTicks.load());
+        platform::LogLine("Encoding fell behind: " + std::to_string(w.droppedTicks.load()) +
+                              " video frames and their sound were dropped\n",
+                          platform::LogEcho::ToStderr);
     }
     w.Release();
     return 0;

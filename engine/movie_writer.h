@@ -43,8 +43,8 @@ public:
     // Returns 0.
     int SetEncoderSettings(const EncoderSettings& settings);
 
-    // 0, or -1 with the reason on stderr and in LastError(). An extension no
-    // container claims gives the "mpeg" container.
+    // 0, or -1 with the reason on stderr, in the program's log and in
+    // LastError(). An extension no container claims gives the "mpeg" container.
     int OpenOutput(const std::string& path);
     int OpenOutput(const wxString& path);
     int OpenOutput(const char* path);
