@@ -43,7 +43,7 @@ wxThread::ExitCode CThreadCapturer::Entry() {
     }
     GrabAndConvert();
     {
-      wxCriticalSectionLocker hold(state.engineLock);
+      std::lock_guard<std::mutex> hold(state.engineLock);
       state.frameReady = true;
     }
     // A grab that ran late is not made up with a burst of grabs: the writer

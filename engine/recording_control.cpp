@@ -105,7 +105,7 @@ void RecordingControl::FinishNow() {
     // waits for a lost display holds no conversion. Once closed, the writer
     // ignores any further picture.
     std::lock_guard<std::mutex> converting(state.conversionLock);
-    wxCriticalSectionLocker hold(state.engineLock);
+    std::lock_guard<std::mutex> hold(state.engineLock);
     state.writer.CloseOutput();
   }
   // The grabber ends within a grab; one stuck on a lost display is left to
@@ -184,7 +184,7 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   state.grabTrigger.Reset();
   state.capturer.reset();
   {
-    wxCriticalSectionLocker hold(state.engineLock);
+    std::lock_guard<std::mutex> hold(state.engineLock);
     state.frameReady = false;
   }
   bool drawCursor = prefs->GetInteger("MouseOutput", "Preferences", 1) > 0;
@@ -213,7 +213,7 @@ void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   RecorderState& state = GetRecorderState();
   if (source) source->FollowSourceWindow();
   {
-    wxCriticalSectionLocker hold(state.engineLock);
+    std::lock_guard<std::mutex> hold(state.engineLock);
     if (state.frameReady) {
       state.writer.WriteVideoFrame();
       state.writer.PushAudioSamples(samples, frameCount);
@@ -267,7 +267,7 @@ wxString RecordingControl::StopRecording() {
     state.capturer.reset();
   }
   {
-    wxCriticalSectionLocker hold(state.engineLock);
+    std::lock_guard<std::mutex> hold(state.engineLock);
     state.writer.CloseOutput();
   }
   source = nullptr;

@@ -1,7 +1,9 @@
 #include "engine/xevent.h"
 
+#include <chrono>
+
 CXEvent::CXEvent(bool initiallySignalled, bool manualReset)
-    : semaphore(initiallySignalled ? 1 : 0, 0), manualReset(manualReset)
+    : count(initiallySignalled ? 1 : 0), manualReset(manualReset)
 {
 }
 
@@ -9,30 +11,30 @@ CXEvent::~CXEvent() = default;
 
 bool CXEvent::Wait(long timeoutMs)
 {
-    wxSemaError result;
+    std::unique_lock<std::mutex> hold(lock);
+    auto isSet = [this] { return count > 0; };
     if (timeoutMs < 0)
-        result = semaphore.Wait();
-    else if (timeoutMs == 0)
-        result = semaphore.TryWait();
-    else
-        result = semaphore.WaitTimeout(static_cast<unsigned long>(timeoutMs));
-
-    if (result == wxSEMA_TIMEOUT || result == wxSEMA_BUSY)
+        signalled.wait(hold, isSet);
+    else if (!signalled.wait_for(hold, std::chrono::milliseconds(timeoutMs), isSet))
         return false;
-    // Only a wait that really took the count gives it back; a failed wait has
-    // nothing to return.
-    if (manualReset && result == wxSEMA_NO_ERROR)
-        semaphore.Post();
+    // A manual-reset event keeps its signal for the next waiter.
+    if (!manualReset)
+        --count;
     return true;
 }
 
 wxSemaError CXEvent::Set()
 {
-    return semaphore.Post();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++count;
+    }
+    signalled.notify_all();
+    return wxSEMA_NO_ERROR;
 }
 
 void CXEvent::Reset()
 {
-    while (semaphore.TryWait() == wxSEMA_NO_ERROR) {
-    }
+    std::lock_guard<std::mutex> hold(lock);
+    count = 0;
 }

@@ -2,7 +2,12 @@
 
 #include <wx/thread.h>
 
-// An event over a counting semaphore. Set calls accumulate until a Wait (or
+#include <condition_variable>
+#include <mutex>
+
+// An event over a count guarded by a mutex (the engine's threads use the
+// standard library's primitives throughout); Set returns the toolkit's
+// semaphore code for its callers' sake. Set calls accumulate until a Wait (or
 // Reset) takes them; a manual-reset event stays signalled after a Wait.
 class CXEvent {
 public:
@@ -20,6 +25,8 @@ public:
     void Reset();
 
 private:
-    wxSemaphore semaphore;
+    std::mutex lock;
+    std::condition_variable signalled;
+    unsigned count;  // under lock
     bool manualReset;
 };
