@@ -1,6 +1,6 @@
 #include "app/main_frame.h"
 
-#include "app/hotkeys.h"
+#include "ui/hotkey_text.h"
 #include "settings/app_pref.h"
 
 #include <wx/menu.h>
@@ -37,6 +37,7 @@ MyFrame::MyFrame(const wxString& title)
   CreateStatusBar(2, wxSTB_DEFAULT_STYLE, 0, "status_line");
   SetStatusText("Welcome to wxWidgets!", 0);
 
+  trayIcon.SetHost(this);
   trayIcon.OnStartupPass();
   RegisterHotKeys();
 }

@@ -9,10 +9,14 @@
 
 #include <memory>
 
-class MyFrame : public wxFrame {
+class MyFrame : public wxFrame, public TrayHost {
  public:
   explicit MyFrame(const wxString& title);
   ~MyFrame() override;
+
+  wxWindow* DialogParent() override { return this; }
+  void ReloadHotKeys() override { RegisterHotKeys(); }
+  void QuitProgram() override { Close(true); }
 
   void OnQuit(wxCommandEvent& event);
   // Releases the hot keys this program holds, then registers all seven from

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 
-class wxMenu;
 
 // The section every preference of the program lives in.
 inline constexpr const char* kPreferencesSection = "Preferences";
@@ -125,9 +124,6 @@ class NWAppPref {
   const ProductInfo& GetProductInfo() const { return productInfo_; }
   void OpenHomepage();
 
-  // The tray command menu, built on first use and kept; defined by the tray.
-  wxMenu* GetTrayMenu();
-
  private:
   NWAppPref();
   void LoadPreferences();
@@ -137,7 +133,6 @@ class NWAppPref {
 
   wxString baseFolder_;
   wxString productName_;
-  wxMenu* trayMenu_ = nullptr;
   wxXmlDocument document_;
   std::unique_ptr<NWDictionary> rootDictionary_;
   ProductInfo productInfo_;

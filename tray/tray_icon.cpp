@@ -1,7 +1,7 @@
 #include "tray/tray_icon.h"
 
-#include "app/main_frame.h"
 #include "capture/screen_dialog.h"
+#include "tray/tray_menu.h"
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
 #include "ui/theme_manager.h"
@@ -129,7 +129,7 @@ void NWTaskBarIcon::ShowRecordingProblem(const wxString& text) {
 }
 
 void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
-  wxMenu* menu = NWAppPref::GetInstance()->GetTrayMenu();
+  wxMenu* menu = GetTrayMenu();
   // While a modal dialog runs, the toolkit silently drops the command chosen
   // in a menu that the tray icon pops up. Popped up by the dialog itself, the
   // menu hands the choice back here, and it runs as from the tray.
@@ -155,7 +155,7 @@ void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
   SetSourceRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                 wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
   SetCaptureMode(RecordScreen);
-  ShowStartDialog(GetMainFrame());
+  ShowStartDialog(DialogParent());
 }
 
 // The overlay hands over the rectangle (and window) and shows the start dialog.
@@ -174,7 +174,7 @@ void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
 
 void NWTaskBarIcon::OfferToStopRecording() {
-  wxGenericMessageDialog box(GetMainFrame(), "A recording is running. Stop it now?", "Message",
+  wxGenericMessageDialog box(DialogParent(), "A recording is running. Stop it now?", "Message",
                              wxYES_NO | wxNO_DEFAULT | wxCENTRE);
   if (box.ShowModal() == wxID_YES) EndRecording();
 }
@@ -189,13 +189,15 @@ void NWTaskBarIcon::OnOpenSnapshotFolder(wxCommandEvent&) {
 
 void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
-  NWPropertySheetDialog dialog(GetMainFrame(), wxID_ANY, GetLabel("Preferences"));
+  NWPropertySheetDialog dialog(DialogParent(), wxID_ANY, GetLabel("Preferences"), [this] {
+    if (host) host->ReloadHotKeys();
+  });
   dialog.ShowModal();
 }
 
 void NWTaskBarIcon::OnAbout(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
-  nwAbout dialog(GetMainFrame());
+  nwAbout dialog(DialogParent());
   dialog.ShowModal();
 }
 
@@ -207,7 +209,7 @@ void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
   // the teardown.
   NWAppPref* prefs = NWAppPref::GetInstance();
   if (!prefs->SavePreferences()) ShowEngineMessage(prefs->SaveFailureReason());
-  if (MyFrame* frame = GetMainFrame()) frame->OnQuit(event);
+  if (host) host->QuitProgram();
 }
 
 void NWTaskBarIcon::OnHomepage(wxCommandEvent&) {
@@ -272,7 +274,7 @@ void NWTaskBarIcon::ShowStartDialog(wxWindow* parent) {
     BringToForeground(openStartDialog);
     return;
   }
-  nwStartRecordInfo dialog(parent);
+  nwStartRecordInfo dialog(parent, GetCaptureMode(), GetSourceRect(), [this] { return BeginRecording(); });
   dialog.Move(CentredOrigin(GetSourceRect(), dialog.GetSize()));
   openStartDialog = &dialog;
   dialog.ShowModal();
@@ -282,7 +284,7 @@ void NWTaskBarIcon::ShowStartDialog(wxWindow* parent) {
 void NWTaskBarIcon::ShowCornerMarkers() {
   for (nwFloatDock*& marker : markers) {
     if (marker) marker->Destroy();  // never two sets at once
-    marker = new nwFloatDock(GetMainFrame());
+    marker = new nwFloatDock(DialogParent());
   }
   MoveCornerMarkers();
   // The markers take no input: they must not take the focus from the
@@ -371,8 +373,13 @@ void NWTaskBarIcon::EndRecording() {
   wxLongLong elapsed = (wxGetLocalTimeMillis() - startTime) / 1000;
   NWAppPref::GetInstance()->SetText("Duration", FormatDuration(elapsed.GetValue()), "Preferences", false);
   RecordingFigures figures = recordingControl.Figures();
-  auto* info = new nwStopRecordInfo(
-      GetMainFrame(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped));  // deletes itself when closed
+  auto* info = new nwStopRecordInfo(  // deletes itself when closed
+      DialogParent(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped),
+      [this] {
+        wxCommandEvent none;
+        OnOpenMovieFolder(none);
+      },
+      [this] { PlayCurrentMovie(); });
   const platform::Rect screen{0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                               wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)};
   info->Move(CentredOrigin(screen, info->GetSize()));

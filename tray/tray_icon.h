@@ -33,10 +33,25 @@ enum TrayCommand {
   ID_ABOUT = 2028,
 };
 
+// What the tray needs from the window that owns it.
+class TrayHost {
+ public:
+  virtual ~TrayHost() = default;
+  // The parent of the dialogs and markers the tray opens.
+  virtual wxWindow* DialogParent() = 0;
+  // Registers the global hot keys again from the preferences.
+  virtual void ReloadHotKeys() = 0;
+  // Ends the program.
+  virtual void QuitProgram() = 0;
+};
+
 class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
  public:
   NWTaskBarIcon();
   ~NWTaskBarIcon() override;
+
+  // The owner; it must outlive the tray's use of it.
+  void SetHost(TrayHost* owner) { host = owner; }
 
   // Command handlers, shared by the menu and the global hot keys.
   void OnCaptureScreen(wxCommandEvent& event);
@@ -93,6 +108,9 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   void OfferToStopRecording();
   wxString TooltipText() const;
 
+  wxWindow* DialogParent() const { return host ? host->DialogParent() : nullptr; }
+
+  TrayHost* host = nullptr;
   RecordingControl recordingControl;
   bool recording = false;
   // Guards `source`: written by the user-interface thread and by

@@ -1,12 +1,13 @@
-// The tray command menu is built once and kept by the preferences object.
-#include "settings/app_pref.h"
+#include "tray/tray_menu.h"
+
 #include "tray/tray_icon.h"
 #include "ui/theme_manager.h"
 
 #include <wx/menu.h>
 
-wxMenu* NWAppPref::GetTrayMenu() {
-  if (trayMenu_) return trayMenu_;
+wxMenu* GetTrayMenu() {
+  static wxMenu* trayMenu = nullptr;
+  if (trayMenu) return trayMenu;
   auto* menu = new wxMenu;
   menu->Append(ID_CAPTURE_SCREEN, GetLabel("Capture Screen"));
   menu->Append(ID_CAPTURE_REGION, GetLabel("Capture Region"));
@@ -28,6 +29,6 @@ wxMenu* NWAppPref::GetTrayMenu() {
   menu->AppendSubMenu(help, GetLabel("Help"));
   menu->AppendSeparator();
   menu->Append(ID_QUIT, GetLabel("Quit"));
-  trayMenu_ = menu;
-  return trayMenu_;
+  trayMenu = menu;
+  return trayMenu;
 }

@@ -1,6 +1,5 @@
 #include "ui/hotkey_panel.h"
 
-#include "app/main_frame.h"
 #include "settings/app_pref.h"
 #include "ui/theme_manager.h"
 
@@ -24,8 +23,9 @@ wxBEGIN_EVENT_TABLE(nwHotKeyPanel, wxPanel)
 wxEND_EVENT_TABLE()
 
 nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
-                             const wxSize& size)
-    : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
+                             const wxSize& size, std::function<void()> onSaved)
+    : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      onSaved(std::move(onSaved)) {
   auto* mainSizer = new wxBoxSizer(wxVERTICAL);
   auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, ::GetLabel("Hot Key"));
   mainSizer->Add(box, 1, wxEXPAND | wxALL, 10);
@@ -89,7 +89,7 @@ void nwHotKeyPanel::SaveSettings() {
   for (int row = 0; row < kHotKeyCount; ++row) {
     prefs->SetText(HotKeyPreferenceKey(row), fields[row]->GetValue(), "Preferences", false);
   }
-  if (MyFrame* frame = GetMainFrame()) frame->RegisterHotKeys();
+  if (onSaved) onSaved();
 }
 
 void nwHotKeyPanel::OnReset(wxCommandEvent& event) {

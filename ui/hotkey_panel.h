@@ -3,7 +3,9 @@
 // "Reset" button.
 #pragma once
 
-#include "app/hotkeys.h"
+#include <functional>
+
+#include "ui/hotkey_text.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -12,19 +14,21 @@
 
 class nwHotKeyPanel : public wxPanel {
  public:
+  // `onSaved` runs after SaveSettings has written the keys.
   nwHotKeyPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize);
+                const wxSize& size = wxDefaultSize, std::function<void()> onSaved = {});
   ~nwHotKeyPanel() override;
 
   void LoadSettings();
-  // Writes the seven fields as they stand, then has the main frame register
-  // the global hot keys again.
+  // Writes the seven fields as they stand, then lets the owner register the
+  // global hot keys again.
   void SaveSettings();
 
  private:
   void OnReset(wxCommandEvent& event);
   void OnHotKeyChar(wxKeyEvent& event);
 
+  std::function<void()> onSaved;
   wxStaticText* labels[kHotKeyCount] = {};
   wxTextCtrl* fields[kHotKeyCount] = {};
   wxButton* resetButtons[kHotKeyCount] = {};

@@ -4,6 +4,8 @@
 // refuse OK (see nwOutputPanel).
 #pragma once
 
+#include <functional>
+
 #include <wx/propdlg.h>
 
 class NWGeneralPanel;
@@ -12,7 +14,9 @@ class nwOutputPanel;
 
 class NWPropertySheetDialog : public wxPropertySheetDialog {
  public:
-  NWPropertySheetDialog(wxWindow* parent, wxWindowID id, const wxString& title);
+  // `onHotKeysSaved` runs after the hot-key page has written its keys.
+  NWPropertySheetDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                        std::function<void()> onHotKeysSaved = {});
   ~NWPropertySheetDialog() override;
 
  private:

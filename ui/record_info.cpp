@@ -1,8 +1,8 @@
 #include "ui/record_info.h"
 
+#include "engine/recording_source.h"
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
-#include "tray/tray_icon.h"
 #include "ui/output_panel.h"
 #include "ui/theme_manager.h"
 
@@ -64,15 +64,16 @@ wxString StartDialogTitle(int captureMode) {
   }
 }
 
-nwStartRecordInfo::nwStartRecordInfo(wxWindow* parent)
+nwStartRecordInfo::nwStartRecordInfo(wxWindow* parent, int captureMode, const platform::Rect& source,
+                                     std::function<bool()> onStart)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-               "dialog") {
+               "dialog"),
+      onStart(std::move(onStart)) {
   outputPanel = new nwOutputPanel(this, wxID_ANY);
-  NWTaskBarIcon* tray = GetTrayObject();
   // Titled with the command that opened it, so that the window list and
   // the window manager say what it is for.
-  SetTitle(StartDialogTitle(tray ? tray->GetCaptureMode() : RecordScreen));
-  BuildLayout(tray ? tray->GetSourceRect() : platform::Rect{});
+  SetTitle(StartDialogTitle(captureMode));
+  BuildLayout(source);
 }
 
 nwStartRecordInfo::~nwStartRecordInfo() = default;
@@ -119,7 +120,7 @@ void nwStartRecordInfo::OnStart(wxCommandEvent&) {
   NWAppPref::GetInstance()->SavePreferences();
   // When the recording cannot start the user has been told why; the dialog
   // stays, with its choices, to change them or to cancel.
-  if (NWTaskBarIcon* tray = GetTrayObject(); tray && !tray->BeginRecording()) return;
+  if (onStart && !onStart()) return;
   CloseInfoDialog();
 }
 
@@ -138,10 +139,14 @@ wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
   return text;
 }
 
-nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures)
+nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures,
+                                   std::function<void()> onViewRecorded,
+                                   std::function<void()> onPreview)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
                "dialog"),
-      values(ReadStopRecordValues(*NWAppPref::GetInstance())) {
+      values(ReadStopRecordValues(*NWAppPref::GetInstance())),
+      onViewRecorded(std::move(onViewRecorded)),
+      onPreview(std::move(onPreview)) {
   values.frames = frameFigures;
   SetTitle(::GetLabel("Stop Record"));
   BuildLayout();
@@ -202,14 +207,14 @@ void nwStopRecordInfo::CloseInfoDialog() {
 
 void nwStopRecordInfo::OnFinish(wxCommandEvent&) { CloseInfoDialog(); }
 
-void nwStopRecordInfo::OnViewRecorded(wxCommandEvent& event) {
+void nwStopRecordInfo::OnViewRecorded(wxCommandEvent&) {
   CloseInfoDialog();
-  if (NWTaskBarIcon* tray = GetTrayObject()) tray->OnOpenMovieFolder(event);
+  if (onViewRecorded) onViewRecorded();
 }
 
 void nwStopRecordInfo::OnPreview(wxCommandEvent&) {
   CloseInfoDialog();
-  if (NWTaskBarIcon* tray = GetTrayObject()) tray->PlayCurrentMovie();
+  if (onPreview) onPreview();
 }
 
 // A modeless dialog would only be hidden by the default close handling and

@@ -3,6 +3,8 @@
 // movie's name and duration, and the ways to view it).
 #pragma once
 
+#include <functional>
+
 #include "platform/screen.h"
 
 #include <wx/dialog.h>
@@ -42,7 +44,10 @@ wxString StartDialogTitle(int captureMode);
 
 class nwStartRecordInfo : public wxDialog {
  public:
-  explicit nwStartRecordInfo(wxWindow* parent);
+  // `onStart` starts the recording; false when it could not start (the user
+  // has been told why), and the dialog then stays.
+  nwStartRecordInfo(wxWindow* parent, int captureMode, const platform::Rect& source,
+                    std::function<bool()> onStart);
   ~nwStartRecordInfo() override;
 
  private:
@@ -52,6 +57,7 @@ class nwStartRecordInfo : public wxDialog {
   void CloseInfoDialog();
 
   nwOutputPanel* outputPanel = nullptr;
+  std::function<bool()> onStart;
 
   wxDECLARE_EVENT_TABLE();
 };
@@ -59,8 +65,10 @@ class nwStartRecordInfo : public wxDialog {
 // Modeless; any of its buttons (and the close box) destroys it.
 class nwStopRecordInfo : public wxDialog {
  public:
-  // `frameFigures`: FrameFiguresText of the recording.
-  nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures);
+  // `frameFigures`: FrameFiguresText of the recording. The callbacks run
+  // after the dialog has closed.
+  nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures,
+                   std::function<void()> onViewRecorded, std::function<void()> onPreview);
   ~nwStopRecordInfo() override;
 
   const StopRecordValues& GetValues() const { return values; }
@@ -74,6 +82,8 @@ class nwStopRecordInfo : public wxDialog {
   void CloseInfoDialog();
 
   StopRecordValues values;
+  std::function<void()> onViewRecorded;
+  std::function<void()> onPreview;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,7 @@
 // label and command identifier, with Homepage and About under Help.
 #include "settings/app_pref.h"
 #include "tray/tray_icon.h"
+#include "tray/tray_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ TEST(TrayMenu, HasTheSeventeenRowsInOrder) {
       {"Preferences...", 2014}, {nullptr, 0},           {"Help", -1},             {nullptr, 0},
       {"Quit", 2016},
   };
-  wxMenu* menu = NWAppPref::GetInstance()->GetTrayMenu();
+  wxMenu* menu = GetTrayMenu();
   ASSERT_EQ(menu->GetMenuItemCount(), 17u);
-  EXPECT_EQ(NWAppPref::GetInstance()->GetTrayMenu(), menu) << "the menu is built once and kept";
+  EXPECT_EQ(GetTrayMenu(), menu) << "the menu is built once and kept";
   for (size_t i = 0; i < 17; ++i) {
     wxMenuItem* item = menu->FindItemByPosition(i);
     if (!expected[i].label) {
@@ -45,7 +46,9 @@ TEST(TrayMenu, HasTheSeventeenRowsInOrder) {
       continue;
     }
     EXPECT_EQ(item->GetItemLabelText(), expected[i].label) << "row " << i + 1;
-    if (expected[i].id > 0) EXPECT_EQ(item->GetId(), expected[i].id) << "row " << i + 1;
+    if (expected[i].id > 0) {
+      EXPECT_EQ(item->GetId(), expected[i].id) << "row " << i + 1;
+    }
     EXPECT_TRUE(item->IsEnabled());
     EXPECT_FALSE(item->IsCheckable());
     EXPECT_TRUE(item->GetHelp().empty());

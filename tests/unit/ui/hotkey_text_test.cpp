@@ -1,4 +1,4 @@
-#include "app/hotkeys.h"
+#include "ui/hotkey_text.h"
 
 #include <gtest/gtest.h>
 
