@@ -11,7 +11,6 @@
 #include <wx/image.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 // The grabber and the window follower use Xlib from their own threads.
 [[maybe_unused]] static const bool xlibThreads = platform::InitThreads();
@@ -25,7 +24,7 @@ void FinishAndLeave(int status) {
   RecordingControl::FinishForExit();
   NWAppPref::GetInstance()->SavePreferences();
   std::fflush(nullptr);
-  _exit(status);
+  platform::ExitImmediately(status);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Pushing a file's written bytes to the disk while another owner (a library
-// with its own file handle) keeps writing it, so that a power cut or a kill
-// loses at most the last moments.
+// Getting written bytes onto the disk: a file another owner (a library with
+// its own file handle) keeps writing, pushed to the disk now and then so that
+// a power cut or a kill loses at most the last moments; and a small file
+// replaced whole, never left half written.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -23,5 +25,12 @@ class FileSync {
  private:
   int fd = -1;
 };
+
+// Writes `data` into "<target>.tmp", pushes it to the disk and renames it over
+// `target`, so that a crash or a full disk never leaves a half-written file.
+// A file the user made private stays private. On failure `problem` says why
+// and the target is untouched.
+bool ReplaceFileAtomically(const std::string& target, const void* data, size_t size,
+                           std::string& problem);
 
 }  // namespace platform

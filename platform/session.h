@@ -17,4 +17,8 @@ void OnTerminationRequest(std::function<void()> onRequest);
 // it meanwhile wait for that end. Call after the toolkit opened the display.
 void OnDisplayLost(std::function<void()> onLost);
 
+// Ends the process at once with `status`, running no exit handlers and no
+// toolkit shutdown: for leaving from a handler where those are not safe.
+[[noreturn]] void ExitImmediately(int status);
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "settings/app_pref.h"
 
 #include "platform/desktop.h"
+#include "platform/file_sync.h"
 
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -10,12 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 #ifndef LUMIVEX_HOMEPAGE
 #define LUMIVEX_HOMEPAGE ""
@@ -124,43 +122,6 @@ bool FinalTarget(const std::string& path, std::string& target, std::string& prob
   }
   problem = std::error_code(ELOOP, std::generic_category()).message();
   return false;
-}
-
-std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-// Writes into `target`.tmp, flushes it to disk and renames it over `target`,
-// so a crash or a full disk never leaves a half-written file behind. On
-// failure `problem` says why.
-bool WriteFileAtomically(const std::string& target, const void* data, size_t size, std::string& problem) {
-  const std::string temporary = target + ".tmp";
-  struct stat existing;
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    problem = ErrorText(errno);
-    return false;
-  }
-  // A file the user made private stays private.
-  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-  const char* bytes = static_cast<const char*>(data);
-  size_t written = 0;
-  int error = 0;
-  while (error == 0 && written < size) {
-    ssize_t n = ::write(fd, bytes + written, size - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    else if (n == 0) error = EIO;
-    else written += static_cast<size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    problem = ErrorText(error);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -305,7 +266,7 @@ bool NWAppPref::SavePreferences() {
     bytes.resize(buffer.GetLength());
     buffer.CopyTo(bytes.data(), bytes.size());
   }
-  if (!WriteFileAtomically(target, bytes.data(), bytes.size(), problem)) {
+  if (!platform::ReplaceFileAtomically(target, bytes.data(), bytes.size(), problem)) {
     saveFailure_ = cannot + " to " + shownTarget + ": " + TextFromBytes(problem) + ".";
     return false;
   }

@@ -49,3 +49,7 @@ void OnDisplayLost(std::function<void()> onLost) {
 }
 
 }  // namespace platform
+
+namespace platform {
+void ExitImmediately(int status) { _exit(status); }
+}  // namespace platform
