@@ -269,7 +269,9 @@ TEST(Plist, WrittenValuesAndKeysReadBackWhateverTheyHold) {
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->GetString("value"), expected) << bytes;
     EXPECT_EQ(reread->GetString(expected + "!"), "key") << bytes;
-    if (!expected.empty()) EXPECT_EQ(Written(again), bytes);  // "<string/>" once read
+    if (!expected.empty()) {
+      EXPECT_EQ(Written(again), bytes);  // "<string/>" once read
+    }
   }
   // A lone surrogate half can only come from a wide string.
   wxString lone("a");
@@ -354,7 +356,9 @@ TEST(Plist, TextNestedTooDeepIsRefusedBeforeParsing) {
   for (const auto& c : cases) {
     EXPECT_EQ(IsParseablePlistText(c.text.data(), c.text.size()), c.accepted) << c.text.substr(0, 80);
     wxXmlDocument doc;
-    if (!c.accepted) EXPECT_FALSE(LoadPlistBytes(doc, c.text.data(), c.text.size())) << c.text.substr(0, 80);
+    if (!c.accepted) {
+      EXPECT_FALSE(LoadPlistBytes(doc, c.text.data(), c.text.size())) << c.text.substr(0, 80);
+    }
   }
   wxXmlDocument doc;
   const std::string deepest = Nested(kMaxPlistDepth);

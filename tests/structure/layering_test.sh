@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The source folders depend on each other one way only, and only platform/
+# knows the operating system:
+# - the folder graph drawn from the #include "<folder>/..." lines of the
+#   sources has no cycle (printed, top folders first);
+# - no X11, XCB, GDK/GTK, GLib, ALSA, JACK or POSIX-only header is included
+#   outside platform/.
+set -euo pipefail
+root=${LUMIVEX_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+cd "$root"
+folders=(app tray capture ui engine settings platform)
+status=0
+
+edges=$(for from in "${folders[@]}"; do
+  grep -rhoE '^#include "[a-z_]+/' "$from" --include=*.cpp --include=*.h 2>/dev/null |
+    sed -E 's/#include "([a-z_]+)\//\1/' | sort -u |
+    while read -r to; do
+      [ "$to" = "$from" ] && continue
+      printf '%s\n' "${folders[@]}" | grep -qx "$to" && echo "$from $to"
+    done
+done)
+echo "folder includes (from to):"
+sed 's/^/  /' <<<"$edges"
+if ! order=$(tsort <<<"$edges" 2>"${TMPDIR:-/tmp}/layering.$$"); then :; fi
+if grep -q loop "${TMPDIR:-/tmp}/layering.$$"; then
+  echo "FAIL: the folders include each other in a cycle:"
+  sed 's/^/  /' "${TMPDIR:-/tmp}/layering.$$"
+  status=1
+else
+  echo "order: $(echo $order)"
+fi
+rm -f "${TMPDIR:-/tmp}/layering.$$"
+
+system_headers='X11/|xcb/|gdk/|gtk/|glib|gio/|alsa/|jack/|sys/|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|signal\.h|spawn\.h|dirent\.h|pwd\.h|poll\.h|termios\.h|libgen\.h'
+outside=$(grep -rnE "^#include <($system_headers)" app tray capture ui engine settings \
+  --include=*.cpp --include=*.h || true)
+if [ -n "$outside" ]; then
+  echo "FAIL: operating-system headers outside platform/:"
+  sed 's/^/  /' <<<"$outside"
+  status=1
+fi
+exit $status
