@@ -5,7 +5,8 @@
 # takes a mark away, redo and undoing a clear bring it back; the handles
 # resize the selection, a drag inside moves it and the arrow keys nudge it;
 # pixelate leaves none of the original pixels inside its rectangle;
-# numbered steps count up; the text tool types what the keys produce.
+# numbered steps count up; the text tool types what the keys produce;
+# Ctrl+C copies the marked picture and closes the overlay.
 source "$(dirname "$0")/lib.sh"
 
 ROW_CAPTURE_REGION=2
@@ -154,6 +155,18 @@ for text in 'A(b)c<d>' 'Abcd>'; do
 done
 note "'A(b)c<d>' is ${WIDTH_OF[8]} px wide, 'Abcd>' ${WIDTH_OF[5]} px"
 [ "${WIDTH_OF[8]}" -ge $((WIDTH_OF[5] + 10)) ] || fail "the brackets of 'A(b)c<d>' were not typed"
+
+note "Ctrl+C copies the marked picture and closes the overlay"
+open_region
+act r $SHAPE ctrl+c
+sleep 0.5
+timeout 5 xclip -selection clipboard -t image/png -o >"$WORK/copy.png" || fail "no image/png on the clipboard"
+[ "$(identify -format '%wx%h' "$WORK/copy.png")" = "${SEL_W}x$SEL_H" ] || fail "the copied picture is not the selection"
+n=$(changed "$WORK/copy.png" "$SELECTION")
+[ "$n" -ge 600 ] || fail "the copied picture lacks the rectangle ($n changed pixels)"
+[ "$(convert "$(import -window root "$WORK/probe.png"; echo "$WORK/probe.png")" -crop 1x1+100+1000 \
+    -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)" != "19,5,3" ] ||
+  fail "the overlay stayed open after Ctrl+C"
 
 note "handles resize, a drag inside moves, arrow keys nudge"
 while read -r from to keys geometry; do
