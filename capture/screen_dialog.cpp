@@ -190,14 +190,11 @@ void NWScreenDialog::OnKeyDown(wxKeyEvent& event) {
     return;
   }
   // The font size box keeps its own keys, apart from Escape above.
-  if (wxDynamicCast(event.GetEventObject(), wxComboBox) || wxWindow::FindFocus() != canvas) {
-    wxWindow* focus = wxWindow::FindFocus();
-    for (wxWindow* w = focus; w; w = w->GetParent())
-      if (wxDynamicCast(w, wxComboBox)) {
-        event.Skip();
-        return;
-      }
-  }
+  for (wxWindow* w = wxWindow::FindFocus(); w && w != this; w = w->GetParent())
+    if (wxDynamicCast(w, wxComboBox)) {
+      event.Skip();
+      return;
+    }
   if (!HandleShortcut(event)) event.Skip();
 }
 
@@ -545,7 +542,7 @@ void NWScreenDialog::OnPaint(wxPaintEvent&) {
 }
 
 void NWScreenDialog::Compose(wxDC& target) {
-  const bool framed = CanAdjust() || IsRegionMode(mode) || IsWindowMode(mode);
+  const bool framed = IsRegionMode(mode) || IsWindowMode(mode);
   const bool frame = framed && (state != OverlayState::Choosing || regionDragFrom || pickedWindow);
   const bool drawn = !marks.Empty() || state == OverlayState::Drawing || state == OverlayState::Typing;
   if (!frame && !drawn) {
