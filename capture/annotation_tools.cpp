@@ -7,6 +7,7 @@
 #include <wx/font.h>
 #include <wx/pen.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {

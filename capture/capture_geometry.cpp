@@ -48,9 +48,11 @@ wxPoint ToolbarAtScreenCorner(int screenW, int screenH, wxSize toolbar) {
   return wxPoint(screenW - toolbar.x - 10, screenH - toolbar.y - 30);
 }
 
-wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH) {
-  int y = anchor.y + anchor.height;
-  if (anchor.y + anchor.height + popup.y > screenH) y = std::max(0, anchor.y - popup.y);
+wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH, bool preferAbove) {
+  const int below = anchor.y + anchor.height, above = anchor.y - popup.y;
+  const bool roomBelow = below + popup.y <= screenH;
+  int y = below;
+  if (!roomBelow || (preferAbove && above >= 0)) y = std::max(0, above);
   int x = std::max(0, std::min(anchor.x + offset, screenW - popup.x));
   return wxPoint(x, y);
 }

@@ -40,8 +40,11 @@ wxPoint ToolbarAtScreenCorner(int screenW, int screenH, wxSize toolbar);
 // Where a picker opens: `offset` right of the anchor's left edge (moved
 // left as far as needed to end on the screen), directly below the anchor,
 // or directly above it when it would end past the screen's bottom edge
-// (ending exactly on it still counts as room).
-wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH);
+// (ending exactly on it still counts as room). With `preferAbove` it opens
+// above whenever there is room there (a toolbar above the selection keeps
+// its pickers off the selection).
+wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH,
+                     bool preferAbove = false);
 
 // The two head strokes of an arrow from (x1, y1) to (x2, y2) end at these
 // points; both start at (x2, y2).

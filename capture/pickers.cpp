@@ -62,7 +62,7 @@ nwSniffDialog::nwSniffDialog(wxWindow* parent)
 void nwSniffDialog::ShowAt(bool show, int offset) {
   if (!anchor) return;
   wxPoint at = PickerOrigin(anchor->GetRect(), GetSize(), offset, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
-                            wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+                            wxSystemSettings::GetMetric(wxSYS_SCREEN_Y), opensAbove);
   Move(at);
   shown = show;
   Show(show);

@@ -157,6 +157,10 @@ void NWScreenDialog::PlaceToolbar() {
   toolbar->Move(at - clientOrigin);
   toolbar->Show();
   toolbar->Raise();
+  // Pickers open on the toolbar's side away from the selection.
+  const bool toolbarAbove = mode != CaptureScreen && at.y + toolbar->GetSize().y <= box.Rect().y;
+  colourPicker->SetOpensAbove(toolbarAbove);
+  fontPicker->SetOpensAbove(toolbarAbove);
   // An open picker follows the toolbar it hangs from.
   if (tool) {
     nwSniffDialog* picker = PickerOf(*tool);

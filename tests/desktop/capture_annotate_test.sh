@@ -76,6 +76,7 @@ act() {
 
 note "each tool leaves its mark, also after undo and redo"
 SHAPE=drag:430,430,600,560
+declare -A SNAP_OF
 while read -r name min steps; do
   open_region
   # shellcheck disable=SC2086
@@ -84,6 +85,7 @@ while read -r name min steps; do
   n=$(changed "$SNAP" "$SELECTION")
   note "$name changed $n pixels"
   [ "$n" -ge "$min" ] || fail "the $name left $n changed pixels, expected at least $min"
+  SNAP_OF[$name]=$SNAP
 done <<CASES
 line 150 l $SHAPE
 rectangle 600 r $SHAPE
@@ -91,7 +93,7 @@ ellipse 500 e $SHAPE
 arrow 200 a $SHAPE
 highlighter 2000 h $SHAPE
 text 20 t click:440,440 type:Hi Return
-steps 400 n click:450,450
+steps 1200 n click:450,450 click:510,450 click:570,450
 pixelate 5000 p drag:660,260,840,390
 CASES
 
@@ -116,9 +118,7 @@ none clear ctrl+z ctrl+z
 CASES
 
 note "pixelate leaves no original pixel inside its rectangle"
-open_region
-act p drag:660,260,840,390
-save_snapshot pixelate
+SNAP=${SNAP_OF[pixelate]}
 convert "$SNAP" -crop 180x130+260+60 +repage "$WORK/pixelated.png"
 n=$(changed "$WORK/pixelated.png" "180x130+660+260")
 [ "$n" -eq $((180 * 130)) ] || fail "pixelate kept $((180 * 130 - n)) of the original pixels"
@@ -129,9 +129,7 @@ convert "$WORK/before.png" -crop "$SELECTION" +repage -fill black -draw "rectang
   fail "pixelate changed pixels outside its rectangle"
 
 note "numbered steps count up"
-open_region
-act n click:450,450 click:510,450 click:570,450
-save_snapshot steps
+SNAP=${SNAP_OF[steps]}
 for i in 0 1 2; do
   convert "$SNAP" -crop "30x30+$((35 + 60 * i))+235" +repage "$WORK/step$i.png"
   [ "$(changed "$WORK/step$i.png" "30x30+$((435 + 60 * i))+435")" -ge 300 ] || fail "step $((i + 1)) was not drawn"

@@ -115,6 +115,13 @@ TEST(CaptureGeometry, PickerNeverRunsOffTheRightEdge) {
   EXPECT_EQ(PickerOrigin(wxRect(-40, 0, 325, 27), wxSize(200, 50), 25, W, H), wxPoint(0, 27));
 }
 
+TEST(CaptureGeometry, PickerOfAToolbarAboveTheSelectionOpensAboveIfItCan) {
+  const wxSize popup(200, 50);
+  EXPECT_EQ(PickerOrigin(wxRect(300, 500, 325, 27), popup, 75, W, H, true), wxPoint(375, 450));
+  EXPECT_EQ(PickerOrigin(wxRect(300, 50, 325, 27), popup, 75, W, H, true), wxPoint(375, 0));
+  EXPECT_EQ(PickerOrigin(wxRect(300, 49, 325, 27), popup, 75, W, H, true), wxPoint(375, 76));  // no room above
+}
+
 TEST(CaptureGeometry, ArrowHeadReachesBackAlongTheShaft) {
   struct Case { int x1, y1, x2, y2; wxPoint a, b; };
   const Case cases[] = {
