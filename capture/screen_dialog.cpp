@@ -121,7 +121,6 @@ void NWScreenDialog::ForwardKeysOf(wxWindow* window) {
   for (wxWindow* child : window->GetChildren()) ForwardKeysOf(child);
 }
 
-
 void NWScreenDialog::SetMode(int newMode) {
   mode = newMode;
   if (mode != CaptureScreen && mode != StartupPass) return;

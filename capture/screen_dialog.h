@@ -57,9 +57,7 @@ class NWScreenDialog : public wxDialog {
 
   int GetMode() const { return mode; }
   wxRect GetSelection() const { return box.Rect(); }
-  OverlayState GetState() const { return state; }
   bool IsChosen() const { return state != OverlayState::Choosing; }
-  const AnnotationList& GetAnnotations() const { return marks; }
   const std::vector<uint8_t>& GetDimPixels() const { return dimPixels; }
   int GetPaintCount() const { return paintCount; }
 
