@@ -11,9 +11,9 @@
 wxString SnapshotFileName(const wxString& folder, const wxString& timestamp,
                           const std::function<bool(const wxString&)>& exists, const wxString& extension = "bmp");
 
-// The file format of saved snapshots, a preference ("bmp" or "png"; any
-// other stored text, or none, keeps the bitmap files of old).
-inline constexpr const char* kSnapshotFormatKey = "SnapshotFormat";
+// The file format of saved snapshots as the preference kSnapshotFormatKey
+// stores it: "png" (in any case) chooses PNG files; any other text, or
+// none, keeps the bitmap files of old.
 enum class SnapshotFormat { Bmp, Png };
 SnapshotFormat SnapshotFormatOf(const wxString& stored);
 wxString SnapshotExtension(SnapshotFormat format);

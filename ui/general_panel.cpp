@@ -143,7 +143,7 @@ void NWGeneralPanel::LoadSettings() {
   movieField->SetInsertionPointEnd();
   snapshotField->ChangeValue(prefs->GetSnapshotFolder());
   snapshotField->SetInsertionPointEnd();
-  const wxString format = prefs->GetPref("SnapshotFormat");
+  const wxString format = prefs->GetPref(kSnapshotFormatKey);
   snapshotFormatChoice->SetSelection(0);
   for (size_t i = 0; i < WXSIZEOF(kSnapshotFormats); ++i)
     if (format.CmpNoCase(kSnapshotFormats[i][1]) == 0) snapshotFormatChoice->SetSelection(static_cast<int>(i));
@@ -155,7 +155,7 @@ void NWGeneralPanel::SaveSettings() {
   prefs->SetPref("Player", playerField->GetValue());
   prefs->SetPref("SnapOutput", snapshotField->GetValue());
   const int format = snapshotFormatChoice->GetSelection();
-  prefs->SetPref("SnapshotFormat", kSnapshotFormats[format >= 0 ? format : 0][1]);
+  prefs->SetPref(kSnapshotFormatKey, kSnapshotFormats[format >= 0 ? format : 0][1]);
   prefs->SetPref("MoviePath", movieField->GetValue());
   UpdateAutostart(autostartCheck->GetValue(), AutostartPath(), RunningProgramPath(), prefs->GetBaseFolder());
 }
