@@ -36,18 +36,25 @@ wxRect SelectionOfWindow(const platform::Rect& frame, int screenW, int screenH) 
   return ClampToScreen(wxRect(frame.left, frame.top, frame.width, frame.height), screenW, screenH);
 }
 
-wxPoint ToolbarUnderSelection(const wxRect& s, wxSize toolbar) {
-  return wxPoint(s.x + s.width - toolbar.x - 1, s.y + s.height + toolbar.y - 1);
+wxPoint ToolbarNearSelection(const wxRect& s, wxSize toolbar, int screenW, int screenH) {
+  int x = std::max(0, std::min(s.x + s.width - toolbar.x, screenW - toolbar.x));
+  int y = s.y + s.height + kToolbarGap;
+  if (y + toolbar.y > screenH) y = s.y - kToolbarGap - toolbar.y;
+  if (y < 0) y = std::max(0, screenH - toolbar.y);
+  return wxPoint(x, y);
 }
 
 wxPoint ToolbarAtScreenCorner(int screenW, int screenH, wxSize toolbar) {
   return wxPoint(screenW - toolbar.x - 10, screenH - toolbar.y - 30);
 }
 
-wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenH) {
-  int y = anchor.y + anchor.height;
-  if (anchor.y + anchor.height + popup.y > screenH) y = anchor.y - popup.y;
-  return wxPoint(anchor.x + offset, y);
+wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH, bool preferAbove) {
+  const int below = anchor.y + anchor.height, above = anchor.y - popup.y;
+  const bool roomBelow = below + popup.y <= screenH;
+  int y = below;
+  if (!roomBelow || (preferAbove && above >= 0)) y = std::max(0, above);
+  int x = std::max(0, std::min(anchor.x + offset, screenW - popup.x));
+  return wxPoint(x, y);
 }
 
 std::pair<wxPoint, wxPoint> ArrowHead(int x1, int y1, int x2, int y2) {

@@ -27,15 +27,24 @@ std::optional<platform::TopLevelWindow> PickWindowAt(const std::vector<platform:
 // The selection a picked window frame gives.
 wxRect SelectionOfWindow(const platform::Rect& frame, int screenW, int screenH);
 
-// Top-left corner of the toolbar under a chosen selection (not kept on screen).
-wxPoint ToolbarUnderSelection(const wxRect& selection, wxSize toolbar);
+// Top-left corner of the toolbar at a chosen selection: right under it,
+// its right edge on the selection's, leaving the frame and handles visible;
+// above the selection when there is no room below, and at the screen's
+// bottom when there is none above either. Always wholly on the screen.
+wxPoint ToolbarNearSelection(const wxRect& selection, wxSize toolbar, int screenW, int screenH);
+// Room kept between the selection and the toolbar for the frame and handles.
+inline constexpr int kToolbarGap = 5;
 // Top-left corner of the toolbar in the whole-screen snapshot.
 wxPoint ToolbarAtScreenCorner(int screenW, int screenH, wxSize toolbar);
 
-// Where a picker opens: `offset` right of the anchor's left edge, directly
-// below the anchor, or directly above it when it would end past the screen's
-// bottom edge (ending exactly on it still counts as room).
-wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenH);
+// Where a picker opens: `offset` right of the anchor's left edge (moved
+// left as far as needed to end on the screen), directly below the anchor,
+// or directly above it when it would end past the screen's bottom edge
+// (ending exactly on it still counts as room). With `preferAbove` it opens
+// above whenever there is room there (a toolbar above the selection keeps
+// its pickers off the selection).
+wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH,
+                     bool preferAbove = false);
 
 // The two head strokes of an arrow from (x1, y1) to (x2, y2) end at these
 // points; both start at (x2, y2).

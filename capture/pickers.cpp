@@ -61,7 +61,8 @@ nwSniffDialog::nwSniffDialog(wxWindow* parent)
 
 void nwSniffDialog::ShowAt(bool show, int offset) {
   if (!anchor) return;
-  wxPoint at = PickerOrigin(anchor->GetRect(), GetSize(), offset, wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+  wxPoint at = PickerOrigin(anchor->GetRect(), GetSize(), offset, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
+                            wxSystemSettings::GetMetric(wxSYS_SCREEN_Y), opensAbove);
   Move(at);
   shown = show;
   Show(show);
@@ -79,8 +80,11 @@ nwFontSniffDialog::nwFontSniffDialog(wxWindow* parent) : nwSniffDialog(parent) {
   wxArrayString sizes;
   for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
     sizes.Add(s);
-  sizeBox = new wxComboBox(this, wxID_ANY, "12", wxDefaultPosition, wxSize(60, -1), sizes, 0,
+  sizeBox = new wxComboBox(this, wxID_ANY, "12", wxDefaultPosition, wxDefaultSize, sizes, 0,
                            wxDefaultValidator, "comboBox");
+  // Wide enough for the longest size next to the drop-down arrow: a fixed
+  // 60 pixels left room for one digit only under GTK.
+  sizeBox->SetMinSize(wxSize(sizeBox->GetSizeFromTextSize(sizeBox->GetTextExtent("888").x).x, -1));
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(5, 5);

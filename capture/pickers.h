@@ -35,6 +35,9 @@ class nwSniffDialog : public wxPanel {
   ~nwSniffDialog() override = default;
 
   void SetAnchor(wxWindow* window) { anchor = window; }
+  // Open above the anchor when there is room there (not only when there is
+  // none below).
+  void SetOpensAbove(bool above) { opensAbove = above; }
   // Places the popup `offset` pixels right of the anchor's left edge, under
   // it or above it when there is no room below, and shows or hides it.
   void ShowAt(bool show, int offset);
@@ -43,6 +46,7 @@ class nwSniffDialog : public wxPanel {
  private:
   wxWindow* anchor = nullptr;
   bool shown = false;
+  bool opensAbove = false;
 };
 
 class nwColorSniffDialog : public nwSniffDialog {

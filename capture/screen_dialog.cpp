@@ -10,6 +10,8 @@
 #include "platform/screen_bitmap.h"
 #include "tray/tray_icon.h"
 
+#include <wx/brush.h>
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/pen.h>
@@ -24,7 +26,9 @@ const int kCaretTimerId = 101;
 const int kPlacementPeriodMs = 200;
 const int kCaretPeriodMs = 400;
 const int kOverlayClosed = 4;
-const int kColourPickerStep = 25;  // picker offset per button when buttons are 25 px wide
+const int kNudgeStep = 1;
+const int kShiftNudgeStep = 10;
+const wxColour kFrameRed(255, 0, 0);
 
 bool IsRegionMode(int mode) { return mode == CaptureRegion || mode == RecordRegion; }
 bool IsWindowMode(int mode) { return mode == CaptureWindow || mode == RecordWindow; }
@@ -50,6 +54,7 @@ NWScreenDialog::NWScreenDialog(MyFrame* parent)
     // exactly where it is put, over the whole screen.
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize, wxSTAY_ON_TOP | wxBORDER_NONE,
                "dialog"),
+      box(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
       placementTimer(this, kPlacementTimerId),
       caretTimer(this, kCaretTimerId) {
   liveScreenDialog = this;
@@ -91,13 +96,13 @@ void NWScreenDialog::BuildChildren() {
   canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
   canvas->Bind(wxEVT_PAINT, &NWScreenDialog::OnPaint, this);
   canvas->Bind(wxEVT_KEY_DOWN, &NWScreenDialog::OnKeyDown, this);
+  canvas->Bind(wxEVT_CHAR, &NWScreenDialog::OnChar, this);
   for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
     canvas->Bind(type, &NWScreenDialog::OnMouse, this);
 
   toolbar = new nwToolbar(this);
-  tool = ToolNone;
   colourPicker = new nwColorSniffDialog(this);
   fontPicker = new nwFontSniffDialog(this);
   colourPicker->SetAnchor(toolbar);
@@ -109,18 +114,19 @@ void NWScreenDialog::BuildChildren() {
 }
 
 // Keys typed while a picker or the toolbar has the focus still reach the
-// overlay (Escape, text entry); the others go on to the focused control.
+// overlay (Escape, shortcuts, text entry); the others go on to the focused
+// control.
 void NWScreenDialog::ForwardKeysOf(wxWindow* window) {
   window->Bind(wxEVT_KEY_DOWN, &NWScreenDialog::OnKeyDown, this);
+  window->Bind(wxEVT_CHAR, &NWScreenDialog::OnChar, this);
   for (wxWindow* child : window->GetChildren()) ForwardKeysOf(child);
 }
 
 void NWScreenDialog::SetMode(int newMode) {
   mode = newMode;
   if (mode != CaptureScreen && mode != StartupPass) return;
-  chosen = true;
-  selection = wxRect(wxPoint(0, 0), GetSize());
-  commitPending = true;
+  state = OverlayState::Chosen;
+  box.Set(wxRect(wxPoint(0, 0), GetSize()));
   canvas->Refresh();
   placementTimer.Start(kPlacementPeriodMs);
 }
@@ -132,6 +138,8 @@ void NWScreenDialog::CloseOverlay() {
   else Hide();
 }
 
+// Builds the picture under everything: the dimmed screen, or the bright one
+// when the whole screen is the snapshot.
 void NWScreenDialog::RestoreWorkingBitmap() {
   // Made straight in the toolkit's drawing format: a bitmap made from the
   // image would be converted again, into fresh memory, on the first paint.
@@ -147,43 +155,108 @@ wxBitmap& NWScreenDialog::BrightBitmap() {
   return brightBitmap;
 }
 
+bool NWScreenDialog::CanAdjust() const { return mode == CaptureRegion || mode == CaptureWindow; }
+
 void NWScreenDialog::PlaceToolbar() {
-  toolbar->Move(ToolbarUnderSelection(selection, toolbar->GetSize()) - clientOrigin);
+  wxPoint at = mode == CaptureScreen ? ToolbarAtScreenCorner(ScreenW(), ScreenH(), toolbar->GetSize())
+                                     : ToolbarNearSelection(box.Rect(), toolbar->GetSize(), ScreenW(), ScreenH());
+  toolbar->Move(at - clientOrigin);
   toolbar->Show();
   toolbar->Raise();
+  // Pickers open on the toolbar's side away from the selection.
+  const bool toolbarAbove = mode != CaptureScreen && at.y + toolbar->GetSize().y <= box.Rect().y;
+  colourPicker->SetOpensAbove(toolbarAbove);
+  fontPicker->SetOpensAbove(toolbarAbove);
+  // An open picker follows the toolbar it hangs from.
+  if (tool) {
+    nwSniffDialog* picker = PickerOf(*tool);
+    if (picker && picker->IsPickerShown()) ShowPickerOf(*tool, true);
+  }
 }
 
 // ---- keyboard and timers ----
 
 void NWScreenDialog::OnKeyDown(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_ESCAPE) {
     CloseOverlay();
     return;
   }
-  if (!textEntryActive) {
+  if (state == OverlayState::Typing) {
+    if (event.ControlDown() && !event.AltDown()) {
+      // Outputs and undo take the text as typed so far.
+      CommitText();
+      if (HandleShortcut(event)) return;
+      event.Skip();
+      return;
+    }
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_BACK) {
+      if (ApplyTextKey(draft.text, key, 0) == TextKeyResult::Commit) CommitText();
+      else canvas->Refresh();
+      return;
+    }
+    // The character event that follows carries what the layout made of it.
     event.Skip();
     return;
   }
-  switch (ApplyTextKey(text, event.GetKeyCode(), event.ShiftDown())) {
-    case TextKeyResult::Commit:
-      commitPending = true;
-      caretTimer.Stop();
-      canvas->Refresh();
-      textEntryActive = false;
-      break;
-    case TextKeyResult::Changed:
-      canvas->Refresh();
-      break;
-    case TextKeyResult::Ignored:
-      break;
+  // The font size box keeps its own keys, apart from Escape above.
+  for (wxWindow* w = wxWindow::FindFocus(); w && w != this; w = w->GetParent())
+    if (wxDynamicCast(w, wxComboBox)) {
+      event.Skip();
+      return;
+    }
+  if (!HandleShortcut(event)) event.Skip();
+}
+
+bool NWScreenDialog::HandleShortcut(const wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  const bool chosen = IsChosen();
+  if (event.ControlDown() && !event.AltDown()) {
+    switch (key) {
+      case 'Z': event.ShiftDown() ? Redo() : Undo(); return true;
+      case 'Y': Redo(); return true;
+      case 'C': if (chosen && mode != StartupPass) CopyToClipboard(); return true;
+      case 'S': if (chosen && mode != StartupPass) SaveSnapshot(false); return true;
+      default: return false;
+    }
   }
+  if (event.AltDown() || event.MetaDown() || state != OverlayState::Chosen) return false;
+  if (CanAdjust()) {
+    const int step = event.ShiftDown() ? kShiftNudgeStep : kNudgeStep;
+    int dx = 0, dy = 0;
+    switch (key) {
+      case WXK_LEFT: case WXK_NUMPAD_LEFT: dx = -step; break;
+      case WXK_RIGHT: case WXK_NUMPAD_RIGHT: dx = step; break;
+      case WXK_UP: case WXK_NUMPAD_UP: dy = -step; break;
+      case WXK_DOWN: case WXK_NUMPAD_DOWN: dy = step; break;
+      default: break;
+    }
+    if (dx || dy) {
+      box.Nudge(dx, dy);
+      SelectionChanged();
+      return true;
+    }
+  }
+  if (event.ShiftDown() || mode == StartupPass) return false;
+  if (std::optional<AnnotationKind> kind = ToolOfShortcut(key)) {
+    ChooseTool(*kind);
+    return true;
+  }
+  return false;
+}
+
+void NWScreenDialog::OnChar(wxKeyEvent& event) {
+  if (state != OverlayState::Typing) {
+    event.Skip();
+    return;
+  }
+  if (ApplyTextKey(draft.text, event.GetKeyCode(), event.GetUnicodeKey()) == TextKeyResult::Changed)
+    canvas->Refresh();
 }
 
 void NWScreenDialog::OnPlacementTimer(wxTimerEvent&) {
   if (mode == CaptureScreen) {
-    toolbar->Move(ToolbarAtScreenCorner(ScreenW(), ScreenH(), toolbar->GetSize()) - clientOrigin);
-    toolbar->Show();
-    toolbar->Raise();
+    PlaceToolbar();
     placementTimer.Stop();
   } else if (mode == StartupPass) {
     placementTimer.Stop();
@@ -206,31 +279,55 @@ void NWScreenDialog::OnMouse(wxMouseEvent& event) {
     return;
   }
   if (event.LeftDown() && !canvas->HasFocus()) canvas->SetFocus();
-  if (chosen) {
-    if (annotating) HandleToolMouse(event, at);
-    else if (mode == CaptureRegion || mode == CaptureWindow) HandleMoving(event, at);
-    return;
+  switch (state) {
+    case OverlayState::Choosing:
+      if (IsRegionMode(mode)) HandleRegionDrag(event, at);
+      else if (IsWindowMode(mode)) HandleWindowTracking(event);
+      break;
+    case OverlayState::Chosen:
+      if (event.LeftDown()) {
+        HandleChosenPress(at);
+      } else if (event.Moving() && CanAdjust()) {
+        // The pointer shows what a press would take hold of.
+        static const wxStockCursor kCursors[] = {
+            wxCURSOR_ARROW,    wxCURSOR_SIZING,   wxCURSOR_SIZEWE,   wxCURSOR_SIZEWE,   wxCURSOR_SIZENS,
+            wxCURSOR_SIZENS,   wxCURSOR_SIZENWSE, wxCURSOR_SIZENESW, wxCURSOR_SIZENESW, wxCURSOR_SIZENWSE};
+        SelectionGrip grip = box.GripAt(at);
+        if (tool && grip == SelectionGrip::Inside) grip = SelectionGrip::None;
+        canvas->SetCursor(wxCursor(kCursors[static_cast<int>(grip)]));
+      }
+      break;
+    case OverlayState::Moving:
+    case OverlayState::Resizing:
+      HandleAdjusting(event, at);
+      break;
+    case OverlayState::Drawing:
+      HandleDrawing(event, at);
+      break;
+    case OverlayState::Typing:
+      // A press elsewhere ends the text; it does not start another.
+      if (event.LeftDown()) CommitText();
+      break;
   }
-  if (IsRegionMode(mode)) HandleRegionDrag(event, at);
-  else if (IsWindowMode(mode)) HandleWindowTracking(event);
 }
 
 void NWScreenDialog::HandleRegionDrag(const wxMouseEvent& event, wxPoint at) {
   if (event.LeftDown()) {
-    selection = wxRect(at.x, at.y, 0, 0);
-    selecting = true;
+    regionDragFrom = at;
+    box.Set(wxRect(at.x, at.y, 0, 0));
     canvas->Refresh();
-  } else if (event.Dragging()) {
-    selection.width = at.x - selection.x;
-    selection.height = at.y - selection.y;
-    if (selecting) canvas->Refresh();
-  } else if (event.LeftUp() && selecting) {
+  } else if (event.Dragging() && regionDragFrom) {
+    box.Set(NormaliseRect(wxRect(regionDragFrom->x, regionDragFrom->y, at.x - regionDragFrom->x,
+                                 at.y - regionDragFrom->y)));
+    canvas->Refresh();
+  } else if (event.LeftUp() && regionDragFrom) {
     // A release without a press on the overlay (the button was already down
     // when it opened) chooses nothing.
-    selecting = false;
-    chosen = true;
-    commitPending = true;
-    selection = ClampToScreen(NormaliseRect(selection), ScreenW(), ScreenH());
+    box.Set(ClampToScreen(NormaliseRect(wxRect(regionDragFrom->x, regionDragFrom->y, at.x - regionDragFrom->x,
+                                               at.y - regionDragFrom->y)),
+                          ScreenW(), ScreenH()));
+    regionDragFrom.reset();
+    state = OverlayState::Chosen;
     canvas->Refresh();
     if (mode == RecordRegion) {
       HandOverRecording(false);
@@ -243,13 +340,10 @@ void NWScreenDialog::HandleRegionDrag(const wxMouseEvent& event, wxPoint at) {
 
 void NWScreenDialog::HandleWindowTracking(const wxMouseEvent& event) {
   if (event.Moving()) {
-    selecting = true;
     PickWindowUnderPointer();
     canvas->Refresh();
   } else if (event.LeftDown()) {
-    selecting = false;
-    chosen = true;
-    commitPending = true;
+    state = OverlayState::Chosen;
     canvas->Refresh();
     if (mode == RecordWindow) {
       HandOverRecording(true);
@@ -272,7 +366,7 @@ void NWScreenDialog::PickWindowUnderPointer() {
 
 void NWScreenDialog::SetPickedWindow(platform::WindowId window, const platform::Rect& frame) {
   pickedWindow = window;
-  selection = SelectionOfWindow(frame, ScreenW(), ScreenH());
+  box.Set(SelectionOfWindow(frame, ScreenW(), ScreenH()));
   canvas->Refresh();
 }
 
@@ -280,120 +374,174 @@ void NWScreenDialog::HandOverRecording(bool withWindow) {
   NWTaskBarIcon* tray = GetTrayObject();
   CloseOverlay();
   if (!tray) return;
+  const wxRect selection = box.Rect();
   tray->SetSourceRect(selection.x, selection.y, selection.width, selection.height);
   if (withWindow) tray->SetSourceWindow(pickedWindow);
   tray->ShowStartDialog(this);
 }
 
-void NWScreenDialog::HandleMoving(const wxMouseEvent& event, wxPoint at) {
-  if (event.LeftDown() && selection.Contains(at)) {
-    moveAnchor = at;
-    RestoreWorkingBitmap();
-    moving = true;
-  } else if (event.Dragging() && moving) {
-    selection.x += at.x - moveAnchor.x;
-    selection.y += at.y - moveAnchor.y;
-    moveAnchor = at;
+// A press on a chosen selection: its handles resize it whatever the tool;
+// otherwise the tool starts a mark, and without a tool the inside moves it.
+void NWScreenDialog::HandleChosenPress(wxPoint at) {
+  const SelectionGrip grip = CanAdjust() ? box.GripAt(at) : SelectionGrip::None;
+  if (grip != SelectionGrip::None && grip != SelectionGrip::Inside) {
+    box.BeginDrag(grip, at);
+    state = OverlayState::Resizing;
+    return;
+  }
+  if (tool) {
+    const AnnotationTool& t = ToolOf(*tool);
+    draft = t.Start(at, StyleOf(*tool));
+    switch (t.Input()) {
+      case ToolInput::Click:
+        draft.text = wxString::Format("%d", marks.NextStepNumber());
+        marks.Add(draft);
+        break;
+      case ToolInput::Typing:
+        state = OverlayState::Typing;
+        caretVisible = true;
+        caretTimer.Start(kCaretPeriodMs);
+        break;
+      case ToolInput::Drag:
+      case ToolInput::Stroke:
+        state = OverlayState::Drawing;
+        break;
+    }
     canvas->Refresh();
-    PlaceToolbar();
+    return;
+  }
+  if (grip == SelectionGrip::Inside) {
+    box.BeginDrag(grip, at);
+    state = OverlayState::Moving;
+  }
+}
+
+void NWScreenDialog::HandleAdjusting(const wxMouseEvent& event, wxPoint at) {
+  if (event.Dragging()) {
+    box.DragTo(at);
+    SelectionChanged();
   } else if (event.LeftUp()) {
-    moving = false;
-    commitPending = true;
+    state = OverlayState::Chosen;
     canvas->Refresh();
   }
 }
 
-void NWScreenDialog::HandleToolMouse(const wxMouseEvent& event, wxPoint at) {
-  if (!toolObject) return;
-  if (toolObject->TakesText()) {
-    if (!event.LeftDown()) return;
-    if (textEntryActive) {
-      commitPending = true;
-      textEntryActive = false;
-      caretTimer.Stop();
-      canvas->Refresh();
-    } else {
-      textOrigin = at;
-      text.clear();
-      textEntryActive = true;
-      shapeInProgress = true;
-      caretTimer.Start(kCaretPeriodMs);
-    }
-    return;
-  }
-  if (event.LeftDown()) {
-    shape = wxRect(at.x, at.y, 0, 0);
-    shapeInProgress = true;
+void NWScreenDialog::HandleDrawing(const wxMouseEvent& event, wxPoint at) {
+  if (!tool) return;
+  const AnnotationTool& t = ToolOf(*tool);
+  if (event.Dragging()) {
+    t.Extend(draft, at);
     canvas->Refresh();
-  } else if (event.Dragging()) {
-    shape.width = at.x - shape.x;
-    shape.height = at.y - shape.y;
-    if (shapeInProgress) canvas->Refresh();
-  } else if (event.LeftUp() && shapeInProgress) {
-    shapeInProgress = false;
-    commitPending = true;
-    annotated = true;
+  } else if (event.LeftUp()) {
+    state = OverlayState::Chosen;
+    if (t.Keeps(draft)) marks.Add(draft);
     canvas->Refresh();
   }
+}
+
+void NWScreenDialog::SelectionChanged() {
+  canvas->Refresh();
+  PlaceToolbar();
+}
+
+void NWScreenDialog::CommitText() {
+  if (state != OverlayState::Typing) return;
+  caretTimer.Stop();
+  state = OverlayState::Chosen;
+  draft.colour = fontPicker->GetColour();
+  draft.size = fontPicker->GetFontSize();
+  if (ToolOf(AnnotationKind::Text).Keeps(draft)) marks.Add(draft);
+  canvas->Refresh();
+}
+
+void NWScreenDialog::Undo() {
+  CommitText();
+  if (state == OverlayState::Chosen && marks.Undo()) canvas->Refresh();
+}
+
+void NWScreenDialog::Redo() {
+  CommitText();
+  if (state == OverlayState::Chosen && marks.Redo()) canvas->Refresh();
 }
 
 // ---- toolbar commands ----
 
-void NWScreenDialog::OnToolCommand(int id) {
-  switch (id) {
-    case ToolClear:
-      tool = ToolClear;
-      toolObject.reset();
-      RestoreWorkingBitmap();
-      annotating = shapeInProgress = annotated = chosen = selecting = moving = false;
-      textEntryActive = commitPending = false;
-      caretTimer.Stop();
-      text.clear();
-      if (mode == CaptureScreen) {
-        chosen = true;
-        selection = wxRect(wxPoint(0, 0), GetSize());
-        commitPending = true;
-      }
-      canvas->Refresh();
-      if (mode != CaptureScreen) {
-        toolbar->Hide();
-        colourPicker->ShowAt(false, 0);
-        fontPicker->ShowAt(false, 0);
-      }
-      canvas->SetFocus();
-      break;
-    case ToolLine:
-    case ToolRectangle:
-    case ToolEllipse:
-    case ToolArrow:
-    case ToolText:
-      ChooseTool(id);
-      break;
-    case 6: SaveSnapshot(true); break;
-    case 7: CopyToClipboard(); break;
-    case 8: SaveSnapshot(false); break;
-    case 9: CloseOverlay(); break;
+void NWScreenDialog::OnToolCommand(ToolbarButton button) {
+  if (std::optional<AnnotationKind> kind = ToolOfButton(button)) {
+    ChooseTool(*kind);
+    return;
+  }
+  switch (button) {
+    case ToolbarButton::Clear: ClearMarks(); break;
+    case ToolbarButton::Painter: SaveSnapshot(true); break;
+    case ToolbarButton::Copy: CopyToClipboard(); break;
+    case ToolbarButton::Save: SaveSnapshot(false); break;
+    case ToolbarButton::Close: CloseOverlay(); break;
     default: break;
   }
 }
 
-void NWScreenDialog::ChooseTool(int id) {
-  nwSniffDialog* own = id == ToolText ? static_cast<nwSniffDialog*>(fontPicker) : colourPicker;
-  nwSniffDialog* other = id == ToolText ? static_cast<nwSniffDialog*>(colourPicker) : fontPicker;
-  // Pickers open under the button that chose the tool; with 25-pixel
-  // buttons that is 25 pixels per identifier.
-  int offset = toolbar->ButtonOffset(id);
-  if (offset <= 0) offset = kColourPickerStep * id;
-  if (tool != id) {
-    tool = id;
-    toolObject = MakeAnnotationTool(id);
-    shape = wxRect();
-    annotating = true;
-    own->ShowAt(true, offset);
-    other->ShowAt(false, 0);
-  } else {
-    own->ShowAt(!own->IsPickerShown(), own->IsPickerShown() ? 0 : offset);
+// Clear takes every mark away as one step that undo brings back. With no
+// marks left to take away it lets the user choose another region or window.
+void NWScreenDialog::ClearMarks() {
+  if (state == OverlayState::Typing) {
+    caretTimer.Stop();
+    state = OverlayState::Chosen;
   }
+  tool.reset();
+  colourPicker->ShowAt(false, 0);
+  fontPicker->ShowAt(false, 0);
+  if (!marks.Clear() && CanAdjust()) BackToChoosing();
+  canvas->Refresh();
+  canvas->SetFocus();
+}
+
+void NWScreenDialog::BackToChoosing() {
+  state = OverlayState::Choosing;
+  regionDragFrom.reset();
+  box.Set(wxRect());
+  pickedWindow = 0;
+  toolbar->Hide();
+  canvas->SetCursor(wxNullCursor);
+}
+
+ToolStyle NWScreenDialog::StyleOf(AnnotationKind kind) const {
+  ToolStyle style;
+  if (kind == AnnotationKind::Text) {
+    style.colour = fontPicker->GetColour();
+    style.size = fontPicker->GetFontSize();
+  } else {
+    style.colour = colourPicker->GetColour();
+    style.size = 2;
+  }
+  return style;
+}
+
+// Text takes its look from the font picker, pixelate from nothing, the
+// other tools from the colour picker.
+nwSniffDialog* NWScreenDialog::PickerOf(AnnotationKind kind) const {
+  if (kind == AnnotationKind::Text) return fontPicker;
+  if (kind == AnnotationKind::Pixelate) return nullptr;
+  return colourPicker;
+}
+
+void NWScreenDialog::ShowPickerOf(AnnotationKind kind, bool show) {
+  nwSniffDialog* picker = PickerOf(kind);
+  if (picker) picker->ShowAt(show, show ? toolbar->ButtonOffset(ButtonOfTool(kind)) : 0);
+}
+
+void NWScreenDialog::ChooseTool(AnnotationKind kind) {
+  if (!IsChosen()) return;
+  CommitText();
+  if (tool != kind) {
+    tool = kind;
+    for (nwSniffDialog* p : {static_cast<nwSniffDialog*>(colourPicker), static_cast<nwSniffDialog*>(fontPicker)})
+      if (p != PickerOf(kind)) p->ShowAt(false, 0);
+    ShowPickerOf(kind, true);
+  } else if (nwSniffDialog* own = PickerOf(kind)) {
+    ShowPickerOf(kind, !own->IsPickerShown());
+  }
+  canvas->SetCursor(wxNullCursor);
   canvas->SetFocus();
 }
 
@@ -407,32 +555,28 @@ void NWScreenDialog::OnPaint(wxPaintEvent&) {
 }
 
 void NWScreenDialog::Compose(wxDC& target) {
-  const bool frame = !annotated && !shapeInProgress && !textEntryActive && (selecting || commitPending || moving);
-  const bool annotation = toolObject && (shapeInProgress || commitPending || textEntryActive);
-  if (!frame && !annotation) {
+  const bool framed = IsRegionMode(mode) || IsWindowMode(mode);
+  const bool frame = framed && (state != OverlayState::Choosing || regionDragFrom || pickedWindow);
+  const bool drawn = !marks.Empty() || state == OverlayState::Drawing || state == OverlayState::Typing;
+  if (!frame && !drawn) {
     target.DrawBitmap(workingBitmap, -clientOrigin.x, -clientOrigin.y);
-    commitPending = false;
     return;
   }
-  wxBitmap* drawn = &workingBitmap;
-  if (!commitPending) {
-    if (!scratchBitmap.IsOk() || scratchBitmap.GetSize() != workingBitmap.GetSize())
-      scratchBitmap = wxBitmap(workingBitmap.GetWidth(), workingBitmap.GetHeight(), 24);
-    drawn = &scratchBitmap;
-  }
+  if (!scratchBitmap.IsOk() || scratchBitmap.GetSize() != workingBitmap.GetSize())
+    scratchBitmap = wxBitmap(workingBitmap.GetWidth(), workingBitmap.GetHeight(), 24);
   {
-    wxMemoryDC dc(*drawn);
-    if (drawn == &scratchBitmap) dc.DrawBitmap(workingBitmap, 0, 0);
+    wxMemoryDC dc(scratchBitmap);
+    dc.DrawBitmap(workingBitmap, 0, 0);
     if (frame) DrawSelectionFrame(dc);
-    if (annotation) DrawAnnotation(dc);
+    if (drawn) PaintMarks(dc, scratchBitmap, true);
+    if (frame) DrawHandlesAndLabel(dc);
   }
-  target.DrawBitmap(*drawn, -clientOrigin.x, -clientOrigin.y);
-  commitPending = false;
+  target.DrawBitmap(scratchBitmap, -clientOrigin.x, -clientOrigin.y);
 }
 
 void NWScreenDialog::DrawSelectionFrame(wxDC& dc) {
-  wxRect r = NormaliseRect(selection);
-  dc.SetPen(wxPen(wxColour(255, 0, 0), 2, wxPENSTYLE_SOLID));
+  const wxRect r = box.Rect();
+  dc.SetPen(wxPen(kFrameRed, 2, wxPENSTYLE_SOLID));
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawRectangle(r.x - 1, r.y - 1, r.width + 3, r.height + 3);
   wxRect bright = ClampToScreen(r, ScreenW(), ScreenH());
@@ -440,24 +584,51 @@ void NWScreenDialog::DrawSelectionFrame(wxDC& dc) {
     wxMemoryDC source(BrightBitmap());
     dc.Blit(bright.x, bright.y, bright.width, bright.height, &source, bright.x, bright.y);
   }
-  dc.SetTextForeground(wxColour(255, 0, 0));
-  dc.SetBackgroundMode(wxTRANSPARENT);
-  dc.SetFont(*wxNORMAL_FONT);
-  dc.DrawText(wxString::Format("%dx%d", r.width, r.height), r.x - 1, r.y - 20);
 }
 
-void NWScreenDialog::DrawAnnotation(wxDC& dc) {
-  dc.SetPen(wxPen(colourPicker->GetColour(), 2, wxPENSTYLE_SOLID));
-  dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  dc.SetTextForeground(fontPicker->GetColour());
-  AnnotationPaint paint;
-  paint.shape = shape;
-  paint.textOrigin = textOrigin;
-  paint.text = text;
-  paint.fontSize = fontPicker->GetFontSize();
-  paint.textVisible = textEntryActive || commitPending;
-  paint.caretVisible = !commitPending && caretVisible;
-  toolObject->Paint(dc, paint);
+void NWScreenDialog::DrawHandlesAndLabel(wxDC& dc) {
+  const wxRect r = box.Rect();
+  if (CanAdjust() && state != OverlayState::Choosing) {
+    dc.SetPen(wxPen(kFrameRed, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    for (const wxRect& h : box.HandleRects()) dc.DrawRectangle(h);
+  }
+  dc.SetTextForeground(kFrameRed);
+  dc.SetBackgroundMode(wxTRANSPARENT);
+  dc.SetFont(*wxNORMAL_FONT);
+  // Above the selection; inside it when the top of the screen leaves no room.
+  const int labelY = r.y >= 20 ? r.y - 20 : r.y + 6;
+  dc.DrawText(wxString::Format("%dx%d", r.width, r.height), r.x - 1 + (r.y >= 20 ? 0 : 8), labelY);
+}
+
+void NWScreenDialog::PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft) {
+  PaintContext context;
+  // Marks that hide what is under them read it back from the bitmap as drawn
+  // so far; the device context lets go of the bitmap for that moment.
+  context.pictureUnder = [&dc, &bitmap](const wxRect& r) {
+    wxRect inside = r.Intersect(wxRect(bitmap.GetSize()));
+    if (inside.IsEmpty()) return wxImage();
+    dc.SelectObject(wxNullBitmap);
+    wxImage image = bitmap.GetSubBitmap(inside).ConvertToImage();
+    dc.SelectObject(bitmap);
+    if (inside != r) {
+      // The part off the picture stays as it is: pixelate only what exists.
+      wxImage whole(r.width, r.height);
+      whole.Paste(image, inside.x - r.x, inside.y - r.y);
+      return whole;
+    }
+    return image;
+  };
+  PaintAnnotations(dc, marks.Items(), context);
+  if (!withDraft) return;
+  if (state == OverlayState::Typing) {
+    draft.colour = fontPicker->GetColour();
+    draft.size = fontPicker->GetFontSize();
+    context.caretVisible = caretVisible;
+    ToolOf(draft.kind).Paint(dc, draft, context);
+  } else if (state == OverlayState::Drawing) {
+    ToolOf(draft.kind).Paint(dc, draft, context);
+  }
 }
 
 // ---- the overlay protocol ----

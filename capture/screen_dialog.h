@@ -1,10 +1,17 @@
 // The full-screen selection overlay: it freezes the screen, shows it dimmed,
 // and lets the user choose the whole screen, a dragged rectangle or a window.
-// Snapshots are then marked up and sent out from here; recordings hand the
-// chosen rectangle (and window) to the tray object.
+// Snapshots are then adjusted, marked up and sent out from here; recordings
+// hand the chosen rectangle (and window) to the tray object.
+//
+// Marks are objects in an annotation list, drawn over the frozen picture on
+// every paint and flattened into a picture only for output, so that they
+// can be undone and redone.
 #pragma once
 
+#include "capture/annotation_list.h"
 #include "capture/annotation_tools.h"
+#include "capture/selection_box.h"
+#include "capture/toolbar.h"
 #include "platform/screen.h"
 
 #include <wx/bitmap.h>
@@ -14,13 +21,24 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
 class MyFrame;
-class nwToolbar;
+class wxMemoryDC;
 class nwColorSniffDialog;
 class nwFontSniffDialog;
+class nwSniffDialog;
+
+// What the overlay is doing; exactly one at a time.
+enum class OverlayState {
+  Choosing,  // nothing chosen yet: a region is dragged or a window tracked
+  Chosen,    // a selection is fixed; tools and outputs wait for the user
+  Moving,    // the selection is dragged by its inside
+  Resizing,  // the selection is dragged by a handle
+  Drawing,   // a mark is being dragged
+  Typing,    // the text tool takes keys
+};
 
 class NWScreenDialog : public wxDialog {
  public:
@@ -31,16 +49,15 @@ class NWScreenDialog : public wxDialog {
   void SetMode(int mode);
   // Ends the modal loop (code 4), or hides the overlay when it is not modal.
   void CloseOverlay();
-  // A toolbar button (0 clear, 1-5 tools, 6 painter, 7 copy, 8 save, 9 close).
-  void OnToolCommand(int id);
+  void OnToolCommand(ToolbarButton button);
   void CopyToClipboard();
   void SaveSnapshot(bool openInPainter);
   void RestoreWorkingBitmap();
   void PlaceToolbar();
 
   int GetMode() const { return mode; }
-  wxRect GetSelection() const { return selection; }
-  bool IsChosen() const { return chosen; }
+  wxRect GetSelection() const { return box.Rect(); }
+  bool IsChosen() const { return state != OverlayState::Choosing; }
   const std::vector<uint8_t>& GetDimPixels() const { return dimPixels; }
   int GetPaintCount() const { return paintCount; }
 
@@ -50,6 +67,8 @@ class NWScreenDialog : public wxDialog {
   void ForwardKeysOf(wxWindow* window);
 
   void OnKeyDown(wxKeyEvent& event);
+  void OnChar(wxKeyEvent& event);
+  bool HandleShortcut(const wxKeyEvent& event);
   void OnPaint(wxPaintEvent& event);
   void OnEraseBackground(wxEraseEvent&) {}
   void OnMouse(wxMouseEvent& event);
@@ -58,48 +77,56 @@ class NWScreenDialog : public wxDialog {
 
   void HandleRegionDrag(const wxMouseEvent& event, wxPoint at);
   void HandleWindowTracking(const wxMouseEvent& event);
-  void HandleMoving(const wxMouseEvent& event, wxPoint at);
-  void HandleToolMouse(const wxMouseEvent& event, wxPoint at);
+  void HandleChosenPress(wxPoint at);
+  void HandleAdjusting(const wxMouseEvent& event, wxPoint at);
+  void HandleDrawing(const wxMouseEvent& event, wxPoint at);
   void PickWindowUnderPointer();
   void SetPickedWindow(platform::WindowId window, const platform::Rect& frame);
   void HandOverRecording(bool withWindow);
-  void ChooseTool(int id);
+  void ChooseTool(AnnotationKind kind);
+  void ClearMarks();
+  void BackToChoosing();
+  void CommitText();
+  void Undo();
+  void Redo();
+  void SelectionChanged();
+  // Whether the chosen selection may be moved and resized (the region and
+  // window snapshots; the whole screen is the whole screen).
+  bool CanAdjust() const;
+  ToolStyle StyleOf(AnnotationKind kind) const;
+  nwSniffDialog* PickerOf(AnnotationKind kind) const;
+  void ShowPickerOf(AnnotationKind kind, bool show);
 
   void Compose(wxDC& target);
   void DrawSelectionFrame(wxDC& dc);
-  void DrawAnnotation(wxDC& dc);
+  void DrawHandlesAndLabel(wxDC& dc);
+  // Draws the marks (and the one in progress, when `withDraft`) on the
+  // bitmap selected into `dc`.
+  void PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft);
   wxBitmap& BrightBitmap();
   wxBitmap OutputPicture();
-  bool WriteSnapshotFile(const wxBitmap& picture, const wxString& path);
+  bool WriteSnapshotFile(const wxBitmap& picture, const wxString& path, bool png);
 
   int ScreenW() const;
   int ScreenH() const;
 
   int mode = 1;
-  wxRect selection;
-  wxPoint moveAnchor;
-  bool moving = false;
-  bool selecting = false;
-  bool chosen = false;
-  wxPoint textOrigin;
+  OverlayState state = OverlayState::Choosing;
+  SelectionBox box;
+  // Where the region drag started, while one runs.
+  std::optional<wxPoint> regionDragFrom;
   std::vector<uint8_t> brightPixels;  // RGB, top row first, no padding
   std::vector<uint8_t> dimPixels;
   wxImage dimImage, brightImage;
-  wxBitmap workingBitmap;
+  wxBitmap workingBitmap;     // what lies under everything: the dimmed (or bright) screen
   wxBitmap scratchBitmap;     // what one composition draws on and throws away
   wxBitmap brightBitmap;      // made when the bright picture is first drawn
-  bool commitPending = false;
-  bool annotating = false;
-  bool shapeInProgress = false;
-  bool annotated = false;
-  int tool = ToolNone;
-  std::unique_ptr<AnnotationTool> toolObject;
-  wxRect shape;
+  AnnotationList marks;
+  std::optional<AnnotationKind> tool;
+  Annotation draft;           // the mark being drawn or typed
   platform::WindowId pickedWindow = 0;
   wxTimer placementTimer;
   wxTimer caretTimer;
-  bool textEntryActive = false;
-  wxString text;
   bool caretVisible = false;
 
   // The window that draws, takes the pointer and holds the keyboard focus:

@@ -3,9 +3,15 @@
 #include "platform/desktop.h"
 
 wxString SnapshotFileName(const wxString& folder, const wxString& timestamp,
-                          const std::function<bool(const wxString&)>& exists) {
+                          const std::function<bool(const wxString&)>& exists, const wxString& extension) {
   const wxString stem = folder + platform::PathSeparator() + "Snapshot - " + timestamp;
-  wxString name = stem + ".bmp";
-  for (int n = 2; exists(name) && n < 10000; ++n) name = wxString::Format("%s (%d).bmp", stem, n);
+  wxString name = stem + "." + extension;
+  for (int n = 2; exists(name) && n < 10000; ++n) name = wxString::Format("%s (%d).%s", stem, n, extension);
   return name;
 }
+
+SnapshotFormat SnapshotFormatOf(const wxString& stored) {
+  return stored.CmpNoCase("png") == 0 ? SnapshotFormat::Png : SnapshotFormat::Bmp;
+}
+
+wxString SnapshotExtension(SnapshotFormat format) { return format == SnapshotFormat::Png ? "png" : "bmp"; }

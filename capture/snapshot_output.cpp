@@ -1,5 +1,6 @@
-// The three ways a snapshot leaves the overlay: the clipboard, a bitmap file
-// in the snapshot folder, and such a file opened in the paint program.
+// The three ways a snapshot leaves the overlay: the clipboard, a picture
+// file (bitmap or PNG, as the preferences say) in the snapshot folder, and a
+// bitmap file opened in the paint program.
 #include "capture/snapshot_name.h"
 
 #include "capture/capture_geometry.h"
@@ -12,17 +13,27 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/dcmemory.h>
 #include <wx/log.h>
 
+// The marks are flattened here, and only here: over the bright picture,
+// then cut to the selection (the whole screen in CaptureScreen).
 wxBitmap NWScreenDialog::OutputPicture() {
-  if (mode == CaptureScreen) return workingBitmap.GetSubBitmap(wxRect(wxPoint(0, 0), workingBitmap.GetSize()));
-  wxRect r = ClampToScreen(selection, workingBitmap.GetWidth(), workingBitmap.GetHeight());
+  CommitText();
+  wxBitmap flat(brightImage);
+  if (!flat.IsOk()) return wxNullBitmap;
+  {
+    wxMemoryDC dc(flat);
+    PaintMarks(dc, flat, false);
+  }
+  if (mode == CaptureScreen) return flat;
+  wxRect r = ClampToScreen(box.Rect(), flat.GetWidth(), flat.GetHeight());
   if (r.IsEmpty()) return wxNullBitmap;
-  return workingBitmap.GetSubBitmap(r);
+  return flat.GetSubBitmap(r);
 }
 
 void NWScreenDialog::CopyToClipboard() {
-  if (!chosen || !workingBitmap.IsOk()) return;
+  if (!IsChosen()) return;
   if (!wxTheClipboard->Open()) return;  // busy: the user may try again
   wxBitmap picture = OutputPicture();
   // The clipboard owns the data object and offers it (as image/png among
@@ -32,18 +43,22 @@ void NWScreenDialog::CopyToClipboard() {
   CloseOverlay();
 }
 
-bool NWScreenDialog::WriteSnapshotFile(const wxBitmap& picture, const wxString& path) {
+bool NWScreenDialog::WriteSnapshotFile(const wxBitmap& picture, const wxString& path, bool png) {
   wxLogNull quiet;  // the failure is told once, below, not by the toolkit's log too
-  return picture.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_BMP);
+  return picture.ConvertToImage().SaveFile(path, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP);
 }
 
 void NWScreenDialog::SaveSnapshot(bool openInPainter) {
-  if (!chosen || !workingBitmap.IsOk()) return;
+  if (!IsChosen()) return;
   wxBitmap picture = OutputPicture();
   NWAppPref* prefs = NWAppPref::GetInstance();
-  const wxString path = SnapshotFileName(prefs->GetSnapshotFolder(), MakeTimestamp(), platform::FileExists);
+  // The paint program is always handed a bitmap file, as it always was.
+  const SnapshotFormat format =
+      openInPainter ? SnapshotFormat::Bmp : SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey));
+  const wxString path = SnapshotFileName(prefs->GetSnapshotFolder(), MakeTimestamp(), platform::FileExists,
+                                         SnapshotExtension(format));
   if (!picture.IsOk()) return;
-  if (!WriteSnapshotFile(picture, path)) {
+  if (!WriteSnapshotFile(picture, path, format == SnapshotFormat::Png)) {
     // The overlay stays open so that the user can copy the picture instead.
     ShowMessageBox(wxString::Format(::GetLabel("The snapshot could not be saved as %s."), path), this);
     return;

@@ -3,17 +3,16 @@
 
 #include <wx/string.h>
 
-// The character Shift gives on the key with this code, or 0 for none.
-char ShiftedCharacter(int keyCode);
-
 enum class TextKeyResult { Ignored, Changed, Commit };
 
-// Applies one key-down (toolkit key code, Shift state) to the typed text.
-// Enter commits; Backspace drops the last character; letters come lower-case
-// unless Shift is held; with Shift only the shift table's characters count;
-// other codes below 256 are taken as characters. Codes of 256 and above
-// (arrows, function and modifier keys) never change the text.
-TextKeyResult ApplyTextKey(wxString& text, int keyCode, bool shift);
+// Applies one key press to the typed text: `keyCode` is the toolkit's key
+// code of the key-down, `produced` the character the keyboard layout made
+// of it (the character event's Unicode key; 0 for none). Enter commits;
+// Backspace drops the last character; any other printable character is
+// taken as it was produced, so Shift, AltGr and the layout all count. Keys
+// that produce nothing (arrows, function keys, Ctrl combinations) change
+// nothing.
+TextKeyResult ApplyTextKey(wxString& text, int keyCode, wxUniChar produced);
 
 // The decimal number at the start of `text`; 0 when it starts otherwise.
 int ParseFontSize(const wxString& text);

@@ -7,8 +7,67 @@
 #include <wx/sizer.h>
 
 namespace {
-const char* const kPictureNames[kToolbarButtonCount] = {"clear", "line",    "rectangle", "circle", "arrow",
-                                                        "text",  "painter", "copy",      "save",   "close"};
+struct ButtonInfo {
+  ToolbarButton button;
+  const char* picture;  // theme picture name
+  const char* tip;      // tooltip; a tool's shortcut is added to it
+  const char* keys;     // other keys that do the same, or null
+};
+const ButtonInfo kButtons[kToolbarButtonCount] = {
+    {ToolbarButton::Clear, "clear", "Clear", nullptr},
+    {ToolbarButton::Line, "line", "Line", nullptr},
+    {ToolbarButton::Rectangle, "rectangle", "Rectangle", nullptr},
+    {ToolbarButton::Ellipse, "circle", "Ellipse", nullptr},
+    {ToolbarButton::Arrow, "arrow", "Arrow", nullptr},
+    {ToolbarButton::Text, "text", "Text", nullptr},
+    {ToolbarButton::Highlighter, "highlighter", "Highlighter", nullptr},
+    {ToolbarButton::Pixelate, "pixelate", "Pixelate", nullptr},
+    {ToolbarButton::Steps, "steps", "Numbered steps", nullptr},
+    {ToolbarButton::Painter, "painter", "Open in painter", nullptr},
+    {ToolbarButton::Copy, "copy", "Copy", "Ctrl+C"},
+    {ToolbarButton::Save, "save", "Save", "Ctrl+S"},
+    {ToolbarButton::Close, "close", "Close", "Esc"},
+};
+
+struct ToolKeys {
+  AnnotationKind tool;
+  ToolbarButton button;
+  int key;
+};
+const ToolKeys kTools[] = {
+    {AnnotationKind::Line, ToolbarButton::Line, 'L'},
+    {AnnotationKind::Rectangle, ToolbarButton::Rectangle, 'R'},
+    {AnnotationKind::Ellipse, ToolbarButton::Ellipse, 'E'},
+    {AnnotationKind::Arrow, ToolbarButton::Arrow, 'A'},
+    {AnnotationKind::Text, ToolbarButton::Text, 'T'},
+    {AnnotationKind::Highlighter, ToolbarButton::Highlighter, 'H'},
+    {AnnotationKind::Pixelate, ToolbarButton::Pixelate, 'P'},
+    {AnnotationKind::Step, ToolbarButton::Steps, 'N'},
+};
+}  // namespace
+
+std::optional<AnnotationKind> ToolOfButton(ToolbarButton button) {
+  for (const ToolKeys& t : kTools)
+    if (t.button == button) return t.tool;
+  return std::nullopt;
+}
+
+ToolbarButton ButtonOfTool(AnnotationKind kind) {
+  for (const ToolKeys& t : kTools)
+    if (t.tool == kind) return t.button;
+  return ToolbarButton::Line;
+}
+
+int ShortcutOfTool(AnnotationKind kind) {
+  for (const ToolKeys& t : kTools)
+    if (t.tool == kind) return t.key;
+  return 0;
+}
+
+std::optional<AnnotationKind> ToolOfShortcut(int keyCode) {
+  for (const ToolKeys& t : kTools)
+    if (t.key == keyCode) return t.tool;
+  return std::nullopt;
 }
 
 wxBEGIN_EVENT_TABLE(nwToolbar, wxPanel)
@@ -18,24 +77,31 @@ wxEND_EVENT_TABLE()
 nwToolbar::nwToolbar(NWScreenDialog* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog") {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  for (int id = 0; id < kToolbarButtonCount; ++id) {
+  for (const ButtonInfo& info : kButtons) {
+    const int id = static_cast<int>(info.button);
     // A picture that cannot be loaded leaves the button blank but working.
     wxBitmap picture;
-    picture.LoadFile(GetImagePath(kPictureNames[id]), wxBITMAP_TYPE_PNG);
+    picture.LoadFile(GetImagePath(info.picture), wxBITMAP_TYPE_PNG);
     if (!picture.IsOk()) picture = wxBitmap(25, 25);
     buttons[id] = new wxBitmapButton(this, id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW,
                                      wxDefaultValidator, "button");
+    wxString tip = ::GetLabel(info.tip);
+    std::optional<AnnotationKind> tool = ToolOfButton(info.button);
+    if (tool) tip += wxString::Format(" (%c)", ShortcutOfTool(*tool));
+    else if (info.keys) tip += wxString::Format(" (%s)", info.keys);
+    buttons[id]->SetToolTip(tip);
     row->Add(buttons[id]);
   }
   SetSizerAndFit(row);
   Hide();
 }
 
-int nwToolbar::ButtonOffset(int id) const {
-  if (id < 0 || id >= kToolbarButtonCount) return 0;
-  return buttons[id]->GetPosition().x;
+int nwToolbar::ButtonOffset(ToolbarButton button) const {
+  return buttons[static_cast<int>(button)]->GetPosition().x;
 }
 
 void nwToolbar::OnToolButton(wxCommandEvent& event) {
-  if (liveScreenDialog) liveScreenDialog->OnToolCommand(event.GetId());
+  const int id = event.GetId();
+  if (liveScreenDialog && id >= 0 && id < kToolbarButtonCount)
+    liveScreenDialog->OnToolCommand(static_cast<ToolbarButton>(id));
 }

@@ -35,6 +35,7 @@ const PrefKey kPrefKeys[] = {
     {"MoviePath", PrefKind::EncodedText, PrefDefault::MovieFolder, "", 0},
     {"SnapOutput", PrefKind::EncodedText, PrefDefault::SnapshotFolder, "", 0},
     {"Painter", PrefKind::EncodedText, PrefDefault::Painter, "", 0},
+    {kSnapshotFormatKey, PrefKind::Text, PrefDefault::Fixed, "bmp", 0},
     {"Player", PrefKind::EncodedText, PrefDefault::Player, "", 0},
     {"CurrentMovie", PrefKind::EncodedText, PrefDefault::Fixed, "", 0},
     {"Duration", PrefKind::Text, PrefDefault::Fixed, "00:00:00", 0},

@@ -14,6 +14,8 @@
 
 // The section every preference of the program lives in.
 inline constexpr const char* kPreferencesSection = "Preferences";
+// The file format of saved snapshots: "bmp" (the default) or "png".
+inline constexpr const char* kSnapshotFormatKey = "SnapshotFormat";
 
 enum class PrefKind { Text, EncodedText, Integer };
 

@@ -8,6 +8,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
@@ -23,6 +24,10 @@ enum GeneralButton {
   kMovieBrowse = 4,
   kMovieOpen = 5,
 };
+
+// The snapshot file formats offered, as shown and as stored; the first is
+// the default (and what any other stored text means).
+const char* const kSnapshotFormats[][2] = {{"BMP", "bmp"}, {"PNG", "png"}};
 
 // Programs carry no extension here, so the first entry matches every file
 // (GTK's "*.*" would only match names with a dot).
@@ -89,6 +94,16 @@ void NWGeneralPanel::BuildLayout() {
   snapshotRow->Add(5, 5);
   snapshotRow->Add(snapshotOpen);
   snapshot->Add(snapshotRow);
+  snapshot->Add(8, 8);
+  auto* formatRow = new wxBoxSizer(wxHORIZONTAL);
+  wxArrayString formats;
+  for (const auto& f : kSnapshotFormats) formats.Add(f[0]);
+  snapshotFormatChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, formats, 0,
+                                      wxDefaultValidator, "snapshotFormat");
+  formatRow->Add(label("Snapshot File Format:"), wxSizerFlags().CenterVertical());
+  formatRow->Add(5, 5);
+  formatRow->Add(snapshotFormatChoice);
+  snapshot->Add(formatRow);
   main->Add(snapshot, 0, wxEXPAND | wxALL, 10);
 
   auto* preview = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Preview"));
@@ -128,6 +143,10 @@ void NWGeneralPanel::LoadSettings() {
   movieField->SetInsertionPointEnd();
   snapshotField->ChangeValue(prefs->GetSnapshotFolder());
   snapshotField->SetInsertionPointEnd();
+  const wxString format = prefs->GetPref(kSnapshotFormatKey);
+  snapshotFormatChoice->SetSelection(0);
+  for (size_t i = 0; i < WXSIZEOF(kSnapshotFormats); ++i)
+    if (format.CmpNoCase(kSnapshotFormats[i][1]) == 0) snapshotFormatChoice->SetSelection(static_cast<int>(i));
 }
 
 void NWGeneralPanel::SaveSettings() {
@@ -135,6 +154,8 @@ void NWGeneralPanel::SaveSettings() {
   prefs->SetPref("Painter", painterField->GetValue());
   prefs->SetPref("Player", playerField->GetValue());
   prefs->SetPref("SnapOutput", snapshotField->GetValue());
+  const int format = snapshotFormatChoice->GetSelection();
+  prefs->SetPref(kSnapshotFormatKey, kSnapshotFormats[format >= 0 ? format : 0][1]);
   prefs->SetPref("MoviePath", movieField->GetValue());
   UpdateAutostart(autostartCheck->GetValue(), AutostartPath(), RunningProgramPath(), prefs->GetBaseFolder());
 }

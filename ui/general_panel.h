@@ -1,12 +1,14 @@
 // The General page: external painter and player, snapshot and movie
-// folders, and whether the program starts at log-on. Nothing reaches the
-// preferences or the autostart folder before SaveSettings.
+// folders, the snapshot file format, and whether the program starts at
+// log-on. Nothing reaches the preferences or the autostart folder before
+// SaveSettings.
 #pragma once
 
 #include <wx/panel.h>
 
 class wxButton;
 class wxCheckBox;
+class wxChoice;
 class wxTextCtrl;
 
 class NWGeneralPanel : public wxPanel {
@@ -30,6 +32,7 @@ class NWGeneralPanel : public wxPanel {
   wxTextCtrl* snapshotField = nullptr;
   wxButton* snapshotOpen = nullptr;
   wxButton* snapshotBrowse = nullptr;
+  wxChoice* snapshotFormatChoice = nullptr;
   wxTextCtrl* playerField = nullptr;
   wxButton* playerBrowse = nullptr;
   wxTextCtrl* movieField = nullptr;

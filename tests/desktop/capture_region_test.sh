@@ -1,40 +1,12 @@
 #!/bin/bash
 # "Capture Region" in the real program: a dragged region is saved with its
-# size and the bright, undimmed screen pixels; the line tool draws red into
-# the saved file; a double click puts an image/png of the region on the
-# clipboard; Escape outputs nothing; a save that cannot be written says so
-# and keeps the overlay open.
+# size and the bright, undimmed screen pixels; the toolbar sits right under
+# it; the line tool draws red into the saved file; a double click puts an
+# image/png of the region on the clipboard; Escape outputs nothing; a save
+# that cannot be written says so and keeps the overlay open.
 source "$(dirname "$0")/lib.sh"
 
 ROW_CAPTURE_REGION=2
-
-drag() {  # drag x1 y1 x2 y2, with real motion in between
-  xdotool mousemove "$1" "$2" mousedown 1
-  sleep 0.1
-  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
-  sleep 0.1
-  xdotool mousemove "$3" "$4"
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.5
-}
-
-# Sets TB_X TB_Y TB_W TB_H: the toolbar found as the only thing in the given
-# screen area that differs from the area's corner colour.
-find_toolbar() {  # find_toolbar WxH+X+Y
-  local shot="$WORK/toolbar.png" box
-  import -window root "$shot"
-  box=$(convert "$shot" -crop "$1" +repage -trim -format '%w %h %X %Y' info:)
-  read -r TB_W TB_H TB_X TB_Y <<<"$box"
-  local ox=${1#*+}; local oy=${ox#*+}; ox=${ox%%+*}
-  TB_X=$((ox + ${TB_X#+})); TB_Y=$((oy + ${TB_Y#+}))
-  [ "$TB_W" -gt 100 ] || fail "no toolbar found in $1 (got $box)"
-}
-
-click_tool() {  # click_tool <identifier 0-9>
-  xdotool mousemove $((TB_X + TB_W * (2 * $1 + 1) / 20)) $((TB_Y + TB_H / 2)) click 1
-  sleep 0.5
-}
 
 snapshot_count() { find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' 2>/dev/null | wc -l; }
 
@@ -61,9 +33,13 @@ note "drag and save"
 import -window root "$WORK/before.png"
 start_region_capture
 drag 500 260 800 460
-find_toolbar 900x250+250+465
+find_toolbar 900x250+210+464
 note "toolbar at $TB_X,$TB_Y size ${TB_W}x$TB_H"
-click_tool 8
+# Right under the selection (a 5 px gap for the frame and handles), ending
+# where the selection ends.
+[ "$TB_Y" -eq 465 ] && [ $((TB_X + TB_W)) -eq 800 ] ||
+  fail "the toolbar is at $TB_X,$TB_Y (${TB_W} wide), not right under the selection ending at 800,460"
+click_tool "$BTN_SAVE"
 wait_for 5 sh -c "[ \$(find '$SNAPS' -maxdepth 1 -name 'Snapshot - *.bmp' | wc -l) -eq 1 ]" || { import -window root "$WORK/fail.png"; fail "no snapshot saved"; }
 SNAP=$(find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp')
 [[ "$(basename "$SNAP")" =~ ^Snapshot\ -\ [0-9]{8}\ [0-9]{6}\.bmp$ ]] || fail "bad snapshot name: $SNAP"
@@ -75,11 +51,11 @@ DIFF=$(compare -metric AE "$SNAP" "$WORK/expected.png" null: 2>&1)
 note "line tool draws red into the saved picture"
 start_region_capture
 drag 500 260 800 460
-find_toolbar 900x250+250+465
-click_tool 1          # line
+find_toolbar 900x250+210+464
+click_tool "$BTN_LINE"
 drag 550 300 750 300
 sleep 0.5
-click_tool 8
+click_tool "$BTN_SAVE"
 wait_for 5 sh -c "[ \$(find '$SNAPS' -maxdepth 1 -name 'Snapshot - *.bmp' | wc -l) -eq 2 ]" || fail "no second snapshot"
 SNAP2=$(find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' -newer "$SNAP")
 RED=$(convert "$SNAP2" -fill black +opaque 'rgb(255,0,0)' -fill white -opaque 'rgb(255,0,0)' \
@@ -115,8 +91,8 @@ mv "$SNAPS" "$SNAPS.kept"
 echo "not a folder" >"$SNAPS"
 start_region_capture
 drag 500 260 800 460
-find_toolbar 900x250+250+465
-click_tool 8
+find_toolbar 900x250+210+464
+click_tool "$BTN_SAVE"
 wait_for 5 sh -c 'xdotool search --onlyvisible --name "^Message$"' || fail "no message about the failed save"
 xdotool key Return
 sleep 0.5

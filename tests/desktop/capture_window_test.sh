@@ -86,7 +86,7 @@ TB_X=$((1020 + ${TB_X#+})); TB_Y=$((880 + ${TB_Y#+}))
 note "toolbar at $TB_X,$TB_Y size ${TB_W}x$TB_H"
 [ $((TB_X + TB_W)) -eq 1910 ] || fail "the toolbar ends at x=$((TB_X + TB_W)), not 10 px from the right"
 [ $((TB_Y + TB_H)) -eq 1050 ] || fail "the toolbar ends at y=$((TB_Y + TB_H)), not 30 px from the bottom"
-xdotool mousemove $((TB_X + TB_W * 17 / 20)) $((TB_Y + TB_H / 2)) click 1
+click_tool "$BTN_SAVE"
 wait_for 5 sh -c "ls '$SNAPS' | grep -q '^Snapshot - '" || fail "no snapshot saved"
 SNAP=$(find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp')
 [ "$(identify -format '%wx%h' "$SNAP")" = "1920x1080" ] || fail "the screen snapshot is not 1920x1080"

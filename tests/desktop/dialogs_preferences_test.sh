@@ -21,6 +21,8 @@ cat >"$WORK/config.plist" <<'PLIST'
       <integer>0</integer>
       <key>CaptureScreenHotkey</key>
       <string>Ctrl + 65</string>
+      <key>SnapshotFormat</key>
+      <string>png</string>
     </dict>
   </dict>
 </plist>
@@ -75,7 +77,7 @@ quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 grep -c '<key>' "$WORK/config.plist"
 for kv in "Resolution=1000x500" "MouseOutput=0" "AudioOutput=1" "ProfileName=AVI (MPEG-4 + MP3)" \
-  "ProfileExtension=avi" "CaptureScreenHotkey=Ctrl + 65" "RecordScreenHotkey=None"; do
+  "ProfileExtension=avi" "CaptureScreenHotkey=Ctrl + 65" "RecordScreenHotkey=None" "SnapshotFormat=png"; do
   [ "$(value_of "${kv%%=*}")" = "${kv#*=}" ] || fail "${kv%%=*} is '$(value_of "${kv%%=*}")', expected '${kv#*=}'"
 done
 for key in Painter Player SnapOutput MoviePath Framerate Bitrate; do

@@ -319,3 +319,37 @@ dismiss_message_box() {
   xdotool windowactivate --sync "$BOX" 2>/dev/null
   xdotool key Return
 }
+
+# ---- the snapshot overlay ----
+
+# Buttons of the annotation toolbar, left to right (all equally wide).
+TOOLBAR_BUTTONS=13
+BTN_CLEAR=0; BTN_LINE=1; BTN_TEXT=5; BTN_PAINTER=9; BTN_COPY=10; BTN_SAVE=11; BTN_CLOSE=12
+
+drag() {  # drag x1 y1 x2 y2, with real motion in between
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.1
+  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  sleep 0.1
+  xdotool mousemove "$3" "$4"
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.5
+}
+
+# Sets TB_X TB_Y TB_W TB_H: the toolbar found as the only thing in the given
+# screen area that differs from the area's corner colour.
+find_toolbar() {  # find_toolbar WxH+X+Y
+  local shot="$WORK/toolbar.png" box
+  import -window root "$shot"
+  box=$(convert "$shot" -crop "$1" +repage -trim -format '%w %h %X %Y' info:)
+  read -r TB_W TB_H TB_X TB_Y <<<"$box"
+  local ox=${1#*+}; local oy=${ox#*+}; ox=${ox%%+*}
+  TB_X=$((ox + ${TB_X#+})); TB_Y=$((oy + ${TB_Y#+}))
+  [ "$TB_W" -gt 100 ] || fail "no toolbar found in $1 (got $box)"
+}
+
+click_tool() {  # click_tool <button index, see BTN_*>
+  xdotool mousemove $((TB_X + TB_W * (2 * $1 + 1) / (2 * TOOLBAR_BUTTONS))) $((TB_Y + TB_H / 2)) click 1
+  sleep 0.5
+}

@@ -73,8 +73,23 @@ TEST(CaptureGeometry, WindowSelectionIsItsFrameCutToTheScreen) {
   EXPECT_EQ(SelectionOfWindow(platform::Rect{-20, -5, 400, 300}, W, H), wxRect(0, 0, 400, 300));
 }
 
-TEST(CaptureGeometry, ToolbarPlacements) {
-  EXPECT_EQ(ToolbarUnderSelection(wxRect(100, 100, 400, 300), wxSize(250, 27)), wxPoint(249, 426));
+TEST(CaptureGeometry, ToolbarSitsRightUnderTheSelectionAndStaysOnScreen) {
+  const wxSize bar(325, 27);
+  struct Case { wxRect selection; wxPoint expected; };
+  const Case cases[] = {
+      // right under, right edges aligned, the gap kept for frame and handles
+      {wxRect(100, 100, 400, 300), wxPoint(175, 405)},
+      // no room below: right above
+      {wxRect(100, 700, 400, H - 700), wxPoint(175, 700 - 5 - 27)},
+      // no room below nor above: at the screen's bottom, over the selection
+      {wxRect(0, 10, W, H - 20), wxPoint(W - 325, H - 27)},
+      // narrower than the toolbar at the left edge: not past the left edge
+      {wxRect(0, 100, 50, 50), wxPoint(0, 155)},
+      // ending past the right edge: pulled back on the screen
+      {wxRect(1800, 100, 300, 50), wxPoint(W - 325, 155)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ToolbarNearSelection(c.selection, bar, W, H), c.expected) << c.selection.x << "," << c.selection.y;
   EXPECT_EQ(ToolbarAtScreenCorner(W, H, wxSize(250, 27)), wxPoint(W - 260, H - 57));
 }
 
@@ -87,9 +102,24 @@ TEST(CaptureGeometry, PickerOpensBelowUnlessItWouldEndPastTheBottom) {
       {H - 27 - 49, H - 27 - 49 - 50},  // one pixel past: above the anchor
   };
   for (const Case& c : cases) {
-    wxPoint at = PickerOrigin(wxRect(300, c.anchorY, 250, 27), popup, 75, H);
+    wxPoint at = PickerOrigin(wxRect(300, c.anchorY, 250, 27), popup, 75, W, H);
     EXPECT_EQ(at, wxPoint(375, c.expectedY)) << c.anchorY;
   }
+}
+
+TEST(CaptureGeometry, PickerNeverRunsOffTheRightEdge) {
+  // The whole-screen toolbar sits at the bottom right; the font picker
+  // opens at the text button, which would put its right part off screen.
+  const wxRect toolbar(W - 335, H - 57, 325, 27);
+  EXPECT_EQ(PickerOrigin(toolbar, wxSize(290, 60), 125, W, H), wxPoint(W - 290, H - 57 - 60));
+  EXPECT_EQ(PickerOrigin(wxRect(-40, 0, 325, 27), wxSize(200, 50), 25, W, H), wxPoint(0, 27));
+}
+
+TEST(CaptureGeometry, PickerOfAToolbarAboveTheSelectionOpensAboveIfItCan) {
+  const wxSize popup(200, 50);
+  EXPECT_EQ(PickerOrigin(wxRect(300, 500, 325, 27), popup, 75, W, H, true), wxPoint(375, 450));
+  EXPECT_EQ(PickerOrigin(wxRect(300, 50, 325, 27), popup, 75, W, H, true), wxPoint(375, 0));
+  EXPECT_EQ(PickerOrigin(wxRect(300, 49, 325, 27), popup, 75, W, H, true), wxPoint(375, 76));  // no room above
 }
 
 TEST(CaptureGeometry, ArrowHeadReachesBackAlongTheShaft) {

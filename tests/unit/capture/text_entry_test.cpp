@@ -7,53 +7,44 @@
 
 namespace {
 
+// One key press: its key code and the character the layout produced.
 struct Key {
   int code;
-  bool shift;
+  wxUniChar produced;
 };
 
 wxString Type(std::initializer_list<Key> keys) {
   wxString text;
-  for (const Key& k : keys) ApplyTextKey(text, k.code, k.shift);
+  for (const Key& k : keys) ApplyTextKey(text, k.code, k.produced);
   return text;
 }
 
-TEST(TextEntry, KeysBecomeCharacters) {
-  struct Case { std::initializer_list<Key> keys; const char* expected; };
+Key Char(wchar_t c) { return Key{static_cast<int>(c), wxUniChar(c)}; }
+
+TEST(TextEntry, TheProducedCharacterIsTyped) {
+  struct Case { std::initializer_list<Key> keys; const wchar_t* expected; };
   const Case cases[] = {
-      {{{'A', false}}, "a"},
-      {{{'A', true}}, "A"},
-      {{{'1', true}}, "!"},
-      {{{'1', false}}, "1"},
-      {{{'[', true}}, ""},                 // no shifted character in the table
-      {{{';', true}, {'/', true}}, ":?"},
-      {{{'H', true}, {'I', false}, {8, false}}, "H"},
-      {{{8, false}}, ""},                  // Backspace on nothing
-      {{{'X', false}, {8, false}}, ""},    // fewer than two characters: empty
-      {{{' ', false}}, " "},
-      {{{314, false}, {306, true}, {340, false}}, ""},  // arrows, Shift, F1: nothing
+      // Shifted punctuation: a key-code table dropped "(", ")" and "<".
+      {{Char('A'), Char('('), Char('b'), Char(')'), Char('c'), Char('<'), Char('d'), Char('>')}, L"A(b)c<d>"},
+      {{Char('a'), Char('!'), Char('{'), Char('~'), Char(' ')}, L"a!{~ "},
+      {{Char(0xe9), Char(0x20ac)}, L"\u00e9\u20ac"},                // layout characters: e acute, euro
+      {{Char('H'), Char('i'), {WXK_BACK, 0}}, L"H"},
+      {{{WXK_BACK, 0}}, L""},                                        // Backspace on nothing
+      {{Char('X'), {WXK_BACK, 0}}, L""},
+      {{{WXK_LEFT, 0}, {WXK_SHIFT, 0}, {WXK_F1, 0}, {'Z', 26}}, L""},  // arrows, Shift, F1, Ctrl+Z
+      {{Char('a'), {WXK_TAB, '\t'}, {WXK_DELETE, 127}}, L"a"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Type(c.keys), wxString(c.expected)) << c.expected;
+  for (const Case& c : cases) EXPECT_EQ(Type(c.keys), wxString(c.expected)) << wxString(c.expected);
 }
 
 TEST(TextEntry, EnterCommitsAndOnlyRealChangesRefresh) {
   wxString text = "ab";
-  EXPECT_EQ(ApplyTextKey(text, 13, false), TextKeyResult::Commit);
+  EXPECT_EQ(ApplyTextKey(text, WXK_RETURN, '\r'), TextKeyResult::Commit);
+  EXPECT_EQ(ApplyTextKey(text, WXK_NUMPAD_ENTER, '\r'), TextKeyResult::Commit);
   EXPECT_EQ(text, "ab");
-  EXPECT_EQ(ApplyTextKey(text, 400, true), TextKeyResult::Ignored);
-  EXPECT_EQ(ApplyTextKey(text, 400, false), TextKeyResult::Ignored);
-  EXPECT_EQ(ApplyTextKey(text, '[', true), TextKeyResult::Changed);  // refreshes, types nothing
-  EXPECT_EQ(text, "ab");
-}
-
-TEST(TextEntry, ShiftTableHasExactlyItsSixteenEntries) {
-  int count = 0;
-  for (int k = 0; k < 256; ++k)
-    if (ShiftedCharacter(k)) ++count;
-  EXPECT_EQ(count, 16);
-  EXPECT_EQ(ShiftedCharacter('0'), ')');
-  EXPECT_EQ(ShiftedCharacter('`'), '~');
-  EXPECT_EQ(ShiftedCharacter('\''), '"');
+  EXPECT_EQ(ApplyTextKey(text, WXK_RIGHT, 0), TextKeyResult::Ignored);
+  EXPECT_EQ(ApplyTextKey(text, '9', '('), TextKeyResult::Changed);
+  EXPECT_EQ(text, "ab(");
 }
 
 TEST(TextEntry, FontSizeIsTheLeadingNumber) {
@@ -72,6 +63,19 @@ TEST(SnapshotFileName, NeverReusesAnExistingName) {
   EXPECT_EQ(second, "/pics/Snapshot - 20210302 070405 (2).bmp");
   existing.insert(second);
   EXPECT_EQ(SnapshotFileName("/pics", "20210302 070405", exists), "/pics/Snapshot - 20210302 070405 (3).bmp");
+  existing.insert("/pics/Snapshot - 20210302 070405.png");
+  EXPECT_EQ(SnapshotFileName("/pics", "20210302 070405", exists, "png"), "/pics/Snapshot - 20210302 070405 (2).png");
+}
+
+TEST(SnapshotFormat, OnlyPngChoosesPngAndEverythingElseKeepsBitmaps) {
+  struct Case { const char* stored; SnapshotFormat format; const char* extension; };
+  const Case cases[] = {{"png", SnapshotFormat::Png, "png"}, {"PNG", SnapshotFormat::Png, "png"},
+                        {"bmp", SnapshotFormat::Bmp, "bmp"}, {"", SnapshotFormat::Bmp, "bmp"},
+                        {"gif", SnapshotFormat::Bmp, "bmp"}, {"png ", SnapshotFormat::Bmp, "bmp"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SnapshotFormatOf(c.stored), c.format) << c.stored;
+    EXPECT_EQ(SnapshotExtension(SnapshotFormatOf(c.stored)), c.extension) << c.stored;
+  }
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
   EXPECT_EQ(prefs.GetText("Resolution", kPreferencesSection, "Auto", false), "Auto");
   EXPECT_EQ(prefs.GetPref("Resolution"), "640x480");
   EXPECT_EQ(prefs.GetPref("CaptureScreenHotkey"), "None");
+  // Snapshots stay bitmap files unless the user chose otherwise.
+  EXPECT_EQ(prefs.GetPref(kSnapshotFormatKey), "bmp");
 
   prefs.SetText("MoviePath", "", kPreferencesSection, true);
   EXPECT_EQ(prefs.GetMovieFolder(), prefs.GetDefaultMovieFolder());
