@@ -1,6 +1,5 @@
 #include "capture/screen_dialog.h"
 
-#include "app/main_frame.h"
 #include "capture/capture_geometry.h"
 #include "capture/dim_picture.h"
 #include "capture/pickers.h"
@@ -8,7 +7,6 @@
 #include "capture/toolbar.h"
 #include "engine/recording_source.h"
 #include "platform/screen_bitmap.h"
-#include "tray/tray_icon.h"
 
 #include <wx/brush.h>
 #include <wx/combobox.h>
@@ -49,14 +47,15 @@ wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog)
   EVT_TIMER(kCaretTimerId, NWScreenDialog::OnCaretTimer)
 wxEND_EVENT_TABLE()
 
-NWScreenDialog::NWScreenDialog(MyFrame* parent)
+NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
     // No border and no caption: the window manager then leaves the window
     // exactly where it is put, over the whole screen.
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize, wxSTAY_ON_TOP | wxBORDER_NONE,
                "dialog"),
       box(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
       placementTimer(this, kPlacementTimerId),
-      caretTimer(this, kCaretTimerId) {
+      caretTimer(this, kCaretTimerId),
+      onChosen(std::move(onChosen)) {
   liveScreenDialog = this;
   SetSize(0, 0, ScreenW(), ScreenH());
   GrabScreen();
@@ -371,13 +370,11 @@ void NWScreenDialog::SetPickedWindow(platform::WindowId window, const platform::
 }
 
 void NWScreenDialog::HandOverRecording(bool withWindow) {
-  NWTaskBarIcon* tray = GetTrayObject();
   CloseOverlay();
-  if (!tray) return;
+  if (!onChosen) return;
   const wxRect selection = box.Rect();
-  tray->SetSourceRect(selection.x, selection.y, selection.width, selection.height);
-  if (withWindow) tray->SetSourceWindow(pickedWindow);
-  tray->ShowStartDialog(this);
+  onChosen(this, platform::Rect{selection.x, selection.y, selection.width, selection.height},
+           withWindow ? pickedWindow : 0);
 }
 
 // A press on a chosen selection: its handles resize it whatever the tool;
@@ -633,11 +630,12 @@ void NWScreenDialog::PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft
 
 // ---- the overlay protocol ----
 
-void RunScreenOverlay(int mode, const std::function<void()>& afterPause) {
+void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& afterPause,
+                      RecordingSourceChosen onChosen) {
   if (liveScreenDialog) return;
   wxMilliSleep(20);
   if (afterPause) afterPause();
-  NWScreenDialog overlay(GetMainFrame());
+  NWScreenDialog overlay(parent, std::move(onChosen));
   overlay.SetMode(mode);
   overlay.ShowModal();
 }

@@ -1,7 +1,7 @@
 // The full-screen selection overlay: it freezes the screen, shows it dimmed,
 // and lets the user choose the whole screen, a dragged rectangle or a window.
 // Snapshots are then adjusted, marked up and sent out from here; recordings
-// hand the chosen rectangle (and window) to the tray object.
+// hand the chosen rectangle (and window) to whoever opened the overlay.
 //
 // Marks are objects in an annotation list, drawn over the frozen picture on
 // every paint and flattened into a picture only for output, so that they
@@ -24,7 +24,10 @@
 #include <optional>
 #include <vector>
 
-class MyFrame;
+// A recording source chosen in the overlay: the overlay (to parent the start
+// dialog), the region, and the picked window (0 for a region).
+using RecordingSourceChosen =
+    std::function<void(wxWindow* overlay, const platform::Rect& region, platform::WindowId window)>;
 class wxMemoryDC;
 class nwColorSniffDialog;
 class nwFontSniffDialog;
@@ -43,7 +46,8 @@ enum class OverlayState {
 class NWScreenDialog : public wxDialog {
  public:
   // Grabs and dims the screen at once; the caller sets the mode and shows it.
-  explicit NWScreenDialog(MyFrame* parent);
+  // In the record modes `onChosen` receives the chosen source.
+  explicit NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen = {});
   ~NWScreenDialog() override;
 
   void SetMode(int mode);
@@ -127,6 +131,7 @@ class NWScreenDialog : public wxDialog {
   platform::WindowId pickedWindow = 0;
   wxTimer placementTimer;
   wxTimer caretTimer;
+  RecordingSourceChosen onChosen;
   bool caretVisible = false;
 
   // The window that draws, takes the pointer and holds the keyboard focus:
@@ -151,4 +156,6 @@ extern NWScreenDialog* liveScreenDialog;
 // The overlay protocol of the tray commands: pause 20 ms so that the tray
 // menu has left the screen, run `afterPause`, show an overlay in `mode`
 // modally and destroy it. Does nothing while another overlay is open.
-void RunScreenOverlay(int mode, const std::function<void()>& afterPause = {});
+// `onChosen`: as for the overlay.
+void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& afterPause = {},
+                      RecordingSourceChosen onChosen = {});

@@ -23,7 +23,6 @@
 #include <wx/utils.h>
 
 namespace {
-NWTaskBarIcon* trayObject = nullptr;
 const int kBlinkTimerId = 0;
 const int kMarkerTimerId = 1;
 const int kBlinkIntervalMs = 300;
@@ -61,8 +60,6 @@ bool FrontModalDialogInstead(NWTaskBarIcon& tray) {
 }
 }  // namespace
 
-NWTaskBarIcon* GetTrayObject() { return trayObject; }
-
 wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_TASKBAR_LEFT_DOWN(NWTaskBarIcon::OnTrayClick)
   EVT_TASKBAR_RIGHT_DOWN(NWTaskBarIcon::OnTrayClick)
@@ -84,7 +81,6 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
 wxEND_EVENT_TABLE()
 
 NWTaskBarIcon::NWTaskBarIcon() : blinkTimer(this, kBlinkTimerId), markerTimer(this, kMarkerTimerId) {
-  trayObject = this;
   normalIcon = LoadTrayIcon("StatusItem");
   ShowIcon(normalIcon);
   lightIcon = LoadTrayIcon("StatusItemLight");
@@ -143,10 +139,10 @@ void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
   PopupMenu(menu);
 }
 
-void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { RunScreenOverlay(CaptureScreen); }
-void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { RunScreenOverlay(CaptureRegion); }
-void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) { RunScreenOverlay(CaptureWindow); }
-void NWTaskBarIcon::OnStartupPass() { RunScreenOverlay(StartupPass); }
+void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { RunScreenOverlay(DialogParent(), CaptureScreen); }
+void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { RunScreenOverlay(DialogParent(), CaptureRegion); }
+void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) { RunScreenOverlay(DialogParent(), CaptureWindow); }
+void NWTaskBarIcon::OnStartupPass() { RunScreenOverlay(DialogParent(), StartupPass); }
 
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
@@ -162,13 +158,22 @@ void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
 void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
   if (recording) return OfferToStopRecording();
-  RunScreenOverlay(RecordRegion, [this] { SetCaptureMode(RecordRegion); });
+  RunScreenOverlay(DialogParent(), RecordRegion, [this] { SetCaptureMode(RecordRegion); },
+                   [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId) {
+                     SetSourceRect(region.left, region.top, region.width, region.height);
+                     ShowStartDialog(overlay);
+                   });
 }
 
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
   if (recording) return OfferToStopRecording();
-  RunScreenOverlay(RecordWindow, [this] { SetCaptureMode(RecordWindow); });
+  RunScreenOverlay(DialogParent(), RecordWindow, [this] { SetCaptureMode(RecordWindow); },
+                   [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId window) {
+                     SetSourceRect(region.left, region.top, region.width, region.height);
+                     SetSourceWindow(window);
+                     ShowStartDialog(overlay);
+                   });
 }
 
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }

@@ -142,4 +142,3 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   wxDECLARE_EVENT_TABLE();
 };
 
-NWTaskBarIcon* GetTrayObject();
