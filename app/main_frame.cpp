@@ -59,7 +59,7 @@ void MyFrame::RegisterHotKeys() {
   NWAppPref* prefs = NWAppPref::GetInstance();
   for (int identifier = 0; identifier < kHotKeyCount; ++identifier) {
     RegisterHotKeyText(identifier,
-                       prefs->GetText(HotKeyPreferenceKey(identifier), "Preferences", "None", false));
+                       prefs->GetPref(HotKeyPreferenceKey(identifier)));
   }
 }
 

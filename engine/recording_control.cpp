@@ -25,21 +25,19 @@ RecordingControl* activeControl = nullptr;  // under activeLock
 
 void FinishActiveAtExit() { RecordingControl::FinishForExit(); }
 
-std::string PrefText(NWAppPref* prefs, const char* key, const char* fallback) {
-  return prefs->GetText(key, "Preferences", fallback, false).ToStdString();
-}
+std::string PrefText(NWAppPref* prefs, const char* key) { return prefs->GetPref(key).ToStdString(); }
 }  // namespace
 
 RecordingPrefs ReadRecordingPrefs() {
   NWAppPref* prefs = NWAppPref::GetInstance();
   RecordingPrefs p;
-  p.resolution = PrefText(prefs, "Resolution", "640x480");
-  p.framerate = PrefText(prefs, "Framerate", "25");
-  p.bitrate = PrefText(prefs, "Bitrate", "200000");
-  p.audioOutput = prefs->GetInteger("AudioOutput", "Preferences", 1);
-  p.audioBitrate = PrefText(prefs, "AudioBitrate", "64000");
-  p.sample = PrefText(prefs, "Sample", "44100");
-  p.channels = PrefText(prefs, "Channels", "2");
+  p.resolution = PrefText(prefs, "Resolution");
+  p.framerate = PrefText(prefs, "Framerate");
+  p.bitrate = PrefText(prefs, "Bitrate");
+  p.audioOutput = prefs->GetPrefInteger("AudioOutput");
+  p.audioBitrate = PrefText(prefs, "AudioBitrate");
+  p.sample = PrefText(prefs, "Sample");
+  p.channels = PrefText(prefs, "Channels");
   return p;
 }
 
@@ -171,7 +169,7 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
     return result;
   }
   wxString path = BuildMoviePath(folder, MakeTimestamp(),
-                                 prefs->GetText("ProfileExtension", "Preferences", "avi", false));
+                                 prefs->GetPref("ProfileExtension"));
   if (state.writer.OpenOutput(std::string(path.utf8_str())) != 0) {
     clock.CloseAudioInput();
     result.status = -1;
@@ -179,7 +177,7 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
                                       path, wxString::FromUTF8(state.writer.LastError()));
     return result;
   }
-  prefs->SetText("CurrentMovie", path, "Preferences", true);
+  prefs->SetPref("CurrentMovie", path);
 
   state.grabTrigger.Reset();
   state.capturer.reset();
@@ -187,7 +185,7 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
     std::lock_guard<std::mutex> hold(state.engineLock);
     state.frameReady = false;
   }
-  bool drawCursor = prefs->GetInteger("MouseOutput", "Preferences", 1) > 0;
+  bool drawCursor = prefs->GetPrefInteger("MouseOutput") > 0;
   const int64_t tickMicros = int64_t(framesPerBuffer) * 1000000 / AudioClock::kSampleRate;
   state.capturer = std::make_unique<CThreadCapturer>(&provider, drawCursor, tickMicros);
   if (state.capturer->Create() != wxTHREAD_NO_ERROR || state.capturer->Run() != wxTHREAD_NO_ERROR) {

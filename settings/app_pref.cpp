@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -49,8 +50,8 @@ const PrefKey kPrefKeys[] = {
     {"AudioBitrate", PrefKind::Text, PrefDefault::Fixed, "64000", 0},
     {"Sample", PrefKind::Text, PrefDefault::Fixed, "44100", 0},
     {"Channels", PrefKind::Text, PrefDefault::Fixed, "2", 0},
-    {"AudioOutput", PrefKind::Integer, PrefDefault::Fixed, "", 1},
-    {"MouseOutput", PrefKind::Integer, PrefDefault::Fixed, "", 1},
+    {"AudioOutput", PrefKind::Integer, PrefDefault::Fixed, "", 1, 0, 1},
+    {"MouseOutput", PrefKind::Integer, PrefDefault::Fixed, "", 1, 0, 1},
     {"CaptureScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
@@ -340,11 +341,15 @@ void NWAppPref::SetInteger(const wxString& key, int value, const wxString& secti
 wxString NWAppPref::GetPref(const wxString& key) {
   const PrefKey* row = FindPrefKey(key);
   const bool encoded = row && row->kind == PrefKind::EncodedText;
-  return GetText(key, kPreferencesSection, GetDefaultText(key), encoded);
+  const wxString stored = GetText(key, kPreferencesSection, wxString(), encoded);
+  return stored.empty() ? GetDefaultText(key) : stored;
 }
 
 int NWAppPref::GetPrefInteger(const wxString& key) {
-  return GetInteger(key, kPreferencesSection, GetDefaultInteger(key));
+  const int value = GetInteger(key, kPreferencesSection, GetDefaultInteger(key));
+  const PrefKey* row = FindPrefKey(key);
+  if (!row || row->minimum == row->maximum) return value;
+  return std::min(std::max(value, row->minimum), row->maximum);
 }
 
 void NWAppPref::SetPref(const wxString& key, const wxString& value) {
@@ -400,23 +405,20 @@ wxString EnsureFolder(const wxString& folder) {
 }
 }  // namespace
 
-// The default output folders are created whenever they are missing, also
-// when the user chose other folders, so the choosers always have a start.
+// A default output folder is created when it is missing and asked for.
 wxString NWAppPref::GetDefaultMovieFolder() {
-  return EnsureFolder(platform::VideosFolder() + platform::PathSeparator() + productName_);
+  if (videosFolder_.empty()) videosFolder_ = platform::VideosFolder();
+  return EnsureFolder(videosFolder_ + platform::PathSeparator() + productName_);
 }
 
 wxString NWAppPref::GetDefaultSnapshotFolder() {
-  return EnsureFolder(platform::PicturesFolder() + platform::PathSeparator() + productName_);
+  if (picturesFolder_.empty()) picturesFolder_ = platform::PicturesFolder();
+  return EnsureFolder(picturesFolder_ + platform::PathSeparator() + productName_);
 }
 
-wxString NWAppPref::GetMovieFolder() {
-  return GetText("MoviePath", kPreferencesSection, GetDefaultMovieFolder(), true);
-}
+wxString NWAppPref::GetMovieFolder() { return GetPref("MoviePath"); }
 
-wxString NWAppPref::GetSnapshotFolder() {
-  return GetText("SnapOutput", kPreferencesSection, GetDefaultSnapshotFolder(), true);
-}
+wxString NWAppPref::GetSnapshotFolder() { return GetPref("SnapOutput"); }
 
 // Linux has one layout of the user folders.
 bool NWAppPref::HasNewProfileLayout() { return true; }

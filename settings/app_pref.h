@@ -24,13 +24,16 @@ enum class PrefDefault { Fixed, MovieFolder, SnapshotFolder, Painter, Player };
 
 // One row of the preference table. `text` and `integer` are the fixed
 // defaults; the defaults of readers that show something else (a dialog
-// showing "Auto" or "None") are passed by those readers themselves.
+// showing "Auto" or "None") are passed by those readers themselves. An
+// integer reads as its nearest bound when stored outside them.
 struct PrefKey {
   const char* key;
   PrefKind kind;
   PrefDefault source;
   const char* text;
   int integer;
+  int minimum = 0;
+  int maximum = 0;  // minimum == maximum: no bounds
 };
 
 // The whole table, in a fixed order, and a lookup by exact key name.
@@ -81,8 +84,10 @@ class NWAppPref {
   void SetInteger(const wxString& key, int value, const wxString& section);
 
   // Reads and writes through the preference table: section "Preferences",
-  // the table's encoding and default. Unknown keys read as plain text with
-  // an empty default (integers: -1).
+  // the table's encoding, default and bounds. A default that has to be
+  // worked out (the folders, the programs) is worked out only when the
+  // stored value is empty. Unknown keys read as plain text with an empty
+  // default (integers: -1).
   wxString GetPref(const wxString& key);
   int GetPrefInteger(const wxString& key);
   void SetPref(const wxString& key, const wxString& value);
@@ -113,8 +118,8 @@ class NWAppPref {
   wxString GetConfigPath();
   wxString GetProfilesFolder();
   wxString GetStartupFolder();
-  // The chosen output folders ("MoviePath", "SnapOutput"); their defaults
-  // are created (with parents) whenever they are missing.
+  // The chosen output folders ("MoviePath", "SnapOutput"); the default
+  // folder, created (with parents) when missing, when none is chosen.
   wxString GetMovieFolder();
   wxString GetSnapshotFolder();
   wxString GetDefaultMovieFolder();
@@ -133,6 +138,9 @@ class NWAppPref {
   wxXmlNode* SectionNode(const wxString& section);
   NWDictionary* SectionForWrite(const wxString& section, std::unique_ptr<NWDictionary>& holder);
 
+  // The desktop's folders, asked once (asking starts a program).
+  wxString videosFolder_;
+  wxString picturesFolder_;
   wxString baseFolder_;
   wxString productName_;
   wxXmlDocument document_;

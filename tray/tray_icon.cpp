@@ -376,7 +376,7 @@ void NWTaskBarIcon::EndRecording() {
   // No audio callback runs any more, so no marker move can follow this.
   RemoveCornerMarkers();
   wxLongLong elapsed = (wxGetLocalTimeMillis() - startTime) / 1000;
-  NWAppPref::GetInstance()->SetText("Duration", FormatDuration(elapsed.GetValue()), "Preferences", false);
+  NWAppPref::GetInstance()->SetPref("Duration", FormatDuration(elapsed.GetValue()));
   RecordingFigures figures = recordingControl.Figures();
   auto* info = new nwStopRecordInfo(  // deletes itself when closed
       DialogParent(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped),
@@ -409,8 +409,8 @@ void NWTaskBarIcon::OnBlinkTimer(wxTimerEvent&) {
 
 void NWTaskBarIcon::PlayCurrentMovie() {
   NWAppPref* prefs = NWAppPref::GetInstance();
-  wxString player = prefs->GetText("Player", "Preferences", prefs->GetDefaultPlayer(), true);
-  wxString movie = prefs->GetText("CurrentMovie", "Preferences", wxString(), true);
+  wxString player = prefs->GetPref("Player");
+  wxString movie = prefs->GetPref("CurrentMovie");
   ReportIfNotStarted(platform::StartProgramOnFile(player, movie));
 }
 

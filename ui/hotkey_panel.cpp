@@ -80,14 +80,14 @@ nwHotKeyPanel::~nwHotKeyPanel() = default;
 void nwHotKeyPanel::LoadSettings() {
   NWAppPref* prefs = NWAppPref::GetInstance();
   for (int row = 0; row < kHotKeyCount; ++row) {
-    fields[row]->SetValue(prefs->GetText(HotKeyPreferenceKey(row), "Preferences", "None", false));
+    fields[row]->SetValue(prefs->GetPref(HotKeyPreferenceKey(row)));
   }
 }
 
 void nwHotKeyPanel::SaveSettings() {
   NWAppPref* prefs = NWAppPref::GetInstance();
   for (int row = 0; row < kHotKeyCount; ++row) {
-    prefs->SetText(HotKeyPreferenceKey(row), fields[row]->GetValue(), "Preferences", false);
+    prefs->SetPref(HotKeyPreferenceKey(row), fields[row]->GetValue());
   }
   if (onSaved) onSaved();
 }

@@ -217,6 +217,29 @@ TEST_F(Preferences, DefaultOutputFoldersAreCreatedUnderHome) {
   EXPECT_TRUE(platform::FolderExists(pictures));
 }
 
+// A chosen folder is used as it is: the desktop is not asked for its
+// Videos folder (that starts a program) and no default folder is made.
+TEST_F(Preferences, ChosenFolderLeavesTheDefaultAlone) {
+  NWAppPref prefs(Base());
+  const wxString chosen = wxString::FromUTF8((root_ / "elsewhere").string().c_str());
+  prefs.SetPref("MoviePath", chosen);
+  EXPECT_EQ(prefs.GetMovieFolder(), chosen);
+  EXPECT_FALSE(fs::exists(home_ / "Videos" / "Lumivex Screen Recorder"));
+}
+
+TEST_F(Preferences, IntegersReadWithinTheirBounds) {
+  NWAppPref prefs(Base());
+  const struct {
+    int stored, read;
+  } cases[] = {{0, 0}, {1, 1}, {7, 1}, {-5, 0}};
+  for (const auto& c : cases) {
+    prefs.SetPrefInteger("MouseOutput", c.stored);
+    EXPECT_EQ(prefs.GetPrefInteger("MouseOutput"), c.read) << c.stored;
+  }
+  prefs.SetPrefInteger("NotInTheTable", 7);
+  EXPECT_EQ(prefs.GetPrefInteger("NotInTheTable"), 7) << "unknown keys have no bounds";
+}
+
 // The grabber reads "MouseOutput" while the output page stores values again;
 // every store frees the node a concurrent read would be looking at.
 TEST_F(Preferences, ReadsDuringWritesSeeWholeValues) {
