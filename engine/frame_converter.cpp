@@ -73,8 +73,6 @@ void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* bgrx
   }
 }
 
-FrameConverter::~FrameConverter() { sws_freeContext(context); }
-
 bool FrameConverter::Convert(const SourcePicture& source, AVFrame* frame) {
   if (!source.pixels || source.width <= 0 || source.height <= 0 || !frame || frame->width <= 0 ||
       frame->height <= 0)
@@ -137,12 +135,15 @@ bool FrameConverter::FillOther(const uint8_t* bgrx, int stride, const platform::
     bgrx = canvas.data();
     stride = canvasStride;
   }
-  context = sws_getCachedContext(context, frame->width, frame->height, AV_PIX_FMT_BGR0, frame->width,
-                                 frame->height, static_cast<AVPixelFormat>(frame->format),
-                                 SWS_BICUBIC, nullptr, nullptr, nullptr);
+  // The cached context is kept while the sizes stay; a new one replaces (and
+  // frees) the old.
+  context.reset(sws_getCachedContext(context.release(), frame->width, frame->height,
+                                     AV_PIX_FMT_BGR0, frame->width, frame->height,
+                                     static_cast<AVPixelFormat>(frame->format), SWS_BICUBIC,
+                                     nullptr, nullptr, nullptr));
   if (!context) return false;
   const uint8_t* planes[4] = {bgrx, nullptr, nullptr, nullptr};
   const int strides[4] = {stride, 0, 0, 0};
-  return sws_scale(context, planes, strides, 0, frame->height, frame->data, frame->linesize) ==
+  return sws_scale(context.get(), planes, strides, 0, frame->height, frame->data, frame->linesize) ==
          frame->height;
 }

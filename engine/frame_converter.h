@@ -5,13 +5,12 @@
 // SIMD rows; other formats through swscale.
 #pragma once
 
+#include "engine/ffmpeg_ptr.h"
 #include "platform/screen.h"
 
 #include <cstdint>
 #include <vector>
 
-struct AVFrame;
-struct SwsContext;
 
 // A grabbed picture: B, G, R, X bytes per pixel, top row first. The converter
 // may draw into it (the cursor), so it must be the grabber's own memory.
@@ -43,7 +42,7 @@ void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* bgrx
 class FrameConverter {
  public:
   FrameConverter() = default;
-  ~FrameConverter();
+  ~FrameConverter() = default;
   FrameConverter(const FrameConverter&) = delete;
   FrameConverter& operator=(const FrameConverter&) = delete;
 
@@ -58,5 +57,5 @@ class FrameConverter {
 
   std::vector<uint8_t> scaled;  // the source at the fitted size
   std::vector<uint8_t> canvas;  // the whole frame, for formats libyuv does not write
-  SwsContext* context = nullptr;
+  SwsPtr context;
 };
