@@ -69,10 +69,9 @@ void MyFrame::RegisterHotKeyText(int identifier, const wxString& text) {
   // A text without Ctrl (a key stored alone, "Shift + A") never acts; held
   // on the whole desktop it would only take its key from every program.
   if (!combination || !HotKeyActs(combination->modifiers)) return;
-  const char* keySym = KeySymNameForVirtualKey(combination->virtualKey);
-  if (keySym == nullptr) return;
-  // A refused combination (held by another program) stays silently inactive.
-  hotKeys->Register(identifier, combination->modifiers, keySym);
+  // A refused combination (held by another program, or a key the desktop
+  // has no name for) stays silently inactive.
+  hotKeys->Register(identifier, combination->modifiers, combination->virtualKey);
 }
 
 void MyFrame::OnHotKey(const platform::HotKeyPress& event) {

@@ -4,7 +4,7 @@
 
 wxString SnapshotFileName(const wxString& folder, const wxString& timestamp,
                           const std::function<bool(const wxString&)>& exists, const wxString& extension) {
-  const wxString stem = folder + platform::PathSeparator() + "Snapshot - " + timestamp;
+  const wxString stem = platform::JoinPath(folder, "Snapshot - " + timestamp);
   wxString name = stem + "." + extension;
   for (int n = 2; exists(name) && n < 10000; ++n) name = wxString::Format("%s (%d).%s", stem, n, extension);
   return name;

@@ -69,7 +69,7 @@ RecordingFigures RecordingControl::Figures() const {
 }
 
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
-  wxString base = folder + "/Movie " + stamp;
+  wxString base = platform::JoinPath(folder, "Movie " + stamp);
   wxString path = base + "." + extension;
   auto taken = [](const wxString& p) { return platform::FileExists(p) || platform::FolderExists(p); };
   for (int n = 2; taken(path); ++n) path = wxString::Format("%s (%d).%s", base, n, extension);

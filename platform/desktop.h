@@ -1,6 +1,8 @@
 // Desktop integration that the rest of the program reaches only through here:
 // well-known folders, the default-handler launcher and starting helper programs.
 // Everything Windows-flavoured in the user-facing behaviour maps onto these.
+// The interface only: posix/desktop_posix.cpp implements it with the XDG
+// conventions.
 #pragma once
 
 #include <wx/string.h>
@@ -18,6 +20,12 @@ wxString PicturesFolder();
 wxString AutostartFolder();
 // Separator used when the program builds paths by concatenation.
 inline const char* PathSeparator() { return "/"; }
+// `folder`, the separator, `name`: every path the program builds goes through
+// here, so that the separator is known in one place. Nothing is normalised;
+// a folder that ends in a separator keeps it.
+inline wxString JoinPath(const wxString& folder, const wxString& name) {
+  return folder + PathSeparator() + name;
+}
 
 // First of kolourpaint, pinta, gimp found on PATH, else "xdg-open".
 wxString DefaultPainter();

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 namespace platform {
 
@@ -29,11 +28,13 @@ class GlobalHotKeys {
   static std::unique_ptr<GlobalHotKeys> Open(Callback onPress);
   virtual ~GlobalHotKeys() = default;  // implementations release every combination
 
-  // `modifiers`: wxMOD_ALT, wxMOD_CONTROL, wxMOD_SHIFT combined. `keySymName`
-  // is an X key sym name ("r", "F1"). The combination works whatever the
-  // state of CapsLock and NumLock. Registering an identifier again first
-  // releases what it held. False when the combination was refused.
-  virtual bool Register(int id, int modifiers, const std::string& keySymName) = 0;
+  // `modifiers`: wxMOD_ALT, wxMOD_CONTROL, wxMOD_SHIFT combined. `virtualKey`
+  // is the key as the preferences store it, a Windows virtual-key code (65-90
+  // letters, 48-57 digits, 112-135 F1-F24, ...). The combination works
+  // whatever the state of CapsLock and NumLock. Registering an identifier
+  // again first releases what it held. False when the combination was
+  // refused or the key is not one this platform knows.
+  virtual bool Register(int id, int modifiers, long virtualKey) = 0;
   virtual void Unregister(int id) = 0;
   virtual void UnregisterAll() = 0;
 };

@@ -20,7 +20,9 @@ struct Rect {
   }
 };
 
-using WindowId = unsigned long;  // 0: none
+// Wide enough for any platform's window handle (X11 ids are 32 bits, Windows
+// handles are pointers). 0: none.
+using WindowId = std::uint64_t;
 
 // 32-bit pixels, byte order B, G, R, X (little-endian 0x00RRGGBB), top row first.
 struct Picture {

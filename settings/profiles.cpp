@@ -100,6 +100,6 @@ wxArrayString NWProfileManager::GetCategoryNames() const {
 }
 
 NWProfileManager* GetProfileManager() {
-  static NWProfileManager manager(NWAppPref::GetInstance()->GetProfilesFolder() + "/profiles.cfg");
+  static NWProfileManager manager(platform::JoinPath(NWAppPref::GetInstance()->GetProfilesFolder(), "profiles.cfg"));
   return &manager;
 }

@@ -1,8 +1,8 @@
 #include "ui/general_panel.h"
 
+#include "platform/autostart.h"
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
-#include "ui/autostart.h"
 #include "ui/message_box.h"
 #include "ui/theme_manager.h"
 
@@ -32,8 +32,6 @@ const char* const kSnapshotFormats[][2] = {{"BMP", "bmp"}, {"PNG", "png"}};
 // Programs carry no extension here, so the first entry matches every file
 // (GTK's "*.*" would only match names with a dot).
 const char* kProgramFilter = "Supported Files|*|All Files(*.*)|*";
-
-wxString AutostartPath() { return AutostartFilePath(NWAppPref::GetInstance()->GetStartupFolder()); }
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(NWGeneralPanel, wxPanel)
@@ -135,7 +133,7 @@ void NWGeneralPanel::BuildLayout() {
 
 void NWGeneralPanel::LoadSettings() {
   NWAppPref* prefs = NWAppPref::GetInstance();
-  autostartCheck->SetValue(platform::FileExists(AutostartPath()));
+  autostartCheck->SetValue(platform::StartsWithSession());
   painterField->ChangeValue(prefs->GetPref("Painter"));
   playerField->ChangeValue(prefs->GetPref("Player"));
   // The end of a long folder path is the part worth seeing.
@@ -157,7 +155,7 @@ void NWGeneralPanel::SaveSettings() {
   const int format = snapshotFormatChoice->GetSelection();
   prefs->SetPref(kSnapshotFormatKey, kSnapshotFormats[format >= 0 ? format : 0][1]);
   prefs->SetPref("MoviePath", movieField->GetValue());
-  UpdateAutostart(autostartCheck->GetValue(), AutostartPath(), RunningProgramPath(), prefs->GetBaseFolder());
+  platform::SetStartWithSession(autostartCheck->GetValue(), prefs->GetBaseFolder());
 }
 
 void NWGeneralPanel::ChooseFile(const wxString& title, wxTextCtrl* field) {

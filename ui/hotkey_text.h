@@ -2,7 +2,8 @@
 // key is kept as a text ("Ctrl + Alt + R", "Ctrl + 112", "None") whose key is
 // a Windows virtual-key code; this file turns such texts into combinations,
 // turns key presses on the Hot Keys page into such texts, and maps the
-// virtual-key codes onto X key sym names and the toolkit's key codes.
+// virtual-key codes onto the toolkit's key codes. The platform's hot-key
+// grabs take the virtual-key code itself.
 // No windows here: tests call all of it directly.
 #pragma once
 
@@ -46,10 +47,6 @@ bool HotKeyActs(int modifiers);
 // code, any other key as its virtual-key number. Nothing for a key the table
 // does not know.
 std::optional<wxString> HotKeyTextForKeyPress(int keyCode, bool ctrl, bool shift, bool alt);
-
-// The X key sym name ("a", "F1", "KP_Add") of a virtual-key code, or
-// nullptr when the table has no such key.
-const char* KeySymNameForVirtualKey(long virtualKey);
 
 // The virtual-key code of a toolkit key code (WXK_* or a character, either
 // case, shifted or not on a US layout), or 0 when unknown.

@@ -36,7 +36,7 @@ void NWUIManager::LoadThemeFrom(const wxString& folder, const wxString& name) {
   themeDictionary.reset();
   if (!platform::FolderExists(folder)) return;
   themeName = name;
-  wxString themeFile = folder + "/" + name + "/theme.cfg";
+  wxString themeFile = platform::JoinPath(platform::JoinPath(folder, name), "theme.cfg");
   if (!platform::FileExists(themeFile)) return;
   // A broken theme.cfg changes nothing the program does; say so on stderr
   // rather than with a dialog at start-up.
@@ -52,7 +52,7 @@ bool NWUIManager::HasThemeFile() const { return themeDictionary && !themeDiction
 wxString NWUIManager::GetImagePath(const wxString& name) {
   wxString candidate = name;
   for (const char* const* ext = kPictureExtensions; **ext; ++ext) {
-    wxString path = themesFolder + "/" + themeName + "/" + name + *ext;
+    wxString path = platform::JoinPath(platform::JoinPath(themesFolder, themeName), name + *ext);
     if (platform::FileExists(path)) candidate = path;
   }
   if (platform::FileExists(candidate)) return candidate;

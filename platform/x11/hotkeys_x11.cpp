@@ -3,6 +3,8 @@
 // sees the grabbed presses on the user-interface thread.
 #include "platform/hotkeys.h"
 
+#include "platform/x11/key_names_x11.h"
+
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
@@ -52,9 +54,11 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
     gdk_window_remove_filter(gdkRoot_, &X11GlobalHotKeys::Filter, this);
   }
 
-  bool Register(int id, int modifiers, const std::string& keySymName) override {
+  bool Register(int id, int modifiers, long virtualKey) override {
     Unregister(id);
-    const KeySym sym = XStringToKeysym(keySymName.c_str());
+    const char* keySymName = x11::KeySymNameForVirtualKey(virtualKey);
+    if (keySymName == nullptr) return false;
+    const KeySym sym = XStringToKeysym(keySymName);
     if (sym == NoSymbol) return false;
     KeyGrab grab{XKeysymToKeycode(display_, sym), XModifiersFrom(modifiers)};
     if (grab.keycode == 0) return false;

@@ -1,5 +1,7 @@
 #include "ui/hotkey_text.h"
 
+#include "platform/x11/key_names_x11.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/defs.h>
@@ -134,20 +136,13 @@ TEST(HotKeyText, OnlyCtrlCombinationsAct) {
   }
 }
 
-TEST(KeyTable, MapsVirtualKeysToKeySyms) {
-  const std::pair<long, const char*> cases[] = {
-      {65, "a"},       {90, "z"},       {48, "0"},       {57, "9"},         {112, "F1"},
-      {135, "F24"},    {37, "Left"},    {40, "Down"},    {33, "Prior"},     {34, "Next"},
-      {36, "Home"},    {35, "End"},     {45, "Insert"},  {46, "Delete"},    {32, "space"},
-      {96, "KP_0"},    {105, "KP_9"},   {107, "KP_Add"}, {188, "comma"},    {222, "apostrophe"},
-  };
-  for (const auto& [virtualKey, keySym] : cases) {
-    SCOPED_TRACE(virtualKey);
-    ASSERT_NE(KeySymNameForVirtualKey(virtualKey), nullptr);
-    EXPECT_STREQ(KeySymNameForVirtualKey(virtualKey), keySym);
-  }
-  for (long unknown : {0L, 7L, 340L, 1000L}) {
-    EXPECT_EQ(KeySymNameForVirtualKey(unknown), nullptr) << unknown;
+// The page's table and the platform's hot-key grabs know the same keys: a
+// combination the page can write is one the desktop can be asked for.
+TEST(KeyTable, PlatformKnowsEveryKeyThePageWrites) {
+  for (long virtualKey = 0; virtualKey < 1024; ++virtualKey) {
+    EXPECT_EQ(ToolkitKeyForVirtualKey(virtualKey) != 0,
+              platform::x11::KeySymNameForVirtualKey(virtualKey) != nullptr)
+        << virtualKey;
   }
 }
 

@@ -1,4 +1,5 @@
-#include "ui/autostart.h"
+#include "platform/autostart.h"
+#include "platform/posix/autostart_xdg.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace platform::xdg;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -96,7 +99,7 @@ TEST_F(Autostart, FileNameInStartupFolder) {
 }
 
 TEST_F(Autostart, TickedCreatesAValidEntryClearedRemovesIt) {
-  UpdateAutostart(true, path_, "/opt/lv/talvane", "/opt/lv");
+  EXPECT_TRUE(UpdateAutostart(true, path_, "/opt/lv/talvane", "/opt/lv"));
   ASSERT_TRUE(fs::exists(File()));
   auto keys = ParseEntry(ReadFile(File()));
   EXPECT_EQ(keys["Type"], "Application");
@@ -104,18 +107,42 @@ TEST_F(Autostart, TickedCreatesAValidEntryClearedRemovesIt) {
   EXPECT_EQ(ExecArguments(keys["Exec"]), std::vector<std::string>{"/opt/lv/talvane"});
   EXPECT_EQ(keys["Path"], "/opt/lv");
 
-  UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv");
+  EXPECT_TRUE(UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv"));
   EXPECT_FALSE(fs::exists(File()));
-  UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv");  // nothing to remove: no harm
+  EXPECT_TRUE(UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv"));  // nothing to remove: no harm
   EXPECT_FALSE(fs::exists(File()));
 }
 
 TEST_F(Autostart, ExistingEntryIsNeverOverwritten) {
   fs::create_directories(File().parent_path());
   std::ofstream(File()) << "[Desktop Entry]\nExec=elsewhere\n";
-  UpdateAutostart(true, path_, "/opt/lv/talvane", "/opt/lv");
+  EXPECT_TRUE(UpdateAutostart(true, path_, "/opt/lv/talvane", "/opt/lv"));  // it starts already
   EXPECT_FALSE(CreateAutostartEntry(path_, "/opt/lv/talvane", "/opt/lv"));
   EXPECT_EQ(ReadFile(File()), "[Desktop Entry]\nExec=elsewhere\n");
+}
+
+// The interface finds the entry in $XDG_CONFIG_HOME/autostart and writes the
+// running program into it.
+TEST_F(Autostart, SessionStartFollowsTheConfigFolder) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  EXPECT_FALSE(platform::StartsWithSession());
+  EXPECT_TRUE(platform::SetStartWithSession(true, "/opt/lv"));
+  EXPECT_TRUE(platform::StartsWithSession());
+  ASSERT_TRUE(fs::exists(File()));
+  auto keys = ParseEntry(ReadFile(File()));
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ExecArguments(keys["Exec"]), std::vector<std::string>{self});
+  EXPECT_EQ(keys["Path"], "/opt/lv");
+  EXPECT_TRUE(platform::SetStartWithSession(false, "/opt/lv"));
+  EXPECT_FALSE(platform::StartsWithSession());
+  EXPECT_FALSE(fs::exists(File()));
+  if (saved) {
+    setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST(ExecQuoting, AwkwardProgramPathsSurviveAsOneArgument) {

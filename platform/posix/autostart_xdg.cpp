@@ -1,4 +1,7 @@
-#include "ui/autostart.h"
+// Starting with the session through an XDG autostart entry in the user's
+// autostart folder ($XDG_CONFIG_HOME/autostart).
+#include "platform/autostart.h"
+#include "platform/posix/autostart_xdg.h"
 
 #include "platform/desktop.h"
 
@@ -10,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+namespace xdg {
 namespace {
 const char* kProductName = "Lumivex Screen Recorder";
 
@@ -19,8 +24,8 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 }  // namespace
 
-wxString AutostartFilePath(const wxString& startupFolder) {
-  return startupFolder + platform::PathSeparator() + kProductName + ".desktop";
+wxString AutostartFilePath(const wxString& autostartFolder) {
+  return JoinPath(autostartFolder, wxString(kProductName) + ".desktop");
 }
 
 wxString QuoteExecArgument(const wxString& argument) {
@@ -46,25 +51,25 @@ wxString EscapeDesktopString(const wxString& value) {
   return escaped;
 }
 
-wxString AutostartEntryText(const wxString& program, const wxString& baseFolder) {
+wxString AutostartEntryText(const wxString& program, const wxString& workingFolder) {
   wxString text;
   text << "[Desktop Entry]\n"
        << "Type=Application\n"
        << "Version=1.5\n"
        << "Name=" << kProductName << "\n"
        << "Exec=" << QuoteExecArgument(program) << "\n"
-       << "Path=" << EscapeDesktopString(baseFolder) << "\n"
+       << "Path=" << EscapeDesktopString(workingFolder) << "\n"
        << "Terminal=false\n";
   return text;
 }
 
-bool CreateAutostartEntry(const wxString& path, const wxString& program, const wxString& baseFolder) {
+bool CreateAutostartEntry(const wxString& path, const wxString& program, const wxString& workingFolder) {
   wxString folder = wxFileName(path).GetPath();
-  if (!platform::FolderExists(folder) && !platform::CreateFolderWithParents(folder)) return false;
+  if (!FolderExists(folder) && !CreateFolderWithParents(folder)) return false;
   // "x": never replace a file that appeared in the meantime.
   FilePtr file(std::fopen(path.utf8_str(), "wx"));
   if (!file) return false;
-  const std::string bytes = AutostartEntryText(program, baseFolder).utf8_string();
+  const std::string bytes = AutostartEntryText(program, workingFolder).utf8_string();
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   const bool closed = std::fclose(file.release()) == 0;
   if (written && closed) return true;
@@ -73,17 +78,23 @@ bool CreateAutostartEntry(const wxString& path, const wxString& program, const w
 }
 
 bool RemoveAutostartEntry(const wxString& path) {
-  if (!platform::FileExists(path)) return true;
+  if (!FileExists(path)) return true;
   return std::remove(path.utf8_str()) == 0 || errno == ENOENT;
 }
 
-void UpdateAutostart(bool wanted, const wxString& path, const wxString& program,
-                     const wxString& baseFolder) {
-  if (!wanted) {
-    RemoveAutostartEntry(path);
-  } else if (!platform::FileExists(path)) {
-    CreateAutostartEntry(path, program, baseFolder);
-  }
+bool UpdateAutostart(bool wanted, const wxString& path, const wxString& program,
+                     const wxString& workingFolder) {
+  if (!wanted) return RemoveAutostartEntry(path);
+  return FileExists(path) || CreateAutostartEntry(path, program, workingFolder);
 }
 
-wxString RunningProgramPath() { return wxStandardPaths::Get().GetExecutablePath(); }
+}  // namespace xdg
+
+bool StartsWithSession() { return FileExists(xdg::AutostartFilePath(AutostartFolder())); }
+
+bool SetStartWithSession(bool on, const wxString& workingFolder) {
+  const wxString program = wxStandardPaths::Get().GetExecutablePath();
+  return xdg::UpdateAutostart(on, xdg::AutostartFilePath(AutostartFolder()), program, workingFolder);
+}
+
+}  // namespace platform
