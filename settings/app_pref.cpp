@@ -392,10 +392,9 @@ wxString NWAppPref::GetBaseFolder() {
   return baseFolder_;
 }
 
-wxString NWAppPref::GetThemesFolder() { return GetBaseFolder() + "/Themes"; }
-wxString NWAppPref::GetConfigPath() { return GetBaseFolder() + "/config.plist"; }
-wxString NWAppPref::GetProfilesFolder() { return GetBaseFolder() + "/Profiles"; }
-wxString NWAppPref::GetStartupFolder() { return platform::AutostartFolder(); }
+wxString NWAppPref::GetThemesFolder() { return platform::JoinPath(GetBaseFolder(), "Themes"); }
+wxString NWAppPref::GetConfigPath() { return platform::JoinPath(GetBaseFolder(), "config.plist"); }
+wxString NWAppPref::GetProfilesFolder() { return platform::JoinPath(GetBaseFolder(), "Profiles"); }
 
 namespace {
 wxString EnsureFolder(const wxString& folder) {
@@ -408,12 +407,12 @@ wxString EnsureFolder(const wxString& folder) {
 // A default output folder is created when it is missing and asked for.
 wxString NWAppPref::GetDefaultMovieFolder() {
   if (videosFolder_.empty()) videosFolder_ = platform::VideosFolder();
-  return EnsureFolder(videosFolder_ + platform::PathSeparator() + productName_);
+  return EnsureFolder(platform::JoinPath(videosFolder_, productName_));
 }
 
 wxString NWAppPref::GetDefaultSnapshotFolder() {
   if (picturesFolder_.empty()) picturesFolder_ = platform::PicturesFolder();
-  return EnsureFolder(picturesFolder_ + platform::PathSeparator() + productName_);
+  return EnsureFolder(platform::JoinPath(picturesFolder_, productName_));
 }
 
 wxString NWAppPref::GetMovieFolder() { return GetPref("MoviePath"); }

@@ -117,7 +117,6 @@ class NWAppPref {
   wxString GetThemesFolder();
   wxString GetConfigPath();
   wxString GetProfilesFolder();
-  wxString GetStartupFolder();
   // The chosen output folders ("MoviePath", "SnapOutput"); the default
   // folder, created (with parents) when missing, when none is chosen.
   wxString GetMovieFolder();
