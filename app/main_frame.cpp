@@ -12,13 +12,11 @@ MyFrame* mainFrame = nullptr;
 
 MyFrame* GetMainFrame() { return mainFrame; }
 
-wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
-  EVT_MENU(wxID_EXIT, MyFrame::OnQuit)
-  EVT_MENU(wxID_ABOUT, MyFrame::OnAboutItem)
-  EVT_ERASE_BACKGROUND(MyFrame::OnEraseBackground)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MyFrame, wxFrame) EVT_MENU(wxID_EXIT, MyFrame::OnQuit)
+    EVT_MENU(wxID_ABOUT, MyFrame::OnAboutItem) EVT_ERASE_BACKGROUND(MyFrame::OnEraseBackground)
+        wxEND_EVENT_TABLE()
 
-MyFrame::MyFrame(const wxString& title)
+            MyFrame::MyFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0),
               wxSize(wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                      wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
@@ -50,16 +48,16 @@ void MyFrame::RegisterHotKeys() {
   if (!hotKeys) {
     // The press is seen inside the toolkit's event dispatch; the commands
     // open modal windows, so they run later from the main loop.
-    hotKeys = platform::GlobalHotKeys::Open(
-        [this](const platform::HotKeyPress& press) { CallAfter([this, press] { OnHotKey(press); }); });
+    hotKeys = platform::GlobalHotKeys::Open([this](const platform::HotKeyPress& press) {
+      CallAfter([this, press] { OnHotKey(press); });
+    });
     if (!hotKeys) return;
   }
   // A hot key changed on the Hot Keys page must not keep its old combination.
   hotKeys->UnregisterAll();
   NWAppPref* prefs = NWAppPref::GetInstance();
   for (int identifier = 0; identifier < kHotKeyCount; ++identifier) {
-    RegisterHotKeyText(identifier,
-                       prefs->GetPref(HotKeyPreferenceKey(identifier)));
+    RegisterHotKeyText(identifier, prefs->GetPref(HotKeyPreferenceKey(identifier)));
   }
 }
 

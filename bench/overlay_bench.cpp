@@ -25,7 +25,8 @@ double Ms(Clock::time_point a, Clock::time_point b) {
 }
 
 // True when every sampled screen pixel shows the overlay's dimmed picture.
-bool ScreenShowsDimmed(platform::ScreenConnection& screen, const std::vector<uint8_t>& dim, int w, int h) {
+bool ScreenShowsDimmed(platform::ScreenConnection& screen, const std::vector<uint8_t>& dim, int w,
+                       int h) {
   platform::Picture shot;
   if (!screen.Grab(platform::Rect{0, 0, w, h}, shot)) return false;
   for (int y = 7; y < h; y += 97) {
@@ -74,7 +75,8 @@ void DimTimes(platform::ScreenConnection& screen) {
   if (!screen.Grab(platform::Rect{0, 0, w, h}, shot)) return;
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3), out(rgb.size());
   for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i)
-    rgb[i * 3] = shot.pixels[i * 4 + 2], rgb[i * 3 + 1] = shot.pixels[i * 4 + 1], rgb[i * 3 + 2] = shot.pixels[i * 4];
+    rgb[i * 3] = shot.pixels[i * 4 + 2], rgb[i * 3 + 1] = shot.pixels[i * 4 + 1],
+            rgb[i * 3 + 2] = shot.pixels[i * 4];
   Clock::time_point a = Clock::now();
   DimPicture(rgb.data(), out.data(), rgb.size() / 3);
   Clock::time_point b = Clock::now();
@@ -112,13 +114,14 @@ class BenchApp : public wxApp {
       showCalls.push_back(run.showCall);
       paints.push_back(run.painted);
       shows.push_back(run.shown);
-      std::printf("run %d build_ms %.1f shown_call_ms %.1f painted_ms %.1f on_screen_ms %.1f\n", i + 1, run.build,
-                  run.showCall, run.painted, run.shown);
+      std::printf("run %d build_ms %.1f shown_call_ms %.1f painted_ms %.1f on_screen_ms %.1f\n",
+                  i + 1, run.build, run.showCall, run.painted, run.shown);
     }
     for (auto* v : {&builds, &showCalls, &paints, &shows}) std::sort(v->begin(), v->end());
-    std::printf("median build_ms %.1f shown_call_ms %.1f painted_ms %.1f on_screen_ms %.1f"
-                " (plus the 20 ms pause of the command)\n",
-                builds[kRuns / 2], showCalls[kRuns / 2], paints[kRuns / 2], shows[kRuns / 2]);
+    std::printf(
+        "median build_ms %.1f shown_call_ms %.1f painted_ms %.1f on_screen_ms %.1f"
+        " (plus the 20 ms pause of the command)\n",
+        builds[kRuns / 2], showCalls[kRuns / 2], paints[kRuns / 2], shows[kRuns / 2]);
     std::fflush(stdout);
     ExitMainLoop();
   }

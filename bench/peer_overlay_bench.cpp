@@ -36,8 +36,8 @@ double ChangedShare(const platform::Picture& before, const platform::Picture& no
 
 // Polls the screen until the share of changed pixels passes (or, with
 // `below`, falls under) `threshold`; false after `limitMs`.
-bool WaitForScreen(platform::ScreenConnection& screen, const platform::Picture& before, double threshold, bool below,
-                   int limitMs) {
+bool WaitForScreen(platform::ScreenConnection& screen, const platform::Picture& before,
+                   double threshold, bool below, int limitMs) {
   platform::Picture now;
   const platform::Rect all{0, 0, screen.ScreenWidth(), screen.ScreenHeight()};
   Clock::time_point start = Clock::now();
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::Picture before;
-  if (!screen->Grab(platform::Rect{0, 0, screen->ScreenWidth(), screen->ScreenHeight()}, before)) return 1;
+  if (!screen->Grab(platform::Rect{0, 0, screen->ScreenWidth(), screen->ScreenHeight()}, before))
+    return 1;
   const int kRuns = 7;
   std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     platform::StartProgram({"xdotool", "key", "Escape"});
-    if (!WaitForScreen(*screen, before, 0.02, true, 5000)) std::printf("the overlay did not close\n");
+    if (!WaitForScreen(*screen, before, 0.02, true, 5000))
+      std::printf("the overlay did not close\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   if (times.empty()) return 1;

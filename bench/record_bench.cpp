@@ -63,7 +63,8 @@ int RunOurs(int seconds, const char* ext, const char* size, const char* bitrate,
     std::fprintf(stderr, "start refused: %s\n", static_cast<const char*>(start.message.utf8_str()));
     return 1;
   }
-  if (!start.message.empty()) std::fprintf(stderr, "%s\n", static_cast<const char*>(start.message.utf8_str()));
+  if (!start.message.empty())
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(start.message.utf8_str()));
   // Memory after the first minute (or at the end of a shorter run) and its
   // peak afterwards: flat when nothing grows with the recording's length.
   long afterFirstMinute = 0, peakAfter = 0;
@@ -88,15 +89,17 @@ int RunOurs(int seconds, const char* ext, const char* size, const char* bitrate,
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   auto perFrame = [](double micros, int64_t n) { return n > 0 ? micros / 1000.0 / n : 0.0; };
-  std::printf("movie=%s\n", static_cast<const char*>(
-                                prefs->GetText("CurrentMovie", "Preferences", "", true).utf8_str()));
+  std::printf(
+      "movie=%s\n",
+      static_cast<const char*>(prefs->GetText("CurrentMovie", "Preferences", "", true).utf8_str()));
   std::printf("stages grab_ms=%.2f convert_ms=%.2f encode_ms=%.2f\n", perFrame(grabMicros, grabs),
               perFrame(convertMicros, grabs),
               perFrame(state.writer.VideoEncodeSeconds() * 1e6, figures.frames));
-  std::printf("cpu=%.2f maxrss_kb=%ld lost=%lld ticks=%lld repeated=%d dropped=%d rss_1min_kb=%ld "
-              "rss_peak_after_kb=%ld\n",
-              Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss, lost, ticks,
-              figures.repeated, figures.dropped, afterFirstMinute, peakAfter);
+  std::printf(
+      "cpu=%.2f maxrss_kb=%ld lost=%lld ticks=%lld repeated=%d dropped=%d rss_1min_kb=%ld "
+      "rss_peak_after_kb=%ld\n",
+      Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss, lost, ticks,
+      figures.repeated, figures.dropped, afterFirstMinute, peakAfter);
   return 0;
 }
 
@@ -141,8 +144,9 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return RunCommand(argv + 2);
   if (argc >= 4 && std::strcmp(argv[1], "run-stdin") == 0)
     return RunCommand(argv + 3, std::atoi(argv[2]));
-  std::fprintf(stderr,
-               "usage: record_bench ours <seconds> <ext> <WxH> <bitrate> <fps> | run <command...> | "
-               "run-stdin <seconds> <command...>\n");
+  std::fprintf(
+      stderr,
+      "usage: record_bench ours <seconds> <ext> <WxH> <bitrate> <fps> | run <command...> | "
+      "run-stdin <seconds> <command...>\n");
   return 2;
 }

@@ -49,12 +49,15 @@ double MedianMs(int motions, const std::function<void(int)>& motion) {
 // interned again each time; every request waits for its reply.
 class OneByOne {
  public:
-  explicit OneByOne(Display* display) : c(XGetXCBConnection(display)), root(DefaultRootWindow(display)) {}
+  explicit OneByOne(Display* display)
+      : c(XGetXCBConnection(display)), root(DefaultRootWindow(display)) {}
 
   std::vector<platform::TopLevelWindow> List() {
     std::vector<platform::TopLevelWindow> result;
     xcb_get_property_reply_t* list = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        c,
+        xcb_get_property(c, 0, root, Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
     if (!list) return result;
     auto* ids = static_cast<xcb_window_t*>(xcb_get_property_value(list));
     std::vector<xcb_window_t> clients(ids, ids + xcb_get_property_value_length(list) / 4);
@@ -63,8 +66,8 @@ class OneByOne {
       xcb_window_t frame = FrameOf(*it);
       if (frame == XCB_NONE) continue;
       xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr);
-      xcb_translate_coordinates_reply_t* o =
-          xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, frame, root, 0, 0), nullptr);
+      xcb_translate_coordinates_reply_t* o = xcb_translate_coordinates_reply(
+          c, xcb_translate_coordinates(c, frame, root, 0, 0), nullptr);
       if (g && o) {
         platform::TopLevelWindow w;
         w.id = *it;
@@ -76,10 +79,11 @@ class OneByOne {
         w.visible = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(a);
         xcb_atom_t utf8 = Atom("UTF8_STRING");
-        xcb_get_property_reply_t* name =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, *it, Atom("_NET_WM_NAME"), utf8, 0, 1024), nullptr);
+        xcb_get_property_reply_t* name = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, *it, Atom("_NET_WM_NAME"), utf8, 0, 1024), nullptr);
         if (name && xcb_get_property_value_length(name) > 0)
-          w.title.assign(static_cast<const char*>(xcb_get_property_value(name)), xcb_get_property_value_length(name));
+          w.title.assign(static_cast<const char*>(xcb_get_property_value(name)),
+                         xcb_get_property_value_length(name));
         std::free(name);
         if (w.title.empty()) {
           name = xcb_get_property_reply(
@@ -99,8 +103,8 @@ class OneByOne {
 
  private:
   xcb_atom_t Atom(const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     xcb_atom_t atom = r ? r->atom : XCB_NONE;
     std::free(r);
     return atom;
@@ -138,13 +142,14 @@ int main() {
   std::vector<Window> windows;
   Display* replayDisplay = XOpenDisplay(nullptr);
   OneByOne former(replayDisplay);
-  std::printf("ms per pointer motion (median)\n%-8s %-13s %-13s %-11s %-10s\n", "windows", "one_by_one", "listed_each",
-              "watched", "after_move");
+  std::printf("ms per pointer motion (median)\n%-8s %-13s %-13s %-11s %-10s\n", "windows",
+              "one_by_one", "listed_each", "watched", "after_move");
   for (int count : {10, 40, 80}) {
     while (static_cast<int>(windows.size()) < count) {
       int i = static_cast<int>(windows.size());
-      Window win = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160 + (i % 7) * 20,
-                                       120 + (i % 5) * 20, 0, 0, 0x204060 + i * 0x010203);
+      Window win =
+          XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160 + (i % 7) * 20,
+                              120 + (i % 5) * 20, 0, 0, 0x204060 + i * 0x010203);
       std::string title = "pick bench " + std::to_string(i);
       XStoreName(display, win, title.c_str());
       XMapWindow(display, win);
@@ -153,7 +158,8 @@ int main() {
     }
     XSync(display, False);
     // Until the window manager has taken every one of them.
-    for (int tries = 0; tries < 100 && static_cast<int>(screen->TopLevelWindows().size()) < count; ++tries)
+    for (int tries = 0; tries < 100 && static_cast<int>(screen->TopLevelWindows().size()) < count;
+         ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
@@ -162,7 +168,8 @@ int main() {
       (void)hit;
     });
     double listed = MedianMs(kMotions, [&](int i) {
-      volatile bool hit = PickWindowAt(screen->TopLevelWindows(), PointerAt(i, w, h), w, h).has_value();
+      volatile bool hit =
+          PickWindowAt(screen->TopLevelWindows(), PointerAt(i, w, h), w, h).has_value();
       (void)hit;
     });
     std::unique_ptr<platform::TopLevelWindowWatch> watch = screen->WatchTopLevelWindows();

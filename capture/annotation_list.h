@@ -18,12 +18,12 @@ struct Annotation {
   wxRect shape;
   std::vector<wxPoint> path;  // the highlighter's stroke, in pointer order
   wxColour colour;
-  int size = 2;               // pen width in pixels; text size in points
-  wxString text;              // typed text, or the step's number
+  int size = 2;   // pen width in pixels; text size in points
+  wxString text;  // typed text, or the step's number
 
   bool operator==(const Annotation& o) const {
-    return kind == o.kind && shape == o.shape && path == o.path && colour == o.colour && size == o.size &&
-           text == o.text;
+    return kind == o.kind && shape == o.shape && path == o.path && colour == o.colour &&
+           size == o.size && text == o.text;
   }
 };
 

@@ -123,7 +123,9 @@ class HighlighterTool : public AnnotationTool {
 class PixelateTool : public AnnotationTool {
  public:
   AnnotationKind Kind() const override { return AnnotationKind::Pixelate; }
-  bool Keeps(const Annotation& a) const override { return a.shape.width != 0 && a.shape.height != 0; }
+  bool Keeps(const Annotation& a) const override {
+    return a.shape.width != 0 && a.shape.height != 0;
+  }
   void Paint(wxDC& dc, const Annotation& a, const PaintContext& context) const override {
     wxRect r = NormaliseRect(a.shape);
     if (r.IsEmpty() || !context.pictureUnder) return;
@@ -147,7 +149,8 @@ class StepTool : public AnnotationTool {
     dc.SetBrush(wxBrush(a.colour));
     dc.DrawCircle(centre, kRadius);
     // White on a light colour would vanish: dark figures there.
-    const int light = (a.colour.Red() * 299 + a.colour.Green() * 587 + a.colour.Blue() * 114) / 1000;
+    const int light =
+        (a.colour.Red() * 299 + a.colour.Green() * 587 + a.colour.Blue() * 114) / 1000;
     dc.SetTextForeground(light > 160 ? *wxBLACK : *wxWHITE);
     dc.SetBackgroundMode(wxTRANSPARENT);
     dc.SetFont(wxFont(wxFontInfo(a.text.length() > 1 ? 10 : 12).Family(wxFONTFAMILY_SWISS).Bold()));
@@ -182,14 +185,22 @@ const AnnotationTool& ToolOf(AnnotationKind kind) {
   static const PixelateTool pixelate;
   static const StepTool step;
   switch (kind) {
-    case AnnotationKind::Line: return line;
-    case AnnotationKind::Rectangle: return rectangle;
-    case AnnotationKind::Ellipse: return ellipse;
-    case AnnotationKind::Arrow: return arrow;
-    case AnnotationKind::Text: return text;
-    case AnnotationKind::Highlighter: return highlighter;
-    case AnnotationKind::Pixelate: return pixelate;
-    case AnnotationKind::Step: return step;
+    case AnnotationKind::Line:
+      return line;
+    case AnnotationKind::Rectangle:
+      return rectangle;
+    case AnnotationKind::Ellipse:
+      return ellipse;
+    case AnnotationKind::Arrow:
+      return arrow;
+    case AnnotationKind::Text:
+      return text;
+    case AnnotationKind::Highlighter:
+      return highlighter;
+    case AnnotationKind::Pixelate:
+      return pixelate;
+    case AnnotationKind::Step:
+      return step;
   }
   return line;
 }
@@ -215,7 +226,8 @@ void PixelateImage(wxImage& image, int block) {
       for (int y = by; y < ey; ++y)
         for (int x = bx; x < ex; ++x)
           for (int c = 0; c < 3; ++c)
-            data[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<unsigned char>((sum[c] + n / 2) / n);
+            data[(static_cast<size_t>(y) * w + x) * 3 + c] =
+                static_cast<unsigned char>((sum[c] + n / 2) / n);
     }
   }
 }

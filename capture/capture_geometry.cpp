@@ -19,14 +19,17 @@ wxRect ClampToScreen(const wxRect& r, int screenW, int screenH) {
   return out;
 }
 
-std::optional<platform::TopLevelWindow> PickWindowAt(const std::vector<platform::TopLevelWindow>& windows,
-                                                     wxPoint pointer, int screenW, int screenH) {
+std::optional<platform::TopLevelWindow> PickWindowAt(
+    const std::vector<platform::TopLevelWindow>& windows, wxPoint pointer, int screenW,
+    int screenH) {
   for (const platform::TopLevelWindow& w : windows) {
     const platform::Rect& f = w.frame;
     if (!w.visible) continue;
-    bool coversScreen = f.left <= 1 && f.top <= 1 && f.right() >= screenW - 1 && f.bottom() >= screenH - 1;
+    bool coversScreen =
+        f.left <= 1 && f.top <= 1 && f.right() >= screenW - 1 && f.bottom() >= screenH - 1;
     if (coversScreen) continue;
-    bool inside = f.left < pointer.x && pointer.x < f.right() && f.top < pointer.y && pointer.y < f.bottom();
+    bool inside =
+        f.left < pointer.x && pointer.x < f.right() && f.top < pointer.y && pointer.y < f.bottom();
     if (inside) return w;
   }
   return std::nullopt;
@@ -48,7 +51,8 @@ wxPoint ToolbarAtScreenCorner(int screenW, int screenH, wxSize toolbar) {
   return wxPoint(screenW - toolbar.x - 10, screenH - toolbar.y - 30);
 }
 
-wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH, bool preferAbove) {
+wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH,
+                     bool preferAbove) {
   const int below = anchor.y + anchor.height, above = anchor.y - popup.y;
   const bool roomBelow = below + popup.y <= screenH;
   int y = below;

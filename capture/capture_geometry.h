@@ -21,8 +21,9 @@ wxRect ClampToScreen(const wxRect& r, int screenW, int screenH);
 // The topmost window that may be picked at screen point `pointer`: visible,
 // not covering the whole screen, with the pointer strictly inside its frame.
 // `windows` runs topmost first. Nothing when no window qualifies.
-std::optional<platform::TopLevelWindow> PickWindowAt(const std::vector<platform::TopLevelWindow>& windows,
-                                                     wxPoint pointer, int screenW, int screenH);
+std::optional<platform::TopLevelWindow> PickWindowAt(
+    const std::vector<platform::TopLevelWindow>& windows, wxPoint pointer, int screenW,
+    int screenH);
 
 // The selection a picked window frame gives.
 wxRect SelectionOfWindow(const platform::Rect& frame, int screenW, int screenH);

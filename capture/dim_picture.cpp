@@ -81,7 +81,8 @@ struct Channels {
 inline int32_t ClampChannel(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // Vector code needs more than the default optimisation level asks for.
-__attribute__((target_clones("avx2", "default"), optimize("O3"))) void DimOnceWhole(Channels& c, int n) {
+__attribute__((target_clones("avx2", "default"), optimize("O3"))) void DimOnceWhole(Channels& c,
+                                                                                    int n) {
   for (int i = 0; i < n; ++i) {
     const int32_t r = c.r[i], g = c.g[i], b = c.b[i];
     const int32_t qy = 16000 + 257 * r + 504 * g + 98 * b;
@@ -110,7 +111,9 @@ void DimRange(const DimTables& t, const uint8_t* src, uint8_t* dst, size_t count
     uint8_t* out = dst + start * 3;
     // Screens are mostly areas of one colour: such a block is worked out once.
     int same = 1;
-    while (same < n && in[same * 3] == in[0] && in[same * 3 + 1] == in[1] && in[same * 3 + 2] == in[2]) ++same;
+    while (same < n && in[same * 3] == in[0] && in[same * 3 + 1] == in[1] &&
+           in[same * 3 + 2] == in[2])
+      ++same;
     if (same == n) {
       const uint32_t colour = in[0] | (in[1] << 8) | (in[2] << 16);
       if (colour != lastIn) {
@@ -120,7 +123,8 @@ void DimRange(const DimTables& t, const uint8_t* src, uint8_t* dst, size_t count
         lastIn = colour, lastOut[0] = r, lastOut[1] = g, lastOut[2] = b;
       }
       for (int i = 0; i < n; ++i)
-        out[i * 3] = static_cast<uint8_t>(lastOut[0]), out[i * 3 + 1] = static_cast<uint8_t>(lastOut[1]),
+        out[i * 3] = static_cast<uint8_t>(lastOut[0]),
+                out[i * 3 + 1] = static_cast<uint8_t>(lastOut[1]),
                 out[i * 3 + 2] = static_cast<uint8_t>(lastOut[2]);
       continue;
     }
@@ -144,7 +148,7 @@ void DimRange(const DimTables& t, const uint8_t* src, uint8_t* dst, size_t count
         r = lastOut[0], g = lastOut[1], b = lastOut[2];
       }
       out[i * 3] = static_cast<uint8_t>(r), out[i * 3 + 1] = static_cast<uint8_t>(g),
-      out[i * 3 + 2] = static_cast<uint8_t>(b);
+              out[i * 3 + 2] = static_cast<uint8_t>(b);
     }
   }
 }
@@ -155,7 +159,8 @@ void DimPixelReference(uint8_t rgb[3]) {
   int r = rgb[0], g = rgb[1], b = rgb[2];
   DimOnceReference(r, g, b);
   DimOnceReference(r, g, b);
-  rgb[0] = static_cast<uint8_t>(r), rgb[1] = static_cast<uint8_t>(g), rgb[2] = static_cast<uint8_t>(b);
+  rgb[0] = static_cast<uint8_t>(r), rgb[1] = static_cast<uint8_t>(g),
+  rgb[2] = static_cast<uint8_t>(b);
 }
 
 void DimPicture(const uint8_t* src, uint8_t* dst, size_t pixelCount) {

@@ -17,18 +17,17 @@ const int kCurrentSwatchId = 12;
 
 const wxColour& SwatchColour(int index) {
   static const wxColour table[kSwatchCount] = {
-      wxColour(255, 255, 255), wxColour(0, 0, 255),   wxColour(255, 255, 0), wxColour(0, 255, 0),
-      wxColour(255, 0, 255),   wxColour(255, 0, 0),   wxColour(0, 0, 0),     wxColour(0, 0, 128),
-      wxColour(128, 128, 0),   wxColour(0, 128, 0),   wxColour(128, 0, 128), wxColour(128, 0, 0),
+      wxColour(255, 255, 255), wxColour(0, 0, 255), wxColour(255, 255, 0), wxColour(0, 255, 0),
+      wxColour(255, 0, 255),   wxColour(255, 0, 0), wxColour(0, 0, 0),     wxColour(0, 0, 128),
+      wxColour(128, 128, 0),   wxColour(0, 128, 0), wxColour(128, 0, 128), wxColour(128, 0, 0),
   };
   return table[index];
 }
 
 wxBEGIN_EVENT_TABLE(nwColorPanel, wxPanel)
-  EVT_COMMAND_RANGE(0, kCurrentSwatchId, wxEVT_BUTTON, nwColorPanel::OnSwatch)
-wxEND_EVENT_TABLE()
+    EVT_COMMAND_RANGE(0, kCurrentSwatchId, wxEVT_BUTTON, nwColorPanel::OnSwatch) wxEND_EVENT_TABLE()
 
-nwColorPanel::nwColorPanel(wxWindow* parent)
+        nwColorPanel::nwColorPanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "panel"),
       currentColour(255, 0, 0) {
   // The large swatch only shows the choice; it has an identifier no swatch
@@ -61,7 +60,8 @@ nwSniffDialog::nwSniffDialog(wxWindow* parent)
 
 void nwSniffDialog::ShowAt(bool show, int offset) {
   if (!anchor) return;
-  wxPoint at = PickerOrigin(anchor->GetRect(), GetSize(), offset, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
+  wxPoint at = PickerOrigin(anchor->GetRect(), GetSize(), offset,
+                            wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                             wxSystemSettings::GetMetric(wxSYS_SCREEN_Y), opensAbove);
   Move(at);
   shown = show;
@@ -78,7 +78,8 @@ nwColorSniffDialog::nwColorSniffDialog(wxWindow* parent) : nwSniffDialog(parent)
 nwFontSniffDialog::nwFontSniffDialog(wxWindow* parent) : nwSniffDialog(parent) {
   panel = new nwColorPanel(this);
   wxArrayString sizes;
-  for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+  for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
+                        "36", "48", "72"})
     sizes.Add(s);
   sizeBox = new wxComboBox(this, wxID_ANY, "12", wxDefaultPosition, wxDefaultSize, sizes, 0,
                            wxDefaultValidator, "comboBox");
@@ -88,8 +89,8 @@ nwFontSniffDialog::nwFontSniffDialog(wxWindow* parent) : nwSniffDialog(parent) {
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(5, 5);
-  column->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Font Size:"), wxDefaultPosition, wxDefaultSize, 0,
-                               "staticText"));
+  column->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Font Size:"), wxDefaultPosition,
+                               wxDefaultSize, 0, "staticText"));
   column->Add(5, 5);
   column->Add(sizeBox);
   column->Add(2, 2);

@@ -35,23 +35,22 @@ bool IsWindowMode(int mode) { return mode == CaptureWindow || mode == RecordWind
 // opening it and setting up its shared-memory image costs far more than the
 // grab itself, so the start-up pass pays for it once.
 platform::ScreenConnection* OverlayScreen() {
-  static std::unique_ptr<platform::ScreenConnection> connection = platform::ScreenConnection::Open();
+  static std::unique_ptr<platform::ScreenConnection> connection =
+      platform::ScreenConnection::Open();
   return connection.get();
 }
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog)
-  EVT_KEY_DOWN(NWScreenDialog::OnKeyDown)
-  EVT_ERASE_BACKGROUND(NWScreenDialog::OnEraseBackground)
-  EVT_TIMER(kPlacementTimerId, NWScreenDialog::OnPlacementTimer)
-  EVT_TIMER(kCaretTimerId, NWScreenDialog::OnCaretTimer)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog) EVT_KEY_DOWN(NWScreenDialog::OnKeyDown)
+    EVT_ERASE_BACKGROUND(NWScreenDialog::OnEraseBackground)
+        EVT_TIMER(kPlacementTimerId, NWScreenDialog::OnPlacementTimer)
+            EVT_TIMER(kCaretTimerId, NWScreenDialog::OnCaretTimer) wxEND_EVENT_TABLE()
 
-NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
+                NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
     // No border and no caption: the window manager then leaves the window
     // exactly where it is put, over the whole screen.
-    : wxDialog(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize, wxSTAY_ON_TOP | wxBORDER_NONE,
-               "dialog"),
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize,
+               wxSTAY_ON_TOP | wxBORDER_NONE, "dialog"),
       box(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
       placementTimer(this, kPlacementTimerId),
       caretTimer(this, kCaretTimerId),
@@ -86,19 +85,22 @@ void NWScreenDialog::GrabScreen() {
   for (int y = 0; y < rows; ++y) {
     const uint8_t* src = picture.Row(y);
     uint8_t* dst = brightPixels.data() + static_cast<size_t>(y) * w * 3;
-    for (int x = 0; x < columns; ++x, src += 4, dst += 3) dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+    for (int x = 0; x < columns; ++x, src += 4, dst += 3)
+      dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
   }
 }
 
 void NWScreenDialog::BuildChildren() {
-  canvas = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(), wxWANTS_CHARS | wxBORDER_NONE, "panel");
+  canvas = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(),
+                        wxWANTS_CHARS | wxBORDER_NONE, "panel");
   canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
   canvas->Bind(wxEVT_PAINT, &NWScreenDialog::OnPaint, this);
   canvas->Bind(wxEVT_KEY_DOWN, &NWScreenDialog::OnKeyDown, this);
   canvas->Bind(wxEVT_CHAR, &NWScreenDialog::OnChar, this);
-  for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                           wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                           wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+  for (const wxEventTypeTag<wxMouseEvent>& type :
+       {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+        wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+        wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
     canvas->Bind(type, &NWScreenDialog::OnMouse, this);
 
   toolbar = new nwToolbar(this);
@@ -133,8 +135,10 @@ void NWScreenDialog::SetMode(int newMode) {
 void NWScreenDialog::CloseOverlay() {
   placementTimer.Stop();
   caretTimer.Stop();
-  if (IsModal()) EndModal(kOverlayClosed);
-  else Hide();
+  if (IsModal())
+    EndModal(kOverlayClosed);
+  else
+    Hide();
 }
 
 // Builds the picture under everything: the dimmed screen, or the bright one
@@ -149,7 +153,8 @@ void NWScreenDialog::RestoreWorkingBitmap() {
 
 wxBitmap& NWScreenDialog::BrightBitmap() {
   if (!brightBitmap.IsOk())
-    brightBitmap = platform::BitmapFromRgb(brightImage.GetData(), brightImage.GetWidth(), brightImage.GetHeight());
+    brightBitmap = platform::BitmapFromRgb(brightImage.GetData(), brightImage.GetWidth(),
+                                           brightImage.GetHeight());
   if (!brightBitmap.IsOk()) brightBitmap = wxBitmap(brightImage);
   return brightBitmap;
 }
@@ -157,8 +162,9 @@ wxBitmap& NWScreenDialog::BrightBitmap() {
 bool NWScreenDialog::CanAdjust() const { return mode == CaptureRegion || mode == CaptureWindow; }
 
 void NWScreenDialog::PlaceToolbar() {
-  wxPoint at = mode == CaptureScreen ? ToolbarAtScreenCorner(ScreenW(), ScreenH(), toolbar->GetSize())
-                                     : ToolbarNearSelection(box.Rect(), toolbar->GetSize(), ScreenW(), ScreenH());
+  wxPoint at = mode == CaptureScreen
+                   ? ToolbarAtScreenCorner(ScreenW(), ScreenH(), toolbar->GetSize())
+                   : ToolbarNearSelection(box.Rect(), toolbar->GetSize(), ScreenW(), ScreenH());
   toolbar->Move(at - clientOrigin);
   toolbar->Show();
   toolbar->Raise();
@@ -190,8 +196,10 @@ void NWScreenDialog::OnKeyDown(wxKeyEvent& event) {
       return;
     }
     if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_BACK) {
-      if (ApplyTextKey(draft.text, key, 0) == TextKeyResult::Commit) CommitText();
-      else canvas->Refresh();
+      if (ApplyTextKey(draft.text, key, 0) == TextKeyResult::Commit)
+        CommitText();
+      else
+        canvas->Refresh();
       return;
     }
     // The character event that follows carries what the layout made of it.
@@ -212,11 +220,20 @@ bool NWScreenDialog::HandleShortcut(const wxKeyEvent& event) {
   const bool chosen = IsChosen();
   if (event.ControlDown() && !event.AltDown()) {
     switch (key) {
-      case 'Z': event.ShiftDown() ? Redo() : Undo(); return true;
-      case 'Y': Redo(); return true;
-      case 'C': if (chosen && mode != StartupPass) CopyToClipboard(); return true;
-      case 'S': if (chosen && mode != StartupPass) SaveSnapshot(false); return true;
-      default: return false;
+      case 'Z':
+        event.ShiftDown() ? Redo() : Undo();
+        return true;
+      case 'Y':
+        Redo();
+        return true;
+      case 'C':
+        if (chosen && mode != StartupPass) CopyToClipboard();
+        return true;
+      case 'S':
+        if (chosen && mode != StartupPass) SaveSnapshot(false);
+        return true;
+      default:
+        return false;
     }
   }
   if (event.AltDown() || event.MetaDown() || state != OverlayState::Chosen) return false;
@@ -224,11 +241,24 @@ bool NWScreenDialog::HandleShortcut(const wxKeyEvent& event) {
     const int step = event.ShiftDown() ? kShiftNudgeStep : kNudgeStep;
     int dx = 0, dy = 0;
     switch (key) {
-      case WXK_LEFT: case WXK_NUMPAD_LEFT: dx = -step; break;
-      case WXK_RIGHT: case WXK_NUMPAD_RIGHT: dx = step; break;
-      case WXK_UP: case WXK_NUMPAD_UP: dy = -step; break;
-      case WXK_DOWN: case WXK_NUMPAD_DOWN: dy = step; break;
-      default: break;
+      case WXK_LEFT:
+      case WXK_NUMPAD_LEFT:
+        dx = -step;
+        break;
+      case WXK_RIGHT:
+      case WXK_NUMPAD_RIGHT:
+        dx = step;
+        break;
+      case WXK_UP:
+      case WXK_NUMPAD_UP:
+        dy = -step;
+        break;
+      case WXK_DOWN:
+      case WXK_NUMPAD_DOWN:
+        dy = step;
+        break;
+      default:
+        break;
     }
     if (dx || dy) {
       box.Nudge(dx, dy);
@@ -259,8 +289,10 @@ void NWScreenDialog::OnPlacementTimer(wxTimerEvent&) {
     placementTimer.Stop();
   } else if (mode == StartupPass) {
     placementTimer.Stop();
-    if (IsModal()) EndModal(wxID_OK);
-    else Hide();
+    if (IsModal())
+      EndModal(wxID_OK);
+    else
+      Hide();
   }
 }
 
@@ -280,8 +312,10 @@ void NWScreenDialog::OnMouse(wxMouseEvent& event) {
   if (event.LeftDown() && !canvas->HasFocus()) canvas->SetFocus();
   switch (state) {
     case OverlayState::Choosing:
-      if (IsRegionMode(mode)) HandleRegionDrag(event, at);
-      else if (IsWindowMode(mode)) HandleWindowTracking(event);
+      if (IsRegionMode(mode))
+        HandleRegionDrag(event, at);
+      else if (IsWindowMode(mode))
+        HandleWindowTracking(event);
       break;
     case OverlayState::Chosen:
       if (event.LeftDown()) {
@@ -289,8 +323,9 @@ void NWScreenDialog::OnMouse(wxMouseEvent& event) {
       } else if (event.Moving() && CanAdjust()) {
         // The pointer shows what a press would take hold of.
         static const wxStockCursor kCursors[] = {
-            wxCURSOR_ARROW,    wxCURSOR_SIZING,   wxCURSOR_SIZEWE,   wxCURSOR_SIZEWE,   wxCURSOR_SIZENS,
-            wxCURSOR_SIZENS,   wxCURSOR_SIZENWSE, wxCURSOR_SIZENESW, wxCURSOR_SIZENESW, wxCURSOR_SIZENWSE};
+            wxCURSOR_ARROW,    wxCURSOR_SIZING,  wxCURSOR_SIZEWE,   wxCURSOR_SIZEWE,
+            wxCURSOR_SIZENS,   wxCURSOR_SIZENS,  wxCURSOR_SIZENWSE, wxCURSOR_SIZENESW,
+            wxCURSOR_SIZENESW, wxCURSOR_SIZENWSE};
         SelectionGrip grip = box.GripAt(at);
         if (tool && grip == SelectionGrip::Inside) grip = SelectionGrip::None;
         canvas->SetCursor(wxCursor(kCursors[static_cast<int>(grip)]));
@@ -322,8 +357,8 @@ void NWScreenDialog::HandleRegionDrag(const wxMouseEvent& event, wxPoint at) {
   } else if (event.LeftUp() && regionDragFrom) {
     // A release without a press on the overlay (the button was already down
     // when it opened) chooses nothing.
-    box.Set(ClampToScreen(NormaliseRect(wxRect(regionDragFrom->x, regionDragFrom->y, at.x - regionDragFrom->x,
-                                               at.y - regionDragFrom->y)),
+    box.Set(ClampToScreen(NormaliseRect(wxRect(regionDragFrom->x, regionDragFrom->y,
+                                               at.x - regionDragFrom->x, at.y - regionDragFrom->y)),
                           ScreenW(), ScreenH()));
     regionDragFrom.reset();
     state = OverlayState::Chosen;
@@ -469,12 +504,23 @@ void NWScreenDialog::OnToolCommand(ToolbarButton button) {
     return;
   }
   switch (button) {
-    case ToolbarButton::Clear: ClearMarks(); break;
-    case ToolbarButton::Painter: SaveSnapshot(true); break;
-    case ToolbarButton::Copy: CopyToClipboard(); break;
-    case ToolbarButton::Save: SaveSnapshot(false); break;
-    case ToolbarButton::Close: CloseOverlay(); break;
-    default: break;
+    case ToolbarButton::Clear:
+      ClearMarks();
+      break;
+    case ToolbarButton::Painter:
+      SaveSnapshot(true);
+      break;
+    case ToolbarButton::Copy:
+      CopyToClipboard();
+      break;
+    case ToolbarButton::Save:
+      SaveSnapshot(false);
+      break;
+    case ToolbarButton::Close:
+      CloseOverlay();
+      break;
+    default:
+      break;
   }
 }
 
@@ -532,7 +578,8 @@ void NWScreenDialog::ChooseTool(AnnotationKind kind) {
   CommitText();
   if (tool != kind) {
     tool = kind;
-    for (nwSniffDialog* p : {static_cast<nwSniffDialog*>(colourPicker), static_cast<nwSniffDialog*>(fontPicker)})
+    for (nwSniffDialog* p :
+         {static_cast<nwSniffDialog*>(colourPicker), static_cast<nwSniffDialog*>(fontPicker)})
       if (p != PickerOf(kind)) p->ShowAt(false, 0);
     ShowPickerOf(kind, true);
   } else if (nwSniffDialog* own = PickerOf(kind)) {
@@ -554,7 +601,8 @@ void NWScreenDialog::OnPaint(wxPaintEvent&) {
 void NWScreenDialog::Compose(wxDC& target) {
   const bool framed = IsRegionMode(mode) || IsWindowMode(mode);
   const bool frame = framed && (state != OverlayState::Choosing || regionDragFrom || pickedWindow);
-  const bool drawn = !marks.Empty() || state == OverlayState::Drawing || state == OverlayState::Typing;
+  const bool drawn =
+      !marks.Empty() || state == OverlayState::Drawing || state == OverlayState::Typing;
   if (!frame && !drawn) {
     target.DrawBitmap(workingBitmap, -clientOrigin.x, -clientOrigin.y);
     return;

@@ -122,12 +122,12 @@ class NWScreenDialog : public wxDialog {
   std::vector<uint8_t> brightPixels;  // RGB, top row first, no padding
   std::vector<uint8_t> dimPixels;
   wxImage dimImage, brightImage;
-  wxBitmap workingBitmap;     // what lies under everything: the dimmed (or bright) screen
-  wxBitmap scratchBitmap;     // what one composition draws on and throws away
-  wxBitmap brightBitmap;      // made when the bright picture is first drawn
+  wxBitmap workingBitmap;  // what lies under everything: the dimmed (or bright) screen
+  wxBitmap scratchBitmap;  // what one composition draws on and throws away
+  wxBitmap brightBitmap;   // made when the bright picture is first drawn
   AnnotationList marks;
   std::optional<AnnotationKind> tool;
-  Annotation draft;           // the mark being drawn or typed
+  Annotation draft;  // the mark being drawn or typed
   platform::WindowId pickedWindow = 0;
   wxTimer placementTimer;
   wxTimer caretTimer;
@@ -143,7 +143,7 @@ class NWScreenDialog : public wxDialog {
   // Where the canvas really starts on the screen; picture pixel p is shown
   // at canvas pixel p - clientOrigin.
   wxPoint clientOrigin;
-  platform::ScreenConnection* screen = nullptr;  // shared by all overlays
+  platform::ScreenConnection* screen = nullptr;                // shared by all overlays
   std::unique_ptr<platform::TopLevelWindowWatch> windowWatch;  // made at the first pick
   int paintCount = 0;
 

@@ -9,8 +9,9 @@ struct HandleSpot {
   int fx, fy;  // position along the width and height: 0 start, 1 middle, 2 end
 };
 const HandleSpot kSpots[] = {
-    {SelectionGrip::TopLeft, 0, 0},    {SelectionGrip::TopRight, 2, 0}, {SelectionGrip::BottomLeft, 0, 2},
-    {SelectionGrip::BottomRight, 2, 2}, {SelectionGrip::Top, 1, 0},      {SelectionGrip::Bottom, 1, 2},
+    {SelectionGrip::TopLeft, 0, 0},    {SelectionGrip::TopRight, 2, 0},
+    {SelectionGrip::BottomLeft, 0, 2}, {SelectionGrip::BottomRight, 2, 2},
+    {SelectionGrip::Top, 1, 0},        {SelectionGrip::Bottom, 1, 2},
     {SelectionGrip::Left, 0, 1},       {SelectionGrip::Right, 2, 1},
 };
 
@@ -59,15 +60,32 @@ void SelectionBox::DragTo(wxPoint at) {
   int left = startRect.x, top = startRect.y;
   int right = startRect.x + startRect.width, bottom = startRect.y + startRect.height;
   switch (grip) {
-    case SelectionGrip::Left: left += dx; break;
-    case SelectionGrip::Right: right += dx; break;
-    case SelectionGrip::Top: top += dy; break;
-    case SelectionGrip::Bottom: bottom += dy; break;
-    case SelectionGrip::TopLeft: left += dx, top += dy; break;
-    case SelectionGrip::TopRight: right += dx, top += dy; break;
-    case SelectionGrip::BottomLeft: left += dx, bottom += dy; break;
-    case SelectionGrip::BottomRight: right += dx, bottom += dy; break;
-    default: break;
+    case SelectionGrip::Left:
+      left += dx;
+      break;
+    case SelectionGrip::Right:
+      right += dx;
+      break;
+    case SelectionGrip::Top:
+      top += dy;
+      break;
+    case SelectionGrip::Bottom:
+      bottom += dy;
+      break;
+    case SelectionGrip::TopLeft:
+      left += dx, top += dy;
+      break;
+    case SelectionGrip::TopRight:
+      right += dx, top += dy;
+      break;
+    case SelectionGrip::BottomLeft:
+      left += dx, bottom += dy;
+      break;
+    case SelectionGrip::BottomRight:
+      right += dx, bottom += dy;
+      break;
+    default:
+      break;
   }
   auto clampX = [this](int v) { return std::max(0, std::min(v, screenW)); };
   auto clampY = [this](int v) { return std::max(0, std::min(v, screenH)); };

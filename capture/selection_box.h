@@ -7,7 +7,18 @@
 #include <vector>
 
 // What a press on the selection takes hold of.
-enum class SelectionGrip { None, Inside, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+enum class SelectionGrip {
+  None,
+  Inside,
+  Left,
+  Right,
+  Top,
+  Bottom,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight
+};
 
 class SelectionBox {
  public:

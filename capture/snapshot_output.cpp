@@ -55,17 +55,19 @@ void NWScreenDialog::SaveSnapshot(bool openInPainter) {
   // The paint program is always handed a bitmap file, as it always was.
   const SnapshotFormat format =
       openInPainter ? SnapshotFormat::Bmp : SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey));
-  const wxString path = SnapshotFileName(prefs->GetSnapshotFolder(), MakeTimestamp(), platform::FileExists,
-                                         SnapshotExtension(format));
+  const wxString path = SnapshotFileName(prefs->GetSnapshotFolder(), MakeTimestamp(),
+                                         platform::FileExists, SnapshotExtension(format));
   if (!picture.IsOk()) return;
   if (!WriteSnapshotFile(picture, path, format == SnapshotFormat::Png)) {
     // The overlay stays open so that the user can copy the picture instead.
-    ShowMessageBox(wxString::Format(::GetLabel("The snapshot could not be saved as %s."), path), this);
+    ShowMessageBox(wxString::Format(::GetLabel("The snapshot could not be saved as %s."), path),
+                   this);
     return;
   }
   CloseOverlay();
   if (openInPainter) {
-    wxString painter = prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true);
+    wxString painter =
+        prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true);
     // The overlay has closed: the message stands on its own.
     ReportIfNotStarted(platform::StartProgramOnFile(painter, path));
   }

@@ -71,10 +71,10 @@ std::optional<AnnotationKind> ToolOfShortcut(int keyCode) {
 }
 
 wxBEGIN_EVENT_TABLE(nwToolbar, wxPanel)
-  EVT_COMMAND_RANGE(0, kToolbarButtonCount - 1, wxEVT_BUTTON, nwToolbar::OnToolButton)
-wxEND_EVENT_TABLE()
+    EVT_COMMAND_RANGE(0, kToolbarButtonCount - 1, wxEVT_BUTTON, nwToolbar::OnToolButton)
+        wxEND_EVENT_TABLE()
 
-nwToolbar::nwToolbar(NWScreenDialog* parent)
+            nwToolbar::nwToolbar(NWScreenDialog* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog") {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   for (const ButtonInfo& info : kButtons) {
@@ -83,12 +83,14 @@ nwToolbar::nwToolbar(NWScreenDialog* parent)
     wxBitmap picture;
     picture.LoadFile(GetImagePath(info.picture), wxBITMAP_TYPE_PNG);
     if (!picture.IsOk()) picture = wxBitmap(25, 25);
-    buttons[id] = new wxBitmapButton(this, id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW,
-                                     wxDefaultValidator, "button");
+    buttons[id] = new wxBitmapButton(this, id, picture, wxDefaultPosition, wxDefaultSize,
+                                     wxBU_AUTODRAW, wxDefaultValidator, "button");
     wxString tip = ::GetLabel(info.tip);
     std::optional<AnnotationKind> tool = ToolOfButton(info.button);
-    if (tool) tip += wxString::Format(" (%c)", ShortcutOfTool(*tool));
-    else if (info.keys) tip += wxString::Format(" (%s)", info.keys);
+    if (tool)
+      tip += wxString::Format(" (%c)", ShortcutOfTool(*tool));
+    else if (info.keys)
+      tip += wxString::Format(" (%s)", info.keys);
     buttons[id]->SetToolTip(tip);
     row->Add(buttons[id]);
   }

@@ -14,8 +14,19 @@ class NWScreenDialog;
 
 // The buttons, left to right; their window identifiers are these values.
 enum class ToolbarButton {
-  Clear, Line, Rectangle, Ellipse, Arrow, Text, Highlighter, Pixelate, Steps,
-  Painter, Copy, Save, Close,
+  Clear,
+  Line,
+  Rectangle,
+  Ellipse,
+  Arrow,
+  Text,
+  Highlighter,
+  Pixelate,
+  Steps,
+  Painter,
+  Copy,
+  Save,
+  Close,
   Count
 };
 inline constexpr int kToolbarButtonCount = static_cast<int>(ToolbarButton::Count);

@@ -9,7 +9,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
 }
 
 int InputCallback(const void* input, void*, unsigned long frameCount,
@@ -47,7 +48,8 @@ bool AudioClock::OpenAudioInput(int frames, std::string* why) {
   platform::RouteSoundLibraryMessages();
   library = std::make_unique<PortAudioLibrary>();
   if (library->Error() != paNoError) {
-    if (why) *why = std::string("the audio library could not start: ") + Pa_GetErrorText(library->Error());
+    if (why)
+      *why = std::string("the audio library could not start: ") + Pa_GetErrorText(library->Error());
     library.reset();
     return false;
   }
@@ -63,8 +65,8 @@ bool AudioClock::OpenAudioInput(int frames, std::string* why) {
   input.sampleFormat = paInt16;
   input.suggestedLatency = info ? info->defaultLowInputLatency : 0.05;
   PaStream* opened = nullptr;
-  PaError err = Pa_OpenStream(&opened, &input, nullptr, kSampleRate, static_cast<unsigned long>(frames),
-                              paClipOff, InputCallback, this);
+  PaError err = Pa_OpenStream(&opened, &input, nullptr, kSampleRate,
+                              static_cast<unsigned long>(frames), paClipOff, InputCallback, this);
   if (err != paNoError) {
     if (why) *why = std::string("the audio input could not be opened: ") + Pa_GetErrorText(err);
     return false;
@@ -90,7 +92,8 @@ bool AudioClock::StartAudioInput(Tick onTick) {
   return started;
 }
 
-void AudioClock::OnInputBuffer(const void* input, unsigned long frameCount, unsigned long statusFlags) {
+void AudioClock::OnInputBuffer(const void* input, unsigned long frameCount,
+                               unsigned long statusFlags) {
   if (onTimer) return;  // the timer has taken over for good
   lastInputNs = NowNs();
   if (statusFlags & paInputOverflow) ++lostBuffers;

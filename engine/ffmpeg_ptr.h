@@ -16,35 +16,33 @@ extern "C" {
 }
 
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
+  void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* p) const { av_frame_free(&p); }
+  void operator()(AVFrame* p) const { av_frame_free(&p); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 struct SwsDeleter {
-    void operator()(SwsContext* p) const { sws_freeContext(p); }
+  void operator()(SwsContext* p) const { sws_freeContext(p); }
 };
 struct SwrDeleter {
-    void operator()(SwrContext* p) const { swr_free(&p); }
+  void operator()(SwrContext* p) const { swr_free(&p); }
 };
 struct AudioFifoDeleter {
-    void operator()(AVAudioFifo* p) const { av_audio_fifo_free(p); }
+  void operator()(AVAudioFifo* p) const { av_audio_fifo_free(p); }
 };
 struct BufferPoolDeleter {
-    // Buffers still out live on; the pool goes with the last of them.
-    void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+  // Buffers still out live on; the pool goes with the last of them.
+  void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
 };
 // Closes the file (when the format has one) before freeing the context.
 struct OutputContextDeleter {
-    void operator()(AVFormatContext* p) const
-    {
-        if (p->pb && !(p->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&p->pb);
-        avformat_free_context(p);
-    }
+  void operator()(AVFormatContext* p) const {
+    if (p->pb && !(p->oformat->flags & AVFMT_NOFILE)) avio_closep(&p->pb);
+    avformat_free_context(p);
+  }
 };
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
@@ -57,7 +55,6 @@ using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolDeleter>;
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
 
 // A new reference to the same picture (nullptr stays nullptr).
-inline FramePtr CloneFrame(const AVFrame* frame)
-{
-    return FramePtr(frame ? av_frame_clone(frame) : nullptr);
+inline FramePtr CloneFrame(const AVFrame* frame) {
+  return FramePtr(frame ? av_frame_clone(frame) : nullptr);
 }

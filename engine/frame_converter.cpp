@@ -97,8 +97,8 @@ bool FrameConverter::Convert(const SourcePicture& source, AVFrame* frame) {
   // Drawn after the scaling: the cursor keeps its natural size in the movie.
   if (source.cursor && source.area.width > 0 && source.area.height > 0) {
     int x, y;
-    MapCursorToFrame(source.cursor->x, source.cursor->y, source.area, inner.width, inner.height,
-                     &x, &y);
+    MapCursorToFrame(source.cursor->x, source.cursor->y, source.area, inner.width, inner.height, &x,
+                     &y);
     DrawCursor(*source.cursor, x, y, picture, inner.width, inner.height, stride);
   }
 
@@ -113,7 +113,8 @@ bool FrameConverter::Fill420(const uint8_t* bgrx, int stride, const platform::Re
   const bool full = frame->format == AV_PIX_FMT_YUVJ420P;
   const int chromaW = (frame->width + 1) / 2, chromaH = (frame->height + 1) / 2;
   if (inner.width != frame->width || inner.height != frame->height) {
-    libyuv::SetPlane(frame->data[0], frame->linesize[0], frame->width, frame->height, full ? 0 : 16);
+    libyuv::SetPlane(frame->data[0], frame->linesize[0], frame->width, frame->height,
+                     full ? 0 : 16);
     libyuv::SetPlane(frame->data[1], frame->linesize[1], chromaW, chromaH, 128);
     libyuv::SetPlane(frame->data[2], frame->linesize[2], chromaW, chromaH, 128);
   }
@@ -137,13 +138,12 @@ bool FrameConverter::FillOther(const uint8_t* bgrx, int stride, const platform::
   }
   // The cached context is kept while the sizes stay; a new one replaces (and
   // frees) the old.
-  context.reset(sws_getCachedContext(context.release(), frame->width, frame->height,
-                                     AV_PIX_FMT_BGR0, frame->width, frame->height,
-                                     static_cast<AVPixelFormat>(frame->format), SWS_BICUBIC,
-                                     nullptr, nullptr, nullptr));
+  context.reset(sws_getCachedContext(
+      context.release(), frame->width, frame->height, AV_PIX_FMT_BGR0, frame->width, frame->height,
+      static_cast<AVPixelFormat>(frame->format), SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!context) return false;
   const uint8_t* planes[4] = {bgrx, nullptr, nullptr, nullptr};
   const int strides[4] = {stride, 0, 0, 0};
-  return sws_scale(context.get(), planes, strides, 0, frame->height, frame->data, frame->linesize) ==
-         frame->height;
+  return sws_scale(context.get(), planes, strides, 0, frame->height, frame->data,
+                   frame->linesize) == frame->height;
 }

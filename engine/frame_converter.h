@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-
 // A grabbed picture: B, G, R, X bytes per pixel, top row first. The converter
 // may draw into it (the cursor), so it must be the grabber's own memory.
 struct SourcePicture {

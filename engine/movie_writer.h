@@ -20,78 +20,78 @@
 // bounded queue, so that the audio callback only copies and never waits for an
 // encoder.
 class MovieWriter {
-public:
-    // Ticks (one video frame and the sound of one audio buffer) that may wait
-    // for the encoders: 10 s at 25 frames per second. A tick that finds the
-    // queue full is dropped with its sound, so picture and sound stay in step;
-    // the number dropped is reported at close.
-    static constexpr int kMaxQueuedTicks = 250;
-    // Distinct pictures the queue may hold; beyond it a tick repeats the last
-    // queued picture instead of keeping another copy.
-    static constexpr int kMaxQueuedPictures = 8;
-    // Largest width or height accepted for a picture.
-    static constexpr int kMaxFrameSide = 8192;
+ public:
+  // Ticks (one video frame and the sound of one audio buffer) that may wait
+  // for the encoders: 10 s at 25 frames per second. A tick that finds the
+  // queue full is dropped with its sound, so picture and sound stay in step;
+  // the number dropped is reported at close.
+  static constexpr int kMaxQueuedTicks = 250;
+  // Distinct pictures the queue may hold; beyond it a tick repeats the last
+  // queued picture instead of keeping another copy.
+  static constexpr int kMaxQueuedPictures = 8;
+  // Largest width or height accepted for a picture.
+  static constexpr int kMaxFrameSide = 8192;
 
-    MovieWriter();
-    ~MovieWriter();
-    MovieWriter(const MovieWriter&) = delete;
-    MovieWriter& operator=(const MovieWriter&) = delete;
+  MovieWriter();
+  ~MovieWriter();
+  MovieWriter(const MovieWriter&) = delete;
+  MovieWriter& operator=(const MovieWriter&) = delete;
 
-    // FFmpeg needs no registration any more; kept so that a start can reset
-    // the writer the same way every time. Returns 0.
-    int InitEncoder();
-    // Returns 0.
-    int SetEncoderSettings(const EncoderSettings& settings);
+  // FFmpeg needs no registration any more; kept so that a start can reset
+  // the writer the same way every time. Returns 0.
+  int InitEncoder();
+  // Returns 0.
+  int SetEncoderSettings(const EncoderSettings& settings);
 
-    // 0, or -1 with the reason on stderr, in the program's log and in
-    // LastError(). An extension no container claims gives the "mpeg" container.
-    int OpenOutput(const std::string& path);
-    int OpenOutput(const wxString& path);
-    int OpenOutput(const char* path);
+  // 0, or -1 with the reason on stderr, in the program's log and in
+  // LastError(). An extension no container claims gives the "mpeg" container.
+  int OpenOutput(const std::string& path);
+  int OpenOutput(const wxString& path);
+  int OpenOutput(const char* path);
 
-    // Grabber thread: converts a grabbed picture (any size: fitted into the
-    // frame with its proportions kept) into the picture the next ticks write.
-    // Returns 0. Safe with or without engineLock (the swap of the picture has
-    // a lock of its own); without it the audio callback never waits for a
-    // conversion. Only one thread may call it at a time.
-    int ConvertFrame(const SourcePicture& picture);
-    // Audio thread, under engineLock: one video frame: the oldest converted
-    // picture no tick has written yet, or the last one again when there is
-    // none. Returns 0.
-    int WriteVideoFrame();
-    // Audio thread, under engineLock: interleaved stereo 16-bit samples at
-    // 44100 Hz, any number of sample frames. Returns 0.
-    int PushAudioSamples(const int16_t* interleavedStereo, int frameCount);
-    // Under engineLock: encodes what is still queued, drains the encoders
-    // (including the last partial audio frame), writes the trailer and closes
-    // the file. Also finishes a file whose writing failed. Returns 0.
-    int CloseOutput();
+  // Grabber thread: converts a grabbed picture (any size: fitted into the
+  // frame with its proportions kept) into the picture the next ticks write.
+  // Returns 0. Safe with or without engineLock (the swap of the picture has
+  // a lock of its own); without it the audio callback never waits for a
+  // conversion. Only one thread may call it at a time.
+  int ConvertFrame(const SourcePicture& picture);
+  // Audio thread, under engineLock: one video frame: the oldest converted
+  // picture no tick has written yet, or the last one again when there is
+  // none. Returns 0.
+  int WriteVideoFrame();
+  // Audio thread, under engineLock: interleaved stereo 16-bit samples at
+  // 44100 Hz, any number of sample frames. Returns 0.
+  int PushAudioSamples(const int16_t* interleavedStereo, int frameCount);
+  // Under engineLock: encodes what is still queued, drains the encoders
+  // (including the last partial audio frame), writes the trailer and closes
+  // the file. Also finishes a file whose writing failed. Returns 0.
+  int CloseOutput();
 
-    // True from a successful OpenOutput until CloseOutput, even after a write
-    // failure (the file is still to be finished).
-    bool IsOpen() const;
-    // True when a write failure ended the writing of the open file.
-    bool HasFailed() const;
-    // The reason, for the user, why the last OpenOutput failed or why the
-    // writing of the last file failed; empty when all went well. Kept after
-    // CloseOutput until the next OpenOutput.
-    std::string LastError() const;
-    // Size of the video stream after adjusting it to what the codec takes;
-    // 0 when there is no open video stream.
-    int OutputWidth() const;
-    int OutputHeight() const;
-    // Ticks dropped because the encoders fell more than kMaxQueuedTicks behind
-    // (for the open file, or the last closed one).
-    int DroppedTicks() const;
-    // Ticks that wrote the same picture as the tick before, because no new
-    // one was converted in time (for the open file, or the last closed one).
-    int RepeatedFrames() const;
-    // Ticks that wrote a video frame.
-    int64_t WrittenFrames() const;
-    // Seconds the writer thread spent encoding and writing the pictures.
-    double VideoEncodeSeconds() const;
+  // True from a successful OpenOutput until CloseOutput, even after a write
+  // failure (the file is still to be finished).
+  bool IsOpen() const;
+  // True when a write failure ended the writing of the open file.
+  bool HasFailed() const;
+  // The reason, for the user, why the last OpenOutput failed or why the
+  // writing of the last file failed; empty when all went well. Kept after
+  // CloseOutput until the next OpenOutput.
+  std::string LastError() const;
+  // Size of the video stream after adjusting it to what the codec takes;
+  // 0 when there is no open video stream.
+  int OutputWidth() const;
+  int OutputHeight() const;
+  // Ticks dropped because the encoders fell more than kMaxQueuedTicks behind
+  // (for the open file, or the last closed one).
+  int DroppedTicks() const;
+  // Ticks that wrote the same picture as the tick before, because no new
+  // one was converted in time (for the open file, or the last closed one).
+  int RepeatedFrames() const;
+  // Ticks that wrote a video frame.
+  int64_t WrittenFrames() const;
+  // Seconds the writer thread spent encoding and writing the pictures.
+  double VideoEncodeSeconds() const;
 
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl;
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl;
 };

@@ -37,11 +37,11 @@
 class CThreadCapturer;
 
 struct RecorderState {
-  bool frameReady = false;           // under engineLock
+  bool frameReady = false;  // under engineLock
   // Held by the grabber while it converts a picture into the writer, so that
   // an exit path can close the writer without waiting for the grabber thread.
   std::mutex conversionLock;
-  std::mutex engineLock;             // frameReady and the writer's clock-side calls
+  std::mutex engineLock;              // frameReady and the writer's clock-side calls
   CXEvent grabTrigger{false, false};  // wakes the grabber early, to end it
   std::unique_ptr<CThreadCapturer> capturer;
   MovieWriter writer;

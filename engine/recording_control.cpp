@@ -25,7 +25,9 @@ RecordingControl* activeControl = nullptr;  // under activeLock
 
 void FinishActiveAtExit() { RecordingControl::FinishForExit(); }
 
-std::string PrefText(NWAppPref* prefs, const char* key) { return prefs->GetPref(key).ToStdString(); }
+std::string PrefText(NWAppPref* prefs, const char* key) {
+  return prefs->GetPref(key).ToStdString();
+}
 }  // namespace
 
 RecordingPrefs ReadRecordingPrefs() {
@@ -71,7 +73,9 @@ RecordingFigures RecordingControl::Figures() const {
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
   wxString base = platform::JoinPath(folder, "Movie " + stamp);
   wxString path = base + "." + extension;
-  auto taken = [](const wxString& p) { return platform::FileExists(p) || platform::FolderExists(p); };
+  auto taken = [](const wxString& p) {
+    return platform::FileExists(p) || platform::FolderExists(p);
+  };
   for (int n = 2; taken(path); ++n) path = wxString::Format("%s (%d).%s", base, n, extension);
   return path;
 }
@@ -108,8 +112,7 @@ void RecordingControl::FinishNow() {
   }
   // The grabber ends within a grab; one stuck on a lost display is left to
   // the end of the process rather than destroyed while it runs.
-  for (int i = 0; i < 100 && state.capturer && !state.capturer->finished; ++i)
-    wxMilliSleep(10);
+  for (int i = 0; i < 100 && state.capturer && !state.capturer->finished; ++i) wxMilliSleep(10);
   if (state.capturer && state.capturer->finished) {
     state.capturer->Wait();
     state.capturer.reset();
@@ -168,13 +171,13 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
         folder);
     return result;
   }
-  wxString path = BuildMoviePath(folder, MakeTimestamp(),
-                                 prefs->GetPref("ProfileExtension"));
+  wxString path = BuildMoviePath(folder, MakeTimestamp(), prefs->GetPref("ProfileExtension"));
   if (state.writer.OpenOutput(std::string(path.utf8_str())) != 0) {
     clock.CloseAudioInput();
     result.status = -1;
-    result.message = wxString::Format("The movie \"%s\" cannot be written: %s. Nothing is recorded.",
-                                      path, wxString::FromUTF8(state.writer.LastError()));
+    result.message =
+        wxString::Format("The movie \"%s\" cannot be written: %s. Nothing is recorded.", path,
+                         wxString::FromUTF8(state.writer.LastError()));
     return result;
   }
   prefs->SetPref("CurrentMovie", path);
@@ -198,8 +201,8 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
     std::lock_guard<std::mutex> hold(activeLock);
     activeControl = this;
   }
-  bool soundStarted =
-      clock.StartAudioInput([this](const int16_t* samples, int frames) { OnClockTick(samples, frames); });
+  bool soundStarted = clock.StartAudioInput(
+      [this](const int16_t* samples, int frames) { OnClockTick(samples, frames); });
   if (!soundStarted && settings.audioEnabled) {
     expectSound = false;
     result.message = "The sound input could not be started. The recording goes on without sound.";
@@ -273,7 +276,8 @@ wxString RecordingControl::StopRecording() {
   wxString problem;
   std::string writeError = state.writer.LastError();
   if (!writeError.empty())
-    problem = wxString::Format("Writing the movie failed: %s. What was recorded until then was kept.",
-                               wxString::FromUTF8(writeError));
+    problem =
+        wxString::Format("Writing the movie failed: %s. What was recorded until then was kept.",
+                         wxString::FromUTF8(writeError));
   return problem;
 }

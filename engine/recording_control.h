@@ -14,8 +14,8 @@
 #include <functional>
 
 struct RecordingStart {
-  int status = 0;     // 0: the recording runs; -1: it was refused
-  wxString message;   // for the user: why it was refused, or a warning
+  int status = 0;    // 0: the recording runs; -1: it was refused
+  wxString message;  // for the user: why it was refused, or a warning
 };
 
 // Reads the recording's raw preference texts.

@@ -7,13 +7,13 @@
 // The raw preference texts that decide how a recording is encoded, as stored;
 // the defaults are the ones a missing preference reads as.
 struct RecordingPrefs {
-    std::string resolution = "640x480";
-    std::string framerate = "25";
-    std::string bitrate = "200000";
-    int audioOutput = 1;
-    std::string audioBitrate = "64000";
-    std::string sample = "44100";
-    std::string channels = "2";
+  std::string resolution = "640x480";
+  std::string framerate = "25";
+  std::string bitrate = "200000";
+  int audioOutput = 1;
+  std::string audioBitrate = "64000";
+  std::string sample = "44100";
+  std::string channels = "2";
 };
 
 // The frame rates a recording accepts. Above 60 the grabber cannot keep up
@@ -35,8 +35,8 @@ int ReadDecimal(const std::string& text);
 int ParsePositiveNumber(const std::string& text, int fallback);
 
 struct FrameSize {
-    int width;
-    int height;
+  int width;
+  int height;
 };
 
 // "WxH": width before the first "x", height after the last "x"; 640x480

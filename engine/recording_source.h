@@ -18,8 +18,8 @@ enum CaptureMode {
 
 struct RecordingSource {
   int captureMode = CaptureScreen;
-  platform::Rect rect;                  // screen pixels
-  platform::WindowId window = 0;        // followed window (RecordWindow), 0 for none
+  platform::Rect rect;            // screen pixels
+  platform::WindowId window = 0;  // followed window (RecordWindow), 0 for none
 };
 
 class RecordingSourceProvider {

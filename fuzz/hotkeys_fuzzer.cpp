@@ -33,7 +33,8 @@ void KeyPressRoundTrip(const uint8_t* data, size_t size) {
     expectedKey = (keyCode >= 1 && keyCode <= 26) ? keyCode + 64 : VirtualKeyForToolkitKey(keyCode);
     expectedModifiers = wxMOD_CONTROL | (alt ? wxMOD_ALT : shift ? wxMOD_SHIFT : 0);
   } else {
-    expectedKey = (keyCode > 0 && keyCode < WXK_DELETE) ? keyCode : VirtualKeyForToolkitKey(keyCode);
+    expectedKey =
+        (keyCode > 0 && keyCode < WXK_DELETE) ? keyCode : VirtualKeyForToolkitKey(keyCode);
   }
   FUZZ_CHECK(expectedKey > 0);
   // Known and left as stored texts have always been: a key code below 10

@@ -10,7 +10,7 @@ namespace {
 
 // The (group, parameter) pairs the output page looks up.
 const std::pair<const char*, const char*> kLookups[] = {
-    {"Video", "s"}, {"Video", "r"}, {"Video", "b"}, {"Video", "aspect"},
+    {"Video", "s"},      {"Video", "r"},  {"Video", "b"},  {"Video", "aspect"},
     {"Audio", "acodec"}, {"Audio", "ab"}, {"Audio", "ar"}, {"Audio", "ac"},
 };
 

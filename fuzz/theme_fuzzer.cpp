@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   wxXmlDocument document;
   const bool readable = LoadPlistBytes(document, reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(manager.HasThemeFile() == (readable && DictionaryFromNode(document.GetRoot()) != nullptr));
+  FUZZ_CHECK(manager.HasThemeFile() ==
+             (readable && DictionaryFromNode(document.GetRoot()) != nullptr));
 
   manager.GetImagePath("logo128");
   FUZZ_CHECK(fatal == 1);

@@ -43,14 +43,14 @@ struct PictureView {
 
 // Premultiplied? No: straight ARGB, one uint32_t per pixel, top row first.
 struct CursorImage {
-  int x = 0, y = 0;          // screen position of the image's top-left corner
+  int x = 0, y = 0;  // screen position of the image's top-left corner
   int width = 0, height = 0;
   std::vector<uint32_t> argb;
 };
 
 struct TopLevelWindow {
   WindowId id = 0;
-  Rect frame;        // including the window manager's frame
+  Rect frame;  // including the window manager's frame
   bool visible = false;
   std::string title;
 };

@@ -23,7 +23,8 @@ wxBitmap BitmapFromRgb(const uint8_t* rgb, int width, int height) {
   cairo_surface_t* surface = cr ? cairo_get_target(cr.get()) : nullptr;
   if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height)
+      cairo_image_surface_get_width(surface) != width ||
+      cairo_image_surface_get_height(surface) != height)
     return wxBitmap();
   cairo_surface_flush(surface);
   uint8_t* data = cairo_image_surface_get_data(surface);

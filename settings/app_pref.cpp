@@ -61,9 +61,7 @@ const PrefKey kPrefKeys[] = {
     {"QuitRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
 };
 
-void PrintLine(const wxString& line) {
-  std::fprintf(stderr, "%s\n", line.utf8_str().data());
-}
+void PrintLine(const wxString& line) { std::fprintf(stderr, "%s\n", line.utf8_str().data()); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -99,7 +97,8 @@ bool HasOnlyUnicodeScalars(const wxString& text) {
 wxString TextFromBytes(const std::string& bytes) {
   if (bytes.empty()) return wxString();
   wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-  if (text.empty() || !HasOnlyUnicodeScalars(text)) text = wxString::From8BitData(bytes.data(), bytes.size());
+  if (text.empty() || !HasOnlyUnicodeScalars(text))
+    text = wxString::From8BitData(bytes.data(), bytes.size());
   return text;
 }
 
@@ -207,14 +206,16 @@ void NWAppPref::LoadPreferences() {
     }
     loadedFileWasBad_ = true;
     badFileKept_ = KeepBadFile();
-    const wxString unreadable = "The preferences file " + path +
-                                " could not be read, so the preferences start from their defaults. ";
+    const wxString unreadable =
+        "The preferences file " + path +
+        " could not be read, so the preferences start from their defaults. ";
     if (badFileKept_) {
       startupNotice_ = unreadable + "The unreadable file was kept as " + path + ".bad.";
       PrintLine(productName_ + ": " + path + " is not a readable property list; it was kept as " +
                 path + ".bad and the preferences start empty.");
     } else {
-      startupNotice_ = unreadable + "It could not be copied to " + path + ".bad, so it will not be overwritten.";
+      startupNotice_ =
+          unreadable + "It could not be copied to " + path + ".bad, so it will not be overwritten.";
       PrintLine(productName_ + ": " + path + " is not a readable property list and could not be " +
                 "copied to " + path + ".bad; the preferences start empty and it will not be " +
                 "overwritten.");
@@ -239,7 +240,8 @@ bool NWAppPref::SavePreferences() {
   if (loadedFileWasBad_ && !badFileKept_) {
     badFileKept_ = KeepBadFile();
     if (!badFileKept_) {
-      saveFailure_ = cannot + ": " + path + " could not be read at start and could not be copied to " + path +
+      saveFailure_ = cannot + ": " + path +
+                     " could not be read at start and could not be copied to " + path +
                      ".bad, so it is left as it is.";
       return false;
     }

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 
-
 // The section every preference of the program lives in.
 inline constexpr const char* kPreferencesSection = "Preferences";
 // The file format of saved snapshots: "bmp" (the default) or "png".

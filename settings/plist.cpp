@@ -47,9 +47,7 @@ DetachedNodes& Detached() {
   return nodes;
 }
 
-wxXmlNode* NewElement(const wxString& name) {
-  return new wxXmlNode(wxXML_ELEMENT_NODE, name);
-}
+wxXmlNode* NewElement(const wxString& name) { return new wxXmlNode(wxXML_ELEMENT_NODE, name); }
 
 bool IsXmlChar(wxUint32 c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -124,7 +122,8 @@ bool RepairNode(wxXmlNode* node, bool apply, std::vector<wxXmlNode*>& dropped) {
   bool changed = false;
   switch (node->GetType()) {
     case wxXML_ELEMENT_NODE:
-      for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
+      for (wxXmlAttribute* attribute = node->GetAttributes(); attribute;
+           attribute = attribute->GetNext()) {
         if (HasOnlyXmlChars(attribute->GetValue())) continue;
         changed = true;
         if (apply) attribute->SetValue(XmlSafeText(attribute->GetValue()));
@@ -199,7 +198,8 @@ bool NeedsRepair(const wxXmlDocument& document) {
 void Repair(wxXmlDocument& document) {
   if (!IsUtf8Label(document.GetFileEncoding())) document.SetFileEncoding("utf-8");
   std::vector<wxXmlNode*> dropped;
-  ForEachNode(document.GetDocumentNode(), [&](wxXmlNode* node) { RepairNode(node, true, dropped); });
+  ForEachNode(document.GetDocumentNode(),
+              [&](wxXmlNode* node) { RepairNode(node, true, dropped); });
   for (wxXmlNode* node : dropped) {
     node->GetParent()->RemoveChild(node);
     delete node;
@@ -282,9 +282,7 @@ void NWDictionary::SetValueNode(wxXmlNode* value, const wxString& key) {
   node_->AddChild(value);
 }
 
-wxString NWDictionary::GetString(const wxString& key) const {
-  return NodeText(GetValueNode(key));
-}
+wxString NWDictionary::GetString(const wxString& key) const { return NodeText(GetValueNode(key)); }
 
 int NWDictionary::GetInt(const wxString& key) const {
   const wxString text = GetString(key);
@@ -332,9 +330,7 @@ wxArrayString NWArray::GetItems() const {
   return items;
 }
 
-wxString NodeText(const wxXmlNode* node) {
-  return node ? node->GetNodeContent() : wxString();
-}
+wxString NodeText(const wxXmlNode* node) { return node ? node->GetNodeContent() : wxString(); }
 
 std::unique_ptr<NWDictionary> DictionaryFromNode(wxXmlNode* node) {
   if (!SuitableDictNode(node)) return nullptr;

@@ -19,7 +19,7 @@ wxString NWProfile::GetName() const { return MainText("name"); }
 wxString NWProfile::GetExtension() const { return MainText("extension"); }
 
 std::unique_ptr<NWDictionary> NWProfile::ParameterDictionary(const wxString& group,
-                                                            const wxString& key) const {
+                                                             const wxString& key) const {
   auto where = DictionaryFromNode(dictionary_.GetValueNode("Parameter"));
   if (!where) return nullptr;
   if (wxXmlNode* groupNode = where->GetValueNode(group))
@@ -100,6 +100,7 @@ wxArrayString NWProfileManager::GetCategoryNames() const {
 }
 
 NWProfileManager* GetProfileManager() {
-  static NWProfileManager manager(platform::JoinPath(NWAppPref::GetInstance()->GetProfilesFolder(), "profiles.cfg"));
+  static NWProfileManager manager(
+      platform::JoinPath(NWAppPref::GetInstance()->GetProfilesFolder(), "profiles.cfg"));
   return &manager;
 }

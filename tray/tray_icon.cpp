@@ -60,27 +60,29 @@ bool FrontModalDialogInstead(NWTaskBarIcon& tray) {
 }
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
-  EVT_TASKBAR_LEFT_DOWN(NWTaskBarIcon::OnTrayClick)
-  EVT_TASKBAR_RIGHT_DOWN(NWTaskBarIcon::OnTrayClick)
-  EVT_MENU(ID_CAPTURE_SCREEN, NWTaskBarIcon::OnCaptureScreen)
-  EVT_MENU(ID_CAPTURE_REGION, NWTaskBarIcon::OnCaptureRegion)
-  EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
-  EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
-  EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
-  EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
-  EVT_MENU(ID_STOP_RECORD, NWTaskBarIcon::OnStopRecord)
-  EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
-  EVT_MENU(ID_VIEW_SNAPSHOT, NWTaskBarIcon::OnOpenSnapshotFolder)
-  EVT_MENU(ID_PREFERENCES, NWTaskBarIcon::OnPreferences)
-  EVT_MENU(ID_QUIT, NWTaskBarIcon::OnTrayQuit)
-  EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
-  EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
-  EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnBlinkTimer)
-  EVT_TIMER(kMarkerTimerId, NWTaskBarIcon::OnMarkerTimer)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon) EVT_TASKBAR_LEFT_DOWN(NWTaskBarIcon::OnTrayClick)
+    EVT_TASKBAR_RIGHT_DOWN(NWTaskBarIcon::OnTrayClick) EVT_MENU(ID_CAPTURE_SCREEN,
+                                                                NWTaskBarIcon::OnCaptureScreen)
+        EVT_MENU(ID_CAPTURE_REGION, NWTaskBarIcon::OnCaptureRegion)
+            EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
+                EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
+                    EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
+                        EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
+                            EVT_MENU(ID_STOP_RECORD, NWTaskBarIcon::OnStopRecord)
+                                EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
+                                    EVT_MENU(ID_VIEW_SNAPSHOT, NWTaskBarIcon::OnOpenSnapshotFolder)
+                                        EVT_MENU(ID_PREFERENCES, NWTaskBarIcon::OnPreferences)
+                                            EVT_MENU(ID_QUIT, NWTaskBarIcon::OnTrayQuit)
+                                                EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
+                                                    EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
+                                                        EVT_TIMER(kBlinkTimerId,
+                                                                  NWTaskBarIcon::OnBlinkTimer)
+                                                            EVT_TIMER(kMarkerTimerId,
+                                                                      NWTaskBarIcon::OnMarkerTimer)
+                                                                wxEND_EVENT_TABLE()
 
-NWTaskBarIcon::NWTaskBarIcon() : blinkTimer(this, kBlinkTimerId), markerTimer(this, kMarkerTimerId) {
+                                                                    NWTaskBarIcon::NWTaskBarIcon()
+    : blinkTimer(this, kBlinkTimerId), markerTimer(this, kMarkerTimerId) {
   normalIcon = LoadTrayIcon("StatusItem");
   ShowIcon(normalIcon);
   lightIcon = LoadTrayIcon("StatusItemLight");
@@ -101,9 +103,7 @@ NWTaskBarIcon::~NWTaskBarIcon() {
   RemoveIcon();
 }
 
-void NWTaskBarIcon::ShowIcon(const wxIcon& icon) {
-  SetIcon(wxBitmapBundle(icon), TooltipText());
-}
+void NWTaskBarIcon::ShowIcon(const wxIcon& icon) { SetIcon(wxBitmapBundle(icon), TooltipText()); }
 
 wxString NWTaskBarIcon::TooltipText() const {
   wxString text = NWAppPref::GetInstance()->GetProductName();
@@ -139,9 +139,15 @@ void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
   PopupMenu(menu);
 }
 
-void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { RunScreenOverlay(DialogParent(), CaptureScreen); }
-void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { RunScreenOverlay(DialogParent(), CaptureRegion); }
-void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) { RunScreenOverlay(DialogParent(), CaptureWindow); }
+void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) {
+  RunScreenOverlay(DialogParent(), CaptureScreen);
+}
+void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) {
+  RunScreenOverlay(DialogParent(), CaptureRegion);
+}
+void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
+  RunScreenOverlay(DialogParent(), CaptureWindow);
+}
 void NWTaskBarIcon::OnStartupPass() { RunScreenOverlay(DialogParent(), StartupPass); }
 
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
@@ -158,22 +164,24 @@ void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
 void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
   if (recording) return OfferToStopRecording();
-  RunScreenOverlay(DialogParent(), RecordRegion, [this] { SetCaptureMode(RecordRegion); },
-                   [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId) {
-                     SetSourceRect(region.left, region.top, region.width, region.height);
-                     ShowStartDialog(overlay);
-                   });
+  RunScreenOverlay(
+      DialogParent(), RecordRegion, [this] { SetCaptureMode(RecordRegion); },
+      [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId) {
+        SetSourceRect(region.left, region.top, region.width, region.height);
+        ShowStartDialog(overlay);
+      });
 }
 
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
   if (recording) return OfferToStopRecording();
-  RunScreenOverlay(DialogParent(), RecordWindow, [this] { SetCaptureMode(RecordWindow); },
-                   [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId window) {
-                     SetSourceRect(region.left, region.top, region.width, region.height);
-                     SetSourceWindow(window);
-                     ShowStartDialog(overlay);
-                   });
+  RunScreenOverlay(
+      DialogParent(), RecordWindow, [this] { SetCaptureMode(RecordWindow); },
+      [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId window) {
+        SetSourceRect(region.left, region.top, region.width, region.height);
+        SetSourceWindow(window);
+        ShowStartDialog(overlay);
+      });
 }
 
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
@@ -189,7 +197,8 @@ void NWTaskBarIcon::OnOpenMovieFolder(wxCommandEvent&) {
 }
 
 void NWTaskBarIcon::OnOpenSnapshotFolder(wxCommandEvent&) {
-  ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder()));
+  ReportIfNotStarted(
+      platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder()));
 }
 
 void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {
@@ -218,7 +227,8 @@ void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
 }
 
 void NWTaskBarIcon::OnHomepage(wxCommandEvent&) {
-  ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetProductInfo().homepage));
+  ReportIfNotStarted(
+      platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetProductInfo().homepage));
 }
 
 void NWTaskBarIcon::SetSourceRect(int left, int top, int width, int height) {
@@ -259,7 +269,8 @@ void NWTaskBarIcon::FollowSourceWindow() {
     // The window is gone: the recording goes on (black), and the user is told once.
     if (!windowGoneTold.exchange(true)) {
       CallAfter([this] {
-        ShowRecordingProblem("The recorded window was closed. The recording goes on, but shows nothing more.");
+        ShowRecordingProblem(
+            "The recorded window was closed. The recording goes on, but shows nothing more.");
       });
     }
     return;
@@ -279,7 +290,8 @@ void NWTaskBarIcon::ShowStartDialog(wxWindow* parent) {
     BringToForeground(openStartDialog);
     return;
   }
-  nwStartRecordInfo dialog(parent, GetCaptureMode(), GetSourceRect(), [this] { return BeginRecording(); });
+  nwStartRecordInfo dialog(parent, GetCaptureMode(), GetSourceRect(),
+                           [this] { return BeginRecording(); });
   dialog.Move(CentredOrigin(GetSourceRect(), dialog.GetSize()));
   openStartDialog = &dialog;
   dialog.ShowModal();
@@ -414,6 +426,4 @@ void NWTaskBarIcon::PlayCurrentMovie() {
   ReportIfNotStarted(platform::StartProgramOnFile(player, movie));
 }
 
-void NWTaskBarIcon::ShowEngineMessage(const wxString& text) {
-  ShowMessageBox(text);
-}
+void NWTaskBarIcon::ShowEngineMessage(const wxString& text) { ShowMessageBox(text); }

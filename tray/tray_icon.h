@@ -141,4 +141,3 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
 
   wxDECLARE_EVENT_TABLE();
 };
-

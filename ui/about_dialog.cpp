@@ -11,26 +11,29 @@
 #include <wx/stattext.h>
 
 nwAbout::nwAbout(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, ::GetLabel("About"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-               "dialog") {
+    : wxDialog(parent, wxID_ANY, ::GetLabel("About"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE, "dialog") {
   NWAppPref* prefs = NWAppPref::GetInstance();
   const ProductInfo& info = prefs->GetProductInfo();
 
   // A picture that does not load leaves the bitmap empty; the dialog still shows.
   wxBitmap logo(GetImagePath("logo128"), wxBITMAP_TYPE_PNG);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxStaticBitmap(this, wxID_ANY, logo, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap"), 0,
-             wxEXPAND | wxALL, 5);
-  sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(340, -1), wxLI_HORIZONTAL, "staticLine"),
+  sizer->Add(
+      new wxStaticBitmap(this, wxID_ANY, logo, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap"),
+      0, wxEXPAND | wxALL, 5);
+  sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(340, -1), wxLI_HORIZONTAL,
+                              "staticLine"),
              0, wxEXPAND | wxALL, 10);
-  sizer->Add(new wxHyperlinkCtrl(this, wxID_ANY, info.homepage, info.homepage, wxDefaultPosition, wxDefaultSize,
-                                 wxHL_DEFAULT_STYLE, "hyperlink"),
+  sizer->Add(new wxHyperlinkCtrl(this, wxID_ANY, info.homepage, info.homepage, wxDefaultPosition,
+                                 wxDefaultSize, wxHL_DEFAULT_STYLE, "hyperlink"),
              0, wxALL, 5);
-  sizer->Add(new wxStaticText(this, wxID_ANY, prefs->GetProductName() + " " + info.version, wxDefaultPosition,
-                              wxDefaultSize, 0, "staticText"),
+  sizer->Add(new wxStaticText(this, wxID_ANY, prefs->GetProductName() + " " + info.version,
+                              wxDefaultPosition, wxDefaultSize, 0, "staticText"),
              0, wxEXPAND | wxALL, 5);
-  sizer->Add(new wxStaticText(this, wxID_ANY, info.notice, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
-             wxEXPAND | wxALL, 5);
+  sizer->Add(new wxStaticText(this, wxID_ANY, info.notice, wxDefaultPosition, wxDefaultSize, 0,
+                              "staticText"),
+             0, wxEXPAND | wxALL, 5);
   SetSizerAndFit(sizer);
   // Without a Cancel button the toolkit gives Escape nothing to press.
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {

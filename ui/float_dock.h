@@ -31,7 +31,13 @@ class nwFloatDock : public wxDialog {
   wxDECLARE_EVENT_TABLE();
 };
 
-enum MarkerCorner { kTopLeftMarker, kTopRightMarker, kBottomLeftMarker, kBottomRightMarker, kMarkerCount };
+enum MarkerCorner {
+  kTopLeftMarker,
+  kTopRightMarker,
+  kBottomLeftMarker,
+  kBottomRightMarker,
+  kMarkerCount
+};
 
 // Top-left corners of the four markers around `source`, in MarkerCorner
 // order: 18 pixels outside the top and left edges, 1 pixel inside the right

@@ -34,16 +34,15 @@ const char* const kSnapshotFormats[][2] = {{"BMP", "bmp"}, {"PNG", "png"}};
 const char* kProgramFilter = "Supported Files|*|All Files(*.*)|*";
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(NWGeneralPanel, wxPanel)
-  EVT_BUTTON(kPainterBrowse, NWGeneralPanel::OnButton)
-  EVT_BUTTON(kSnapshotBrowse, NWGeneralPanel::OnButton)
-  EVT_BUTTON(kSnapshotOpen, NWGeneralPanel::OnButton)
-  EVT_BUTTON(kPlayerBrowse, NWGeneralPanel::OnButton)
-  EVT_BUTTON(kMovieBrowse, NWGeneralPanel::OnButton)
-  EVT_BUTTON(kMovieOpen, NWGeneralPanel::OnButton)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(NWGeneralPanel, wxPanel) EVT_BUTTON(kPainterBrowse, NWGeneralPanel::OnButton)
+    EVT_BUTTON(kSnapshotBrowse, NWGeneralPanel::OnButton)
+        EVT_BUTTON(kSnapshotOpen, NWGeneralPanel::OnButton)
+            EVT_BUTTON(kPlayerBrowse, NWGeneralPanel::OnButton)
+                EVT_BUTTON(kMovieBrowse, NWGeneralPanel::OnButton)
+                    EVT_BUTTON(kMovieOpen, NWGeneralPanel::OnButton) wxEND_EVENT_TABLE()
 
-NWGeneralPanel::NWGeneralPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+                        NWGeneralPanel::NWGeneralPanel(wxWindow* parent, wxWindowID id,
+                                                       const wxPoint& position, const wxSize& size)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
   BuildLayout();
   LoadSettings();
@@ -57,10 +56,12 @@ void NWGeneralPanel::BuildLayout() {
                           wxDefaultValidator, "text");
   };
   auto button = [this](int id, const char* label) {
-    return new wxButton(this, id, ::GetLabel(label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                        "button");
+    return new wxButton(this, id, ::GetLabel(label), wxDefaultPosition, wxDefaultSize, 0,
+                        wxDefaultValidator, "button");
   };
-  auto label = [this](const char* text) { return new wxStaticText(this, wxID_ANY, ::GetLabel(text)); };
+  auto label = [this](const char* text) {
+    return new wxStaticText(this, wxID_ANY, ::GetLabel(text));
+  };
 
   auto* main = new wxBoxSizer(wxVERTICAL);
 
@@ -144,7 +145,8 @@ void NWGeneralPanel::LoadSettings() {
   const wxString format = prefs->GetPref(kSnapshotFormatKey);
   snapshotFormatChoice->SetSelection(0);
   for (size_t i = 0; i < WXSIZEOF(kSnapshotFormats); ++i)
-    if (format.CmpNoCase(kSnapshotFormats[i][1]) == 0) snapshotFormatChoice->SetSelection(static_cast<int>(i));
+    if (format.CmpNoCase(kSnapshotFormats[i][1]) == 0)
+      snapshotFormatChoice->SetSelection(static_cast<int>(i));
 }
 
 void NWGeneralPanel::SaveSettings() {
@@ -178,7 +180,8 @@ void NWGeneralPanel::OnButton(wxCommandEvent& event) {
       break;
     case kSnapshotBrowse:
       // Starts at the stored folder, not at what was typed into the field.
-      ChooseFolder(::GetLabel("Select Snapshot Output Path"), prefs->GetSnapshotFolder(), snapshotField);
+      ChooseFolder(::GetLabel("Select Snapshot Output Path"), prefs->GetSnapshotFolder(),
+                   snapshotField);
       break;
     case kSnapshotOpen:
       ReportIfNotStarted(platform::OpenWithDefaultHandler(snapshotField->GetValue()), this);
@@ -187,7 +190,8 @@ void NWGeneralPanel::OnButton(wxCommandEvent& event) {
       ChooseFile(::GetLabel("Select External Player Path"), playerField);
       break;
     case kMovieBrowse:
-      ChooseFolder(::GetLabel("Select Recorded Movie Output Path"), prefs->GetMovieFolder(), movieField);
+      ChooseFolder(::GetLabel("Select Recorded Movie Output Path"), prefs->GetMovieFolder(),
+                   movieField);
       break;
     case kMovieOpen:
       ReportIfNotStarted(platform::OpenWithDefaultHandler(movieField->GetValue()), this);

@@ -13,8 +13,8 @@ class wxTextCtrl;
 
 class NWGeneralPanel : public wxPanel {
  public:
-  NWGeneralPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize);
+  NWGeneralPanel(wxWindow* parent, wxWindowID id = wxID_ANY,
+                 const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
   ~NWGeneralPanel() override;
 
   void LoadSettings();

@@ -19,11 +19,11 @@ const char* const kRowLabels[kHotKeyCount] = {
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(nwHotKeyPanel, wxPanel)
-  EVT_COMMAND_RANGE(kResetIdBase, kResetIdBase + kHotKeyCount - 1, wxEVT_BUTTON, nwHotKeyPanel::OnReset)
-wxEND_EVENT_TABLE()
+    EVT_COMMAND_RANGE(kResetIdBase, kResetIdBase + kHotKeyCount - 1, wxEVT_BUTTON,
+                      nwHotKeyPanel::OnReset) wxEND_EVENT_TABLE()
 
-nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
-                             const wxSize& size, std::function<void()> onSaved)
+        nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                     const wxSize& size, std::function<void()> onSaved)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       onSaved(std::move(onSaved)) {
   auto* mainSizer = new wxBoxSizer(wxVERTICAL);
@@ -36,8 +36,9 @@ nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos
     fields[row] = new wxTextCtrl(owner, row, ::GetLabel("None"), wxDefaultPosition,
                                  wxSize(kFieldWidth, -1), 0, wxDefaultValidator, "text");
     fields[row]->Bind(wxEVT_CHAR, &nwHotKeyPanel::OnHotKeyChar, this);
-    resetButtons[row] = new wxButton(owner, kResetIdBase + row, ::GetLabel("Reset"), wxDefaultPosition,
-                                     wxDefaultSize, 0, wxDefaultValidator, "button");
+    resetButtons[row] =
+        new wxButton(owner, kResetIdBase + row, ::GetLabel("Reset"), wxDefaultPosition,
+                     wxDefaultSize, 0, wxDefaultValidator, "button");
   }
 
   // Three columns whose rows must line up although a label, a field and a

@@ -15,8 +15,9 @@
 class nwHotKeyPanel : public wxPanel {
  public:
   // `onSaved` runs after SaveSettings has written the keys.
-  nwHotKeyPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, std::function<void()> onSaved = {});
+  nwHotKeyPanel(wxWindow* parent, wxWindowID id = wxID_ANY,
+                const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                std::function<void()> onSaved = {});
   ~nwHotKeyPanel() override;
 
   void LoadSettings();

@@ -14,8 +14,8 @@ const char* const kPreferenceKeys[kHotKeyCount] = {
 
 // One key: its Windows virtual-key code and the toolkit key codes that stand
 // for it (the platform's hot-key grabs know the same virtual-key codes). The
-// first toolkit code is the key's own; the others are what the toolkit reports for it in other states (lower case,
-// shifted on a US layout, the keypad's copy of a navigation key).
+// first toolkit code is the key's own; the others are what the toolkit reports for it in other
+// states (lower case, shifted on a US layout, the keypad's copy of a navigation key).
 struct KeyRow {
   long virtualKey;
   std::vector<int> toolkitKeys;
@@ -135,7 +135,8 @@ std::optional<wxString> HotKeyTextForKeyPress(int keyCode, bool ctrl, bool shift
     return wxString::Format("%d", virtualKey);
   }
   // Ctrl with a letter arrives as the control code 1 to 26.
-  long virtualKey = (keyCode >= 1 && keyCode <= 26) ? keyCode + 64 : VirtualKeyForToolkitKey(keyCode);
+  long virtualKey =
+      (keyCode >= 1 && keyCode <= 26) ? keyCode + 64 : VirtualKeyForToolkitKey(keyCode);
   if (virtualKey == 0) return std::nullopt;
   const wxString key = IsLetterOrDigit(virtualKey) ? wxString(static_cast<char>(virtualKey), 1)
                                                    : wxString::Format("%ld", virtualKey);

@@ -15,8 +15,8 @@ void ShowMessageBox(const wxString& text, wxWindow* parent) {
 
 wxString ProgramNotStartedText(const platform::LaunchResult& result) {
   if (result.program.empty()) return ::GetLabel("No program is set to start.");
-  return wxString::Format(::GetLabel("The program \"%s\" could not be started: %s."), result.program,
-                          result.error);
+  return wxString::Format(::GetLabel("The program \"%s\" could not be started: %s."),
+                          result.program, result.error);
 }
 
 void ReportIfNotStarted(const platform::LaunchResult& result, wxWindow* parent) {

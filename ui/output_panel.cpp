@@ -26,10 +26,10 @@ OutputBoxState ReadBox(const wxComboBox* box) { return {box->GetStrings(), box->
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(nwOutputPanel, wxPanel)
-  EVT_COMBOBOX(kProfileBoxId, nwOutputPanel::OnProfileSelected)
-wxEND_EVENT_TABLE()
+    EVT_COMBOBOX(kProfileBoxId, nwOutputPanel::OnProfileSelected) wxEND_EVENT_TABLE()
 
-nwOutputPanel::nwOutputPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+        nwOutputPanel::nwOutputPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                     const wxSize& size)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
   BuildLayout();
   LoadSettings();
@@ -69,9 +69,11 @@ void nwOutputPanel::BuildLayout() {
   for (size_t half = 0; half < 2; ++half) {
     auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
     for (size_t i = half * kColumnSize; i < (half + 1) * kColumnSize; ++i) {
-      grid->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(kOutputSettings[i].label)), 0, wxALIGN_CENTER_VERTICAL);
-      settingBoxes[i] = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kSettingBoxWidth, -1),
-                                       wxArrayString(), 0, wxDefaultValidator, "comboBox");
+      grid->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(kOutputSettings[i].label)), 0,
+                wxALIGN_CENTER_VERTICAL);
+      settingBoxes[i] = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition,
+                                       wxSize(kSettingBoxWidth, -1), wxArrayString(), 0,
+                                       wxDefaultValidator, "comboBox");
       grid->Add(settingBoxes[i]);
     }
     if (half == 1) row->Add(8, 8);
@@ -105,7 +107,9 @@ void nwOutputPanel::LoadSettings() {
   ShowState(LoadOutputState(*NWAppPref::GetInstance(), profiles));
 }
 
-void nwOutputPanel::SaveSettings() { SaveOutputState(ReadControls(), profiles, *NWAppPref::GetInstance()); }
+void nwOutputPanel::SaveSettings() {
+  SaveOutputState(ReadControls(), profiles, *NWAppPref::GetInstance());
+}
 
 void nwOutputPanel::FillProfileNames() {
   profiles = OutputProfiles(GetProfileManager());

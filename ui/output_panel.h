@@ -17,8 +17,8 @@ class wxComboBox;
 
 class nwOutputPanel : public wxPanel {
  public:
-  nwOutputPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize);
+  nwOutputPanel(wxWindow* parent, wxWindowID id = wxID_ANY,
+                const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
   ~nwOutputPanel() override;
 
   void LoadSettings();

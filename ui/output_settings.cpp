@@ -89,13 +89,15 @@ OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles
   ApplyProfile(state, chosen ? chosen : profiles->front());
 
   for (size_t i = 0; i < kOutputSettingCount; ++i) {
-    wxString value = prefs.GetText(kOutputSettings[i].prefKey, kPreferencesSection, wxString(), false);
+    wxString value =
+        prefs.GetText(kOutputSettings[i].prefKey, kPreferencesSection, wxString(), false);
     if (!value.empty()) state.boxes[i].text = value;
   }
   return state;
 }
 
-void SaveOutputState(const OutputPageState& state, const NWProfileArray* profiles, NWAppPref& prefs) {
+void SaveOutputState(const OutputPageState& state, const NWProfileArray* profiles,
+                     NWAppPref& prefs) {
   prefs.SetInteger("MouseOutput", state.drawCursor ? 1 : 0, kPreferencesSection);
   prefs.SetInteger("AudioOutput", state.recordAudio ? 1 : 0, kPreferencesSection);
   prefs.SetText("ProfileName", state.profile.text, kPreferencesSection, false);

@@ -31,7 +31,8 @@ inline constexpr size_t kAspectSetting = 3;
 inline constexpr size_t kFrameRateSetting = 1;
 // Shown (through the label table, then formatted with the lowest and the
 // highest frame rate) when the page refuses a frame rate.
-inline constexpr const char* kFrameRateMessage = "The frame rate must be a whole number from %d to %d.";
+inline constexpr const char* kFrameRateMessage =
+    "The frame rate must be a whole number from %d to %d.";
 
 struct OutputBoxState {
   wxArrayString options;
@@ -71,4 +72,5 @@ std::optional<wxString> AcceptedFrameRate(const wxString& text);
 OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles);
 // Writes what the page shows; "ProfileExtension" only when profiles exist
 // ("avi" when the shown name matches none).
-void SaveOutputState(const OutputPageState& state, const NWProfileArray* profiles, NWAppPref& prefs);
+void SaveOutputState(const OutputPageState& state, const NWProfileArray* profiles,
+                     NWAppPref& prefs);

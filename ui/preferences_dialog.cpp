@@ -13,17 +13,18 @@ const wxSize kPageSize(480, 500);
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(NWPropertySheetDialog, wxPropertySheetDialog)
-  EVT_BUTTON(wxID_OK, NWPropertySheetDialog::OnOK)
-wxEND_EVENT_TABLE()
+    EVT_BUTTON(wxID_OK, NWPropertySheetDialog::OnOK) wxEND_EVENT_TABLE()
 
-NWPropertySheetDialog::NWPropertySheetDialog(wxWindow* parent, wxWindowID id, const wxString& title,
-                                             std::function<void()> onHotKeysSaved) {
+        NWPropertySheetDialog::NWPropertySheetDialog(wxWindow* parent, wxWindowID id,
+                                                     const wxString& title,
+                                                     std::function<void()> onHotKeysSaved) {
   if (!Create(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)) return;
   CreateButtons(wxOK | wxCANCEL);
 
   wxBookCtrlBase* book = GetBookCtrl();
   generalPage = new NWGeneralPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize);
-  hotKeyPage = new nwHotKeyPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize, std::move(onHotKeysSaved));
+  hotKeyPage =
+      new nwHotKeyPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize, std::move(onHotKeysSaved));
   outputPage = new nwOutputPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize);
   // Tab titles are fixed texts, not looked up in the theme.
   book->AddPage(generalPage, "General");

@@ -19,8 +19,8 @@ wxString Plain(NWAppPref& prefs, const char* key, const char* fallback) {
 }
 
 wxButton* MakeButton(wxWindow* parent, int id, const char* label) {
-  return new wxButton(parent, id, ::GetLabel(label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                      "button");
+  return new wxButton(parent, id, ::GetLabel(label), wxDefaultPosition, wxDefaultSize, 0,
+                      wxDefaultValidator, "button");
 }
 }  // namespace
 
@@ -52,22 +52,24 @@ wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size) {
 // ---- start dialog ----
 
 wxBEGIN_EVENT_TABLE(nwStartRecordInfo, wxDialog)
-  EVT_BUTTON(wxID_CANCEL, nwStartRecordInfo::OnCancel)
-  EVT_BUTTON(wxID_OK, nwStartRecordInfo::OnStart)
-wxEND_EVENT_TABLE()
+    EVT_BUTTON(wxID_CANCEL, nwStartRecordInfo::OnCancel)
+        EVT_BUTTON(wxID_OK, nwStartRecordInfo::OnStart) wxEND_EVENT_TABLE()
 
-wxString StartDialogTitle(int captureMode) {
+            wxString StartDialogTitle(int captureMode) {
   switch (captureMode) {
-    case RecordRegion: return ::GetLabel("Record Region");
-    case RecordWindow: return ::GetLabel("Record Window");
-    default: return ::GetLabel("Record Screen");
+    case RecordRegion:
+      return ::GetLabel("Record Region");
+    case RecordWindow:
+      return ::GetLabel("Record Window");
+    default:
+      return ::GetLabel("Record Screen");
   }
 }
 
-nwStartRecordInfo::nwStartRecordInfo(wxWindow* parent, int captureMode, const platform::Rect& source,
-                                     std::function<bool()> onStart)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-               "dialog"),
+nwStartRecordInfo::nwStartRecordInfo(wxWindow* parent, int captureMode,
+                                     const platform::Rect& source, std::function<bool()> onStart)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE, "dialog"),
       onStart(std::move(onStart)) {
   outputPanel = new nwOutputPanel(this, wxID_ANY);
   // Titled with the command that opened it, so that the window list and
@@ -82,11 +84,12 @@ void nwStartRecordInfo::BuildLayout(const platform::Rect& source) {
   auto* main = new wxBoxSizer(wxVERTICAL);
 
   auto* tips = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Tips:"));
-  tips->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Select a best resolution for the source.")));
+  tips->Add(
+      new wxStaticText(this, wxID_ANY, ::GetLabel("Select a best resolution for the source.")));
   tips->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Wrong resolution may result in crash.")));
-  tips->Add(new wxStaticText(
-      this, wxID_ANY,
-      wxString::Format(::GetLabel("Current source resolution:(%d x %d)"), source.width, source.height)));
+  tips->Add(new wxStaticText(this, wxID_ANY,
+                             wxString::Format(::GetLabel("Current source resolution:(%d x %d)"),
+                                              source.width, source.height)));
 
   main->Add(outputPanel, 0);
   main->Add(tips, 0, wxEXPAND | wxALL, 10);
@@ -126,24 +129,23 @@ void nwStartRecordInfo::OnStart(wxCommandEvent&) {
 
 // ---- stop dialog ----
 
-wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog)
-  EVT_BUTTON(kFinish, nwStopRecordInfo::OnFinish)
-  EVT_BUTTON(kViewRecorded, nwStopRecordInfo::OnViewRecorded)
-  EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview)
-  EVT_CLOSE(nwStopRecordInfo::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog) EVT_BUTTON(kFinish, nwStopRecordInfo::OnFinish)
+    EVT_BUTTON(kViewRecorded, nwStopRecordInfo::OnViewRecorded)
+        EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview) EVT_CLOSE(nwStopRecordInfo::OnClose)
+            wxEND_EVENT_TABLE()
 
-wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
+                wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
   wxString text = wxString::Format("%lld frames", static_cast<long long>(frames));
-  if (repeated > 0 || dropped > 0) text += wxString::Format(", %d repeated, %d dropped", repeated, dropped);
+  if (repeated > 0 || dropped > 0)
+    text += wxString::Format(", %d repeated, %d dropped", repeated, dropped);
   return text;
 }
 
 nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures,
                                    std::function<void()> onViewRecorded,
                                    std::function<void()> onPreview)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-               "dialog"),
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE, "dialog"),
       values(ReadStopRecordValues(*NWAppPref::GetInstance())),
       onViewRecorded(std::move(onViewRecorded)),
       onPreview(std::move(onPreview)) {
@@ -163,8 +165,8 @@ void nwStopRecordInfo::BuildLayout() {
     main->Add(line, 0, flags, 10);
   };
   auto separator = [&] {
-    main->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(400, -1), wxLI_HORIZONTAL), 0,
-              wxEXPAND | wxALL, 10);
+    main->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(400, -1), wxLI_HORIZONTAL),
+              0, wxEXPAND | wxALL, 10);
   };
   const int below = wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM;
 

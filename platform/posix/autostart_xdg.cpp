@@ -42,11 +42,16 @@ wxString QuoteExecArgument(const wxString& argument) {
 wxString EscapeDesktopString(const wxString& value) {
   wxString escaped;
   for (wxUniChar c : value) {
-    if (c == '\\') escaped += "\\\\";
-    else if (c == '\n') escaped += "\\n";
-    else if (c == '\t') escaped += "\\t";
-    else if (c == '\r') escaped += "\\r";
-    else escaped += c;
+    if (c == '\\')
+      escaped += "\\\\";
+    else if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\t')
+      escaped += "\\t";
+    else if (c == '\r')
+      escaped += "\\r";
+    else
+      escaped += c;
   }
   return escaped;
 }
@@ -63,7 +68,8 @@ wxString AutostartEntryText(const wxString& program, const wxString& workingFold
   return text;
 }
 
-bool CreateAutostartEntry(const wxString& path, const wxString& program, const wxString& workingFolder) {
+bool CreateAutostartEntry(const wxString& path, const wxString& program,
+                          const wxString& workingFolder) {
   wxString folder = wxFileName(path).GetPath();
   if (!FolderExists(folder) && !CreateFolderWithParents(folder)) return false;
   // "x": never replace a file that appeared in the meantime.
@@ -94,7 +100,8 @@ bool StartsWithSession() { return FileExists(xdg::AutostartFilePath(AutostartFol
 
 bool SetStartWithSession(bool on, const wxString& workingFolder) {
   const wxString program = wxStandardPaths::Get().GetExecutablePath();
-  return xdg::UpdateAutostart(on, xdg::AutostartFilePath(AutostartFolder()), program, workingFolder);
+  return xdg::UpdateAutostart(on, xdg::AutostartFilePath(AutostartFolder()), program,
+                              workingFolder);
 }
 
 }  // namespace platform

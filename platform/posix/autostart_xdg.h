@@ -22,7 +22,8 @@ wxString AutostartEntryText(const wxString& program, const wxString& workingFold
 
 // Creates the entry (and its folder) unless a file already exists at `path`.
 // True when a new file was written.
-bool CreateAutostartEntry(const wxString& path, const wxString& program, const wxString& workingFolder);
+bool CreateAutostartEntry(const wxString& path, const wxString& program,
+                          const wxString& workingFolder);
 // Removes the entry when it exists. True when no file is left.
 bool RemoveAutostartEntry(const wxString& path);
 // On: create when missing; off: remove when present. True when the entry

@@ -109,7 +109,7 @@ bool CreateFolderWithParents(const wxString& path) {
   // Byte paths in UTF-8 whatever the locale, and no toolkit error dialog:
   // the caller tells the user what could not be made.
   std::string bytes(path.utf8_str());
-  for (size_t slash = bytes.find('/', 1); ; slash = bytes.find('/', slash + 1)) {
+  for (size_t slash = bytes.find('/', 1);; slash = bytes.find('/', slash + 1)) {
     std::string part = bytes.substr(0, slash);
     if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
@@ -152,7 +152,8 @@ LaunchResult StartProgram(const std::vector<wxString>& words) {
   sigaddset(&defaults, SIGCHLD);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   // The C library reports a failed exec (missing program, no permission,
   // not an executable) as the result of posix_spawnp itself.
   pid_t pid = 0;
@@ -173,6 +174,8 @@ LaunchResult StartProgram(const std::vector<wxString>& words) {
   return result;
 }
 
-LaunchResult OpenWithDefaultHandler(const wxString& target) { return StartProgram({"xdg-open", target}); }
+LaunchResult OpenWithDefaultHandler(const wxString& target) {
+  return StartProgram({"xdg-open", target});
+}
 
 }  // namespace platform

@@ -23,7 +23,9 @@ bool FileSync::Sync() { return fd < 0 || ::fdatasync(fd) == 0; }
 
 bool ReplaceFileAtomically(const std::string& target, const void* data, size_t size,
                            std::string& problem) {
-  auto errorText = [](int error) { return std::error_code(error, std::generic_category()).message(); };
+  auto errorText = [](int error) {
+    return std::error_code(error, std::generic_category()).message();
+  };
   const std::string temporary = target + ".tmp";
   struct stat existing;
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -39,9 +41,12 @@ bool ReplaceFileAtomically(const std::string& target, const void* data, size_t s
   while (error == 0 && written < size) {
     ssize_t n = ::write(fd, bytes + written, size - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    else if (n == 0) error = EIO;
-    else written += static_cast<size_t>(n);
+    if (n < 0)
+      error = errno;
+    else if (n == 0)
+      error = EIO;
+    else
+      written += static_cast<size_t>(n);
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;

@@ -27,7 +27,9 @@ struct ModifierMapDeleter {
 struct KeyGrab {
   KeyCode keycode = 0;
   unsigned int modifiers = 0;  // X modifier mask, without lock keys
-  bool operator==(const KeyGrab& o) const { return keycode == o.keycode && modifiers == o.modifiers; }
+  bool operator==(const KeyGrab& o) const {
+    return keycode == o.keycode && modifiers == o.modifiers;
+  }
 };
 
 unsigned int XModifiersFrom(int modifiers) {
@@ -104,7 +106,8 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
     if (!map) return 0;
     for (int modifier = 0; modifier < 8; ++modifier) {
       for (int k = 0; k < map->max_keypermod; ++k) {
-        if (map->modifiermap[modifier * map->max_keypermod + k] == numLockKey) return 1u << modifier;
+        if (map->modifiermap[modifier * map->max_keypermod + k] == numLockKey)
+          return 1u << modifier;
       }
     }
     return 0;

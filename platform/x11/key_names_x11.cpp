@@ -18,13 +18,18 @@ std::unordered_map<long, std::string> BuildKeySymTable() {
   for (int f = 0; f < 24; ++f) table[112 + f] = "F" + std::to_string(f + 1);
   for (int d = 0; d <= 9; ++d) table[96 + d] = "KP_" + std::to_string(d);
   const std::pair<long, const char*> fixed[] = {
-      {8, "BackSpace"}, {9, "Tab"}, {13, "Return"}, {19, "Pause"}, {27, "Escape"}, {32, "space"},
-      {33, "Prior"}, {34, "Next"}, {35, "End"}, {36, "Home"}, {37, "Left"}, {38, "Up"},
-      {39, "Right"}, {40, "Down"}, {44, "Print"}, {45, "Insert"}, {46, "Delete"}, {93, "Menu"},
-      {106, "KP_Multiply"}, {107, "KP_Add"}, {108, "KP_Separator"}, {109, "KP_Subtract"},
-      {110, "KP_Decimal"}, {111, "KP_Divide"}, {186, "semicolon"}, {187, "equal"}, {188, "comma"},
-      {189, "minus"}, {190, "period"}, {191, "slash"}, {192, "grave"}, {219, "bracketleft"},
-      {220, "backslash"}, {221, "bracketright"}, {222, "apostrophe"},
+      {8, "BackSpace"},      {9, "Tab"},           {13, "Return"},
+      {19, "Pause"},         {27, "Escape"},       {32, "space"},
+      {33, "Prior"},         {34, "Next"},         {35, "End"},
+      {36, "Home"},          {37, "Left"},         {38, "Up"},
+      {39, "Right"},         {40, "Down"},         {44, "Print"},
+      {45, "Insert"},        {46, "Delete"},       {93, "Menu"},
+      {106, "KP_Multiply"},  {107, "KP_Add"},      {108, "KP_Separator"},
+      {109, "KP_Subtract"},  {110, "KP_Decimal"},  {111, "KP_Divide"},
+      {186, "semicolon"},    {187, "equal"},       {188, "comma"},
+      {189, "minus"},        {190, "period"},      {191, "slash"},
+      {192, "grave"},        {219, "bracketleft"}, {220, "backslash"},
+      {221, "bracketright"}, {222, "apostrophe"},
   };
   for (const auto& [virtualKey, name] : fixed) table[virtualKey] = name;
   return table;

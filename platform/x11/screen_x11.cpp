@@ -43,7 +43,8 @@ class ShmImage {
     image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
                             ZPixmap, nullptr, &info, width, height);
     if (!image) return;
-    info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    info.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
     if (info.shmid < 0) return;
     info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
     if (info.shmaddr == reinterpret_cast<char*>(-1)) {
@@ -106,7 +107,8 @@ class X11Screen : public ScreenConnection {
     out.pixels.resize(static_cast<size_t>(out.stride) * out.height);
     int left = std::max(area.left, 0), top = std::max(area.top, 0);
     int right = std::min(area.right(), width), bottom = std::min(area.bottom(), height);
-    bool whole = left == area.left && top == area.top && right == area.right() && bottom == area.bottom();
+    bool whole =
+        left == area.left && top == area.top && right == area.right() && bottom == area.bottom();
     if (!whole) std::fill(out.pixels.begin(), out.pixels.end(), 0);
     if (right <= left || bottom <= top) return true;  // entirely off screen: black
     int w = right - left, h = bottom - top;
@@ -126,7 +128,8 @@ class X11Screen : public ScreenConnection {
         XShmGetImage(display.get(), root, shm->Get(), area.left, area.top, AllPlanes) &&
         shm->Get()->bits_per_pixel == 32) {
       XImage* image = shm->Get();
-      out = {reinterpret_cast<uint8_t*>(image->data), area.width, area.height, image->bytes_per_line};
+      out = {reinterpret_cast<uint8_t*>(image->data), area.width, area.height,
+             image->bytes_per_line};
       return true;
     }
     if (!Grab(area, ownPicture)) return false;
@@ -190,8 +193,10 @@ class X11Screen : public ScreenConnection {
       p.geometry = xcb_get_geometry(connection, frames[i]);
       p.origin = xcb_translate_coordinates(connection, frames[i], root, 0, 0);
       p.attributes = xcb_get_window_attributes(connection, frames[i]);
-      p.netName = xcb_get_property(connection, 0, clients[i], atom.netWmName, atom.utf8String, 0, 1024);
-      p.name = xcb_get_property(connection, 0, clients[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024);
+      p.netName =
+          xcb_get_property(connection, 0, clients[i], atom.netWmName, atom.utf8String, 0, 1024);
+      p.name =
+          xcb_get_property(connection, 0, clients[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024);
     }
     std::vector<TopLevelWindow> result;
     result.reserve(clients.size());
@@ -200,8 +205,10 @@ class X11Screen : public ScreenConnection {
       Pending& p = pending[i];
       // Every reply is taken, also after a failure, or it would stay queued.
       XcbReply<xcb_get_geometry_reply_t> geometry(Reply(xcb_get_geometry_reply, p.geometry));
-      XcbReply<xcb_translate_coordinates_reply_t> origin(Reply(xcb_translate_coordinates_reply, p.origin));
-      XcbReply<xcb_get_window_attributes_reply_t> attributes(Reply(xcb_get_window_attributes_reply, p.attributes));
+      XcbReply<xcb_translate_coordinates_reply_t> origin(
+          Reply(xcb_translate_coordinates_reply, p.origin));
+      XcbReply<xcb_get_window_attributes_reply_t> attributes(
+          Reply(xcb_get_window_attributes_reply, p.attributes));
       XcbReply<xcb_get_property_reply_t> netName(Reply(xcb_get_property_reply, p.netName));
       XcbReply<xcb_get_property_reply_t> name(Reply(xcb_get_property_reply, p.name));
       if (!geometry || !origin) continue;
@@ -240,7 +247,8 @@ class X11Screen : public ScreenConnection {
   }
 
   void SelectRootEvents(bool on) {
-    XSelectInput(display.get(), root, on ? SubstructureNotifyMask | PropertyChangeMask : NoEventMask);
+    XSelectInput(display.get(), root,
+                 on ? SubstructureNotifyMask | PropertyChangeMask : NoEventMask);
     if (on) return;
     // Nothing selected any more: what is still queued is dropped.
     XSync(display.get(), True);
@@ -309,7 +317,8 @@ class X11Screen : public ScreenConnection {
     return frames;
   }
 
-  static Rect FrameRect(const xcb_get_geometry_reply_t& geometry, const xcb_translate_coordinates_reply_t& origin) {
+  static Rect FrameRect(const xcb_get_geometry_reply_t& geometry,
+                        const xcb_translate_coordinates_reply_t& origin) {
     int border = geometry.border_width;
     return Rect{origin.dst_x - border, origin.dst_y - border, geometry.width + 2 * border,
                 geometry.height + 2 * border};
@@ -338,11 +347,14 @@ class X11Screen : public ScreenConnection {
   // Interned once per connection, all in one round trip.
   const Atoms& InternedAtoms() {
     if (atomsInterned) return atoms;
-    const char* names[] = {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING"};
-    xcb_atom_t* slots[] = {&atoms.clientListStacking, &atoms.clientList, &atoms.netWmName, &atoms.utf8String};
+    const char* names[] = {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_WM_NAME",
+                           "UTF8_STRING"};
+    xcb_atom_t* slots[] = {&atoms.clientListStacking, &atoms.clientList, &atoms.netWmName,
+                           &atoms.utf8String};
     xcb_intern_atom_cookie_t cookies[4];
     for (int i = 0; i < 4; ++i)
-      cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+      cookies[i] =
+          xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     for (int i = 0; i < 4; ++i) {
       XcbReply<xcb_intern_atom_reply_t> reply(Reply(xcb_intern_atom_reply, cookies[i]));
       *slots[i] = reply ? reply->atom : XCB_NONE;
@@ -355,7 +367,8 @@ class X11Screen : public ScreenConnection {
     std::vector<xcb_window_t> list;
     if (atom == XCB_NONE) return list;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, atom, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+        connection, xcb_get_property(connection, 0, root, atom, XCB_ATOM_WINDOW, 0, 4096),
+        nullptr));
     if (!reply || reply->format != 32) return list;
     auto* ids = static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
     list.assign(ids, ids + xcb_get_property_value_length(reply.get()) / 4);

@@ -20,19 +20,22 @@ std::vector<uint8_t> Pattern() {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       uint8_t* p = &rgb[(y * kW + x) * 3];
-      p[0] = static_cast<uint8_t>(x * 7), p[1] = static_cast<uint8_t>(y * 23), p[2] = static_cast<uint8_t>(x * 3 + y * 5 + 1);
+      p[0] = static_cast<uint8_t>(x * 7), p[1] = static_cast<uint8_t>(y * 23),
+      p[2] = static_cast<uint8_t>(x * 3 + y * 5 + 1);
     }
   return rgb;
 }
 
-void ExpectSamePixels(const wxImage& image, const std::vector<uint8_t>& rgb, wxRect area, const char* what) {
+void ExpectSamePixels(const wxImage& image, const std::vector<uint8_t>& rgb, wxRect area,
+                      const char* what) {
   ASSERT_EQ(image.GetWidth(), area.width) << what;
   ASSERT_EQ(image.GetHeight(), area.height) << what;
   int wrong = 0;
   for (int y = 0; y < area.height; ++y)
     for (int x = 0; x < area.width; ++x) {
       const uint8_t* p = &rgb[((y + area.y) * kW + x + area.x) * 3];
-      if (image.GetRed(x, y) != p[0] || image.GetGreen(x, y) != p[1] || image.GetBlue(x, y) != p[2]) ++wrong;
+      if (image.GetRed(x, y) != p[0] || image.GetGreen(x, y) != p[1] || image.GetBlue(x, y) != p[2])
+        ++wrong;
     }
   EXPECT_EQ(wrong, 0) << what;
 }
@@ -61,7 +64,8 @@ TEST(ScreenBitmap, DrawingOnItKeepsTheRest) {
   EXPECT_EQ(image.GetRed(1, 1), 250);
   EXPECT_EQ(image.GetGreen(1, 1), 10);
   EXPECT_EQ(image.GetBlue(1, 1), 130);
-  ExpectSamePixels(image.GetSubImage(wxRect(4, 4, kW - 4, kH - 4)), rgb, wxRect(4, 4, kW - 4, kH - 4), "untouched part");
+  ExpectSamePixels(image.GetSubImage(wxRect(4, 4, kW - 4, kH - 4)), rgb,
+                   wxRect(4, 4, kW - 4, kH - 4), "untouched part");
 }
 
 }  // namespace

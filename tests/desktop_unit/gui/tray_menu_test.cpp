@@ -30,10 +30,22 @@ TEST(TrayMenu, HasTheSeventeenRowsInOrder) {
     const char* label;  // nullptr: separator
     int id;
   } expected[] = {
-      {"Capture Screen", 2000}, {"Capture Region", 2002}, {"Capture Window", 2003}, {nullptr, 0},
-      {"Record Screen", 2004},  {"Record Region", 2006},  {"Record Window", 2007},  {"Stop Record", 2008},
-      {nullptr, 0},             {"View Snapshot", 2012},  {"View Recorded", 2010},  {nullptr, 0},
-      {"Preferences...", 2014}, {nullptr, 0},           {"Help", -1},             {nullptr, 0},
+      {"Capture Screen", 2000},
+      {"Capture Region", 2002},
+      {"Capture Window", 2003},
+      {nullptr, 0},
+      {"Record Screen", 2004},
+      {"Record Region", 2006},
+      {"Record Window", 2007},
+      {"Stop Record", 2008},
+      {nullptr, 0},
+      {"View Snapshot", 2012},
+      {"View Recorded", 2010},
+      {nullptr, 0},
+      {"Preferences...", 2014},
+      {nullptr, 0},
+      {"Help", -1},
+      {nullptr, 0},
       {"Quit", 2016},
   };
   wxMenu* menu = GetTrayMenu();

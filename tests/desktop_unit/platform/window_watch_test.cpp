@@ -16,8 +16,8 @@
 namespace platform {
 // Readable failures: id, frame and visibility are what picking uses.
 void PrintTo(const TopLevelWindow& w, std::ostream* os) {
-  *os << w.id << (w.visible ? " shown " : " hidden ") << w.frame.width << "x" << w.frame.height << "+"
-      << w.frame.left << "+" << w.frame.top;
+  *os << w.id << (w.visible ? " shown " : " hidden ") << w.frame.width << "x" << w.frame.height
+      << "+" << w.frame.left << "+" << w.frame.top;
 }
 }  // namespace platform
 
@@ -27,7 +27,9 @@ struct Seen {
   platform::WindowId id;
   platform::Rect frame;
   bool visible;
-  bool operator==(const Seen& o) const { return id == o.id && frame == o.frame && visible == o.visible; }
+  bool operator==(const Seen& o) const {
+    return id == o.id && frame == o.frame && visible == o.visible;
+  }
 };
 
 std::vector<Seen> Summary(const std::vector<platform::TopLevelWindow>& windows) {
@@ -37,8 +39,8 @@ std::vector<Seen> Summary(const std::vector<platform::TopLevelWindow>& windows) 
 }
 
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
-  return os << s.id << (s.visible ? " shown " : " hidden ") << s.frame.width << "x" << s.frame.height << "+"
-            << s.frame.left << "+" << s.frame.top;
+  return os << s.id << (s.visible ? " shown " : " hidden ") << s.frame.width << "x"
+            << s.frame.height << "+" << s.frame.left << "+" << s.frame.top;
 }
 
 class WindowWatchTest : public ::testing::Test {
@@ -57,7 +59,8 @@ class WindowWatchTest : public ::testing::Test {
 
   // A window the window manager frames and places.
   Window ManagedWindow(int w, int h) {
-    Window win = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, w, h, 0, 0, 0x3060a0);
+    Window win =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, w, h, 0, 0, 0x3060a0);
     XMapRaised(display, win);
     XSync(display, False);
     windows.push_back(win);
@@ -101,7 +104,8 @@ TEST_F(WindowWatchTest, FollowsEveryChangeOfTheWindows) {
       {"raised", [&] { XRaiseWindow(display, lower); }},
       {"hidden", [&] { XUnmapWindow(display, upper); }},
       {"shown again", [&] { XMapWindow(display, upper); }},
-      {"closed", [&] {
+      {"closed",
+       [&] {
          XDestroyWindow(display, upper);
          windows.erase(std::find(windows.begin(), windows.end(), upper));
        }},

@@ -26,31 +26,43 @@ std::string Shown(const AnnotationList& list) {
 std::string Edit(AnnotationList& list, const std::string& script) {
   for (size_t i = 0; i < script.size(); ++i) {
     switch (script[i]) {
-      case 'a': list.Add(Mark(AnnotationKind::Line, 10 * (script[++i] - '0'))); break;
-      case 'c': list.Clear(); break;
-      case 'u': list.Undo(); break;
-      case 'r': list.Redo(); break;
+      case 'a':
+        list.Add(Mark(AnnotationKind::Line, 10 * (script[++i] - '0')));
+        break;
+      case 'c':
+        list.Clear();
+        break;
+      case 'u':
+        list.Undo();
+        break;
+      case 'r':
+        list.Redo();
+        break;
     }
   }
   return Shown(list);
 }
 
 TEST(AnnotationList, UndoAndRedoFollowTheEdits) {
-  struct Case { const char* script; const char* shown; bool canUndo, canRedo; };
+  struct Case {
+    const char* script;
+    const char* shown;
+    bool canUndo, canRedo;
+  };
   const Case cases[] = {
       {"a1a2a3", "123", true, false},
       {"a1a2a3u", "12", true, true},
       {"a1a2a3uuu", "", false, true},
-      {"a1a2a3uuuu", "", false, true},        // nothing more to undo: no change
+      {"a1a2a3uuuu", "", false, true},  // nothing more to undo: no change
       {"a1a2uur", "1", true, true},
-      {"a1a2uurrr", "12", true, false},       // nothing more to redo
-      {"a1a2ua3", "13", true, false},         // a new mark forgets what was undone
+      {"a1a2uurrr", "12", true, false},  // nothing more to redo
+      {"a1a2ua3", "13", true, false},    // a new mark forgets what was undone
       {"a1a2ua3r", "13", true, false},
-      {"a1a2c", "", true, false},             // clear is a step of its own
-      {"a1a2cu", "12", true, true},           // ... and can be undone
+      {"a1a2c", "", true, false},    // clear is a step of its own
+      {"a1a2cu", "12", true, true},  // ... and can be undone
       {"a1a2cur", "", true, false},
       {"a1a2cuu", "1", true, true},
-      {"c", "", false, false},                // clearing nothing is no step
+      {"c", "", false, false},  // clearing nothing is no step
       {"a1cc", "", true, false},
       {"a1ccu", "1", true, true},
   };

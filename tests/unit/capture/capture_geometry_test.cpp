@@ -7,7 +7,9 @@ namespace {
 const int W = 1920, H = 1080;
 
 TEST(CaptureGeometry, NormaliseRectTurnsNegativeSizesAround) {
-  struct Case { wxRect in, out; };
+  struct Case {
+    wxRect in, out;
+  };
   const Case cases[] = {
       {wxRect(10, 20, 30, 40), wxRect(10, 20, 30, 40)},
       {wxRect(40, 60, -30, -40), wxRect(10, 20, 30, 40)},
@@ -18,7 +20,9 @@ TEST(CaptureGeometry, NormaliseRectTurnsNegativeSizesAround) {
 }
 
 TEST(CaptureGeometry, ClampToScreenCutsAtEveryEdge) {
-  struct Case { wxRect in, out; };
+  struct Case {
+    wxRect in, out;
+  };
   const Case cases[] = {
       {wxRect(100, 100, 200, 100), wxRect(100, 100, 200, 100)},
       // left of / above the screen: moved to 0, size kept
@@ -29,10 +33,12 @@ TEST(CaptureGeometry, ClampToScreenCutsAtEveryEdge) {
       // wholly off to the right: nothing left
       {wxRect(2000, 10, 50, 50), wxRect(2000, 10, 0, 50)},
   };
-  for (const Case& c : cases) EXPECT_EQ(ClampToScreen(c.in, W, H), c.out) << c.in.x << "," << c.in.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(ClampToScreen(c.in, W, H), c.out) << c.in.x << "," << c.in.y;
 }
 
-platform::TopLevelWindow Window(platform::WindowId id, int l, int t, int w, int h, bool visible = true) {
+platform::TopLevelWindow Window(platform::WindowId id, int l, int t, int w, int h,
+                                bool visible = true) {
   platform::TopLevelWindow win;
   win.id = id;
   win.frame = platform::Rect{l, t, w, h};
@@ -42,18 +48,21 @@ platform::TopLevelWindow Window(platform::WindowId id, int l, int t, int w, int 
 
 TEST(CaptureGeometry, PickWindowAtTakesTheTopmostQualifyingWindow) {
   const std::vector<platform::TopLevelWindow> windows = {
-      Window(1, 0, 0, W, H),                // full screen (the overlay itself): never
-      Window(2, 100, 100, 300, 200, false), // hidden: never
-      Window(3, 150, 150, 100, 100),        // topmost visible
-      Window(4, 50, 50, 500, 500),          // below it
+      Window(1, 0, 0, W, H),                 // full screen (the overlay itself): never
+      Window(2, 100, 100, 300, 200, false),  // hidden: never
+      Window(3, 150, 150, 100, 100),         // topmost visible
+      Window(4, 50, 50, 500, 500),           // below it
   };
-  struct Case { wxPoint pointer; platform::WindowId expected; };
+  struct Case {
+    wxPoint pointer;
+    platform::WindowId expected;
+  };
   const Case cases[] = {
       {wxPoint(200, 200), 3},
-      {wxPoint(120, 120), 4},   // inside the hidden one, but it does not count
-      {wxPoint(150, 200), 4},   // on window 3's left border line: strictly inside fails
-      {wxPoint(250, 200), 4},   // on its right edge (left + width)
-      {wxPoint(700, 700), 0},   // only the full-screen window there
+      {wxPoint(120, 120), 4},  // inside the hidden one, but it does not count
+      {wxPoint(150, 200), 4},  // on window 3's left border line: strictly inside fails
+      {wxPoint(250, 200), 4},  // on its right edge (left + width)
+      {wxPoint(700, 700), 0},  // only the full-screen window there
   };
   for (const Case& c : cases) {
     auto picked = PickWindowAt(windows, c.pointer, W, H);
@@ -68,14 +77,19 @@ TEST(CaptureGeometry, NearlyFullScreenWindowsAreSkipped) {
 }
 
 TEST(CaptureGeometry, WindowSelectionIsItsFrameCutToTheScreen) {
-  EXPECT_EQ(SelectionOfWindow(platform::Rect{300, 200, 402, 325}, W, H), wxRect(300, 200, 402, 325));
-  EXPECT_EQ(SelectionOfWindow(platform::Rect{1700, 900, 400, 300}, W, H), wxRect(1700, 900, 220, 180));
+  EXPECT_EQ(SelectionOfWindow(platform::Rect{300, 200, 402, 325}, W, H),
+            wxRect(300, 200, 402, 325));
+  EXPECT_EQ(SelectionOfWindow(platform::Rect{1700, 900, 400, 300}, W, H),
+            wxRect(1700, 900, 220, 180));
   EXPECT_EQ(SelectionOfWindow(platform::Rect{-20, -5, 400, 300}, W, H), wxRect(0, 0, 400, 300));
 }
 
 TEST(CaptureGeometry, ToolbarSitsRightUnderTheSelectionAndStaysOnScreen) {
   const wxSize bar(325, 27);
-  struct Case { wxRect selection; wxPoint expected; };
+  struct Case {
+    wxRect selection;
+    wxPoint expected;
+  };
   const Case cases[] = {
       // right under, right edges aligned, the gap kept for frame and handles
       {wxRect(100, 100, 400, 300), wxPoint(175, 405)},
@@ -89,16 +103,20 @@ TEST(CaptureGeometry, ToolbarSitsRightUnderTheSelectionAndStaysOnScreen) {
       {wxRect(1800, 100, 300, 50), wxPoint(W - 325, 155)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ToolbarNearSelection(c.selection, bar, W, H), c.expected) << c.selection.x << "," << c.selection.y;
+    EXPECT_EQ(ToolbarNearSelection(c.selection, bar, W, H), c.expected)
+        << c.selection.x << "," << c.selection.y;
   EXPECT_EQ(ToolbarAtScreenCorner(W, H, wxSize(250, 27)), wxPoint(W - 260, H - 57));
 }
 
 TEST(CaptureGeometry, PickerOpensBelowUnlessItWouldEndPastTheBottom) {
   const wxSize popup(200, 50);
-  struct Case { int anchorY; int expectedY; };
+  struct Case {
+    int anchorY;
+    int expectedY;
+  };
   const Case cases[] = {
-      {500, 527},           // room below
-      {H - 27 - 50, H - 50},// ends exactly on the bottom edge: still below
+      {500, 527},                       // room below
+      {H - 27 - 50, H - 50},            // ends exactly on the bottom edge: still below
       {H - 27 - 49, H - 27 - 49 - 50},  // one pixel past: above the anchor
   };
   for (const Case& c : cases) {
@@ -119,11 +137,15 @@ TEST(CaptureGeometry, PickerOfAToolbarAboveTheSelectionOpensAboveIfItCan) {
   const wxSize popup(200, 50);
   EXPECT_EQ(PickerOrigin(wxRect(300, 500, 325, 27), popup, 75, W, H, true), wxPoint(375, 450));
   EXPECT_EQ(PickerOrigin(wxRect(300, 50, 325, 27), popup, 75, W, H, true), wxPoint(375, 0));
-  EXPECT_EQ(PickerOrigin(wxRect(300, 49, 325, 27), popup, 75, W, H, true), wxPoint(375, 76));  // no room above
+  EXPECT_EQ(PickerOrigin(wxRect(300, 49, 325, 27), popup, 75, W, H, true),
+            wxPoint(375, 76));  // no room above
 }
 
 TEST(CaptureGeometry, ArrowHeadReachesBackAlongTheShaft) {
-  struct Case { int x1, y1, x2, y2; wxPoint a, b; };
+  struct Case {
+    int x1, y1, x2, y2;
+    wxPoint a, b;
+  };
   const Case cases[] = {
       // to the right: strokes about 10 back and 5 to either side; the angle
       // constant sits just below pi, so truncation takes one pixel off one

@@ -62,7 +62,8 @@ TEST(DimPicture, RunsAndThreadSeamsGiveTheSameBytesAsSinglePixels) {
   std::vector<uint8_t> src(count * 3), dst(count * 3);
   for (size_t i = 0; i < count; ++i) {
     uint8_t v = static_cast<uint8_t>((i / 7) * 37);
-    src[i * 3] = v, src[i * 3 + 1] = static_cast<uint8_t>(v ^ 0x5a), src[i * 3 + 2] = static_cast<uint8_t>(i % 3);
+    src[i * 3] = v, src[i * 3 + 1] = static_cast<uint8_t>(v ^ 0x5a),
+            src[i * 3 + 2] = static_cast<uint8_t>(i % 3);
   }
   DimPicture(src.data(), dst.data(), count);
   for (size_t i = 0; i < count; i += 997) {

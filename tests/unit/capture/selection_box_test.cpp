@@ -15,7 +15,10 @@ SelectionBox BoxAt(const wxRect& r) {
 
 TEST(SelectionBox, PressesFindHandlesBeforeTheInside) {
   SelectionBox box = BoxAt(kStart);
-  struct Case { wxPoint at; SelectionGrip grip; };
+  struct Case {
+    wxPoint at;
+    SelectionGrip grip;
+  };
   const Case cases[] = {
       {wxPoint(100, 200), SelectionGrip::TopLeft},
       {wxPoint(404, 354), SelectionGrip::BottomRight},  // within reach, outside the rectangle
@@ -26,12 +29,13 @@ TEST(SelectionBox, PressesFindHandlesBeforeTheInside) {
       {wxPoint(400, 200), SelectionGrip::TopRight},
       {wxPoint(100, 350), SelectionGrip::BottomLeft},
       {wxPoint(200, 300), SelectionGrip::Inside},
-      {wxPoint(106, 206), SelectionGrip::Inside},        // just past a corner's reach
+      {wxPoint(106, 206), SelectionGrip::Inside},  // just past a corner's reach
       {wxPoint(500, 300), SelectionGrip::None},
-      {wxPoint(250, 194), SelectionGrip::None},          // above the top handle's reach
+      {wxPoint(250, 194), SelectionGrip::None},  // above the top handle's reach
   };
   for (const Case& c : cases)
-    EXPECT_EQ(static_cast<int>(box.GripAt(c.at)), static_cast<int>(c.grip)) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(static_cast<int>(box.GripAt(c.at)), static_cast<int>(c.grip))
+        << c.at.x << "," << c.at.y;
 }
 
 TEST(SelectionBox, HandlesSitOnCornersAndEdgeMiddles) {
@@ -44,15 +48,20 @@ TEST(SelectionBox, HandlesSitOnCornersAndEdgeMiddles) {
 }
 
 TEST(SelectionBox, DraggingMovesOrResizes) {
-  struct Case { SelectionGrip grip; wxPoint to; wxRect expected; };
+  struct Case {
+    SelectionGrip grip;
+    wxPoint to;
+    wxRect expected;
+  };
   const wxPoint from(250, 275);
   const Case cases[] = {
       {SelectionGrip::Inside, wxPoint(260, 255), wxRect(110, 180, 300, 150)},
-      {SelectionGrip::Right, wxPoint(300, 999), wxRect(100, 200, 350, 150)},      // only the width
-      {SelectionGrip::Bottom, wxPoint(0, 300), wxRect(100, 200, 300, 175)},       // only the height
+      {SelectionGrip::Right, wxPoint(300, 999), wxRect(100, 200, 350, 150)},  // only the width
+      {SelectionGrip::Bottom, wxPoint(0, 300), wxRect(100, 200, 300, 175)},   // only the height
       {SelectionGrip::TopLeft, wxPoint(240, 265), wxRect(90, 190, 310, 160)},
       {SelectionGrip::BottomRight, wxPoint(270, 285), wxRect(100, 200, 320, 160)},
-      {SelectionGrip::Left, wxPoint(600, 275), wxRect(400, 200, 50, 150)},        // past the right edge: turned
+      {SelectionGrip::Left, wxPoint(600, 275),
+       wxRect(400, 200, 50, 150)},  // past the right edge: turned
       {SelectionGrip::Top, wxPoint(250, 500), wxRect(100, 350, 300, 75)},
       // kept on the screen
       {SelectionGrip::Inside, wxPoint(-500, -500), wxRect(0, 0, 300, 150)},
@@ -66,12 +75,17 @@ TEST(SelectionBox, DraggingMovesOrResizes) {
     box.BeginDrag(c.grip, from);
     box.DragTo(wxPoint(from.x + 7, from.y + 3));  // earlier steps of the drag do not add up
     box.DragTo(c.to);
-    EXPECT_EQ(box.Rect(), c.expected) << static_cast<int>(c.grip) << " to " << c.to.x << "," << c.to.y;
+    EXPECT_EQ(box.Rect(), c.expected)
+        << static_cast<int>(c.grip) << " to " << c.to.x << "," << c.to.y;
   }
 }
 
 TEST(SelectionBox, NudgesStopAtTheScreenEdges) {
-  struct Case { wxRect start; int dx, dy; wxRect expected; };
+  struct Case {
+    wxRect start;
+    int dx, dy;
+    wxRect expected;
+  };
   const Case cases[] = {
       {kStart, 1, 0, wxRect(101, 200, 300, 150)},
       {kStart, 0, -10, wxRect(100, 190, 300, 150)},

@@ -7,7 +7,11 @@
 namespace {
 
 TEST(ToolbarKeys, EveryToolHasItsOwnButtonAndKey) {
-  struct Case { AnnotationKind tool; ToolbarButton button; int key; };
+  struct Case {
+    AnnotationKind tool;
+    ToolbarButton button;
+    int key;
+  };
   const Case cases[] = {
       {AnnotationKind::Line, ToolbarButton::Line, 'L'},
       {AnnotationKind::Rectangle, ToolbarButton::Rectangle, 'R'},
@@ -27,10 +31,11 @@ TEST(ToolbarKeys, EveryToolHasItsOwnButtonAndKey) {
 }
 
 TEST(ToolbarKeys, ActionButtonsAndOtherKeysPickNoTool) {
-  for (ToolbarButton b : {ToolbarButton::Clear, ToolbarButton::Painter, ToolbarButton::Copy, ToolbarButton::Save,
-                          ToolbarButton::Close})
+  for (ToolbarButton b : {ToolbarButton::Clear, ToolbarButton::Painter, ToolbarButton::Copy,
+                          ToolbarButton::Save, ToolbarButton::Close})
     EXPECT_FALSE(ToolOfButton(b).has_value()) << static_cast<int>(b);
-  for (int key : {int('C'), int('S'), int('Z'), int('Y'), int('l'), int('1'), 0}) EXPECT_FALSE(ToolOfShortcut(key).has_value()) << key;
+  for (int key : {int('C'), int('S'), int('Z'), int('Y'), int('l'), int('1'), 0})
+    EXPECT_FALSE(ToolOfShortcut(key).has_value()) << key;
 }
 
 }  // namespace

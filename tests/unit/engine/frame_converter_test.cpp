@@ -79,13 +79,13 @@ TEST(FitInside, KeepsProportionsWithEvenCentredBars) {
     int sw, sh, fw, fh;
     platform::Rect inner;
   } cases[] = {
-      {800, 500, 640, 480, {0, 40, 640, 400}},      // wider than the frame: bars above and below
-      {1080, 1920, 640, 480, {184, 0, 270, 480}},   // taller: bars left and right, even offset
-      {1920, 1080, 1280, 720, {0, 0, 1280, 720}},   // same proportions: the whole frame
-      {801, 500, 640, 400, {0, 0, 640, 400}},       // within a pixel: no one-pixel bar
-      {100, 100, 641, 480, {80, 0, 480, 480}},      // odd frame width: the picture keeps its size
-      {0, 100, 640, 480, {0, 0, 640, 480}},         // nothing to fit: the whole frame
-      {1, 1000, 640, 480, {318, 0, 2, 480}},        // a sliver stays at least two pixels wide
+      {800, 500, 640, 480, {0, 40, 640, 400}},     // wider than the frame: bars above and below
+      {1080, 1920, 640, 480, {184, 0, 270, 480}},  // taller: bars left and right, even offset
+      {1920, 1080, 1280, 720, {0, 0, 1280, 720}},  // same proportions: the whole frame
+      {801, 500, 640, 400, {0, 0, 640, 400}},      // within a pixel: no one-pixel bar
+      {100, 100, 641, 480, {80, 0, 480, 480}},     // odd frame width: the picture keeps its size
+      {0, 100, 640, 480, {0, 0, 640, 480}},        // nothing to fit: the whole frame
+      {1, 1000, 640, 480, {318, 0, 2, 480}},       // a sliver stays at least two pixels wide
   };
   for (const Case& c : cases) {
     platform::Rect got = FitInside(c.sw, c.sh, c.fw, c.fh);
@@ -102,8 +102,10 @@ TEST(MapCursorToFrame, ScalesTheOffsetFromTheSourceOrigin) {
     int x, y;
   } cases[] = {
       {100, 50, {0, 0, 1920, 1080}, 1920, 1080, 100, 50},   // one to one
-      {300, 200, {100, 100, 400, 200}, 200, 100, 100, 50},  // source twice the frame: offsets halved
-      {96, 96, {100, 100, 400, 200}, 200, 100, -2, -2},     // hot spot on the origin: corner above-left
+      {300, 200, {100, 100, 400, 200}, 200, 100, 100, 50},  // source twice the frame: offsets
+                                                            // halved
+      {96, 96, {100, 100, 400, 200}, 200, 100, -2, -2},     // hot spot on the origin: corner
+                                                            // above-left
       {-5, 7, {0, 0, 10, 10}, 3, 3, -1, 2},                 // truncated toward zero
   };
   for (const Case& c : cases) {
@@ -120,8 +122,9 @@ TEST(DrawCursor, BlendsPremultipliedAlphaAndClipsToThePicture) {
   platform::CursorImage cursor;
   cursor.width = 2;
   cursor.height = 2;
-  cursor.argb = {0xffff0000, 0x00000000,   // opaque red, fully transparent
-                 0x80808080, 0xff00ff00};  // half white (premultiplied, as X gives it), opaque green
+  cursor.argb = {0xffff0000, 0x00000000,  // opaque red, fully transparent
+                 0x80808080,
+                 0xff00ff00};  // half white (premultiplied, as X gives it), opaque green
   auto px = [&](int x, int y) { return &picture[y * stride + x * 4]; };  // B, G, R, X
   DrawCursor(cursor, 3, 2, picture.data(), w, h, stride);  // only the top-left pixel fits
   EXPECT_EQ(px(3, 2)[2], 255);
@@ -168,8 +171,8 @@ TEST_P(ConvertInto, FitsThePictureWithBlackBarsAndKeepsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ConvertInto,
-                         ::testing::Values(AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_RGB24,
-                                           AV_PIX_FMT_YUV422P));
+                         ::testing::Values(AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P,
+                                           AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV422P));
 
 TEST(FrameConverter, CursorKeepsItsNaturalSizeWhenThePictureShrinks) {
   Grabbed source(400, 400, [](int, int) { return kWhite; });

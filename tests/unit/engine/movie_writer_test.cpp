@@ -18,615 +18,593 @@ namespace {
 
 // What libavformat reads back from a written movie.
 struct StreamSummary {
-    AVCodecID codec = AV_CODEC_ID_NONE;
-    int width = 0;
-    int height = 0;
-    int packets = 0;
-    double start = 1e9;
-    double end = 0;
-    double peak = 0;  // largest decoded sample, 0..1 (sound only)
-    double longestPacket = 0;
-    double declared = 0;  // the stream's own duration, 0 when it has none
-    double Duration() const { return packets ? end - start : 0; }
+  AVCodecID codec = AV_CODEC_ID_NONE;
+  int width = 0;
+  int height = 0;
+  int packets = 0;
+  double start = 1e9;
+  double end = 0;
+  double peak = 0;  // largest decoded sample, 0..1 (sound only)
+  double longestPacket = 0;
+  double declared = 0;  // the stream's own duration, 0 when it has none
+  double Duration() const { return packets ? end - start : 0; }
 };
 
 struct MovieSummary {
-    std::string format;
-    std::vector<AVMediaType> kinds;
-    StreamSummary video;
-    StreamSummary audio;
+  std::string format;
+  std::vector<AVMediaType> kinds;
+  StreamSummary video;
+  StreamSummary audio;
 };
 
-double SamplePeak(const AVFrame* frame)
-{
-    AVSampleFormat packed = av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame->format));
-    bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format));
-    int channels = frame->ch_layout.nb_channels;
-    int planes = planar ? channels : 1;
-    int perPlane = frame->nb_samples * (planar ? 1 : channels);
-    double peak = 0;
-    for (int p = 0; p < planes; ++p) {
-        for (int i = 0; i < perPlane; ++i) {
-            double v = 0;
-            if (packed == AV_SAMPLE_FMT_FLT)
-                v = reinterpret_cast<const float*>(frame->extended_data[p])[i];
-            else if (packed == AV_SAMPLE_FMT_S16)
-                v = reinterpret_cast<const int16_t*>(frame->extended_data[p])[i] / 32768.0;
-            else if (packed == AV_SAMPLE_FMT_S32)
-                v = reinterpret_cast<const int32_t*>(frame->extended_data[p])[i] / 2147483648.0;
-            peak = std::max(peak, std::fabs(v));
-        }
+double SamplePeak(const AVFrame* frame) {
+  AVSampleFormat packed = av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame->format));
+  bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format));
+  int channels = frame->ch_layout.nb_channels;
+  int planes = planar ? channels : 1;
+  int perPlane = frame->nb_samples * (planar ? 1 : channels);
+  double peak = 0;
+  for (int p = 0; p < planes; ++p) {
+    for (int i = 0; i < perPlane; ++i) {
+      double v = 0;
+      if (packed == AV_SAMPLE_FMT_FLT)
+        v = reinterpret_cast<const float*>(frame->extended_data[p])[i];
+      else if (packed == AV_SAMPLE_FMT_S16)
+        v = reinterpret_cast<const int16_t*>(frame->extended_data[p])[i] / 32768.0;
+      else if (packed == AV_SAMPLE_FMT_S32)
+        v = reinterpret_cast<const int32_t*>(frame->extended_data[p])[i] / 2147483648.0;
+      peak = std::max(peak, std::fabs(v));
     }
-    return peak;
+  }
+  return peak;
 }
 
-MovieSummary ReadMovie(const std::string& path)
-{
-    MovieSummary summary;
-    AVFormatContext* ctx = nullptr;
-    if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0)
-        return summary;
-    avformat_find_stream_info(ctx, nullptr);
-    summary.format = ctx->iformat->name;
-    CodecContextPtr decoder;
-    int audioIndex = -1;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        AVCodecParameters* par = ctx->streams[i]->codecpar;
-        summary.kinds.push_back(par->codec_type);
-        StreamSummary& s = par->codec_type == AVMEDIA_TYPE_VIDEO ? summary.video : summary.audio;
-        s.codec = par->codec_id;
-        s.width = par->width;
-        s.height = par->height;
-        if (ctx->streams[i]->duration != AV_NOPTS_VALUE)
-            s.declared = ctx->streams[i]->duration * av_q2d(ctx->streams[i]->time_base);
-        if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-            audioIndex = static_cast<int>(i);
-            const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-            decoder.reset(avcodec_alloc_context3(codec));
-            avcodec_parameters_to_context(decoder.get(), par);
-            avcodec_open2(decoder.get(), codec, nullptr);
-        }
+MovieSummary ReadMovie(const std::string& path) {
+  MovieSummary summary;
+  AVFormatContext* ctx = nullptr;
+  if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0) return summary;
+  avformat_find_stream_info(ctx, nullptr);
+  summary.format = ctx->iformat->name;
+  CodecContextPtr decoder;
+  int audioIndex = -1;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    AVCodecParameters* par = ctx->streams[i]->codecpar;
+    summary.kinds.push_back(par->codec_type);
+    StreamSummary& s = par->codec_type == AVMEDIA_TYPE_VIDEO ? summary.video : summary.audio;
+    s.codec = par->codec_id;
+    s.width = par->width;
+    s.height = par->height;
+    if (ctx->streams[i]->duration != AV_NOPTS_VALUE)
+      s.declared = ctx->streams[i]->duration * av_q2d(ctx->streams[i]->time_base);
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+      audioIndex = static_cast<int>(i);
+      const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+      decoder.reset(avcodec_alloc_context3(codec));
+      avcodec_parameters_to_context(decoder.get(), par);
+      avcodec_open2(decoder.get(), codec, nullptr);
     }
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
-    while (av_read_frame(ctx, packet.get()) >= 0) {
-        AVStream* st = ctx->streams[packet->stream_index];
-        StreamSummary& s = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? summary.video : summary.audio;
-        int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (ts != AV_NOPTS_VALUE) {
-            double t = ts * av_q2d(st->time_base);
-            s.start = std::min(s.start, t);
-            s.end = std::max(s.end, t + packet->duration * av_q2d(st->time_base));
-            s.longestPacket = std::max(s.longestPacket, packet->duration * av_q2d(st->time_base));
-        }
-        ++s.packets;
-        if (packet->stream_index == audioIndex && avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
-            while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
-                s.peak = std::max(s.peak, SamplePeak(frame.get()));
-        }
-        av_packet_unref(packet.get());
+  }
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  while (av_read_frame(ctx, packet.get()) >= 0) {
+    AVStream* st = ctx->streams[packet->stream_index];
+    StreamSummary& s =
+        st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? summary.video : summary.audio;
+    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (ts != AV_NOPTS_VALUE) {
+      double t = ts * av_q2d(st->time_base);
+      s.start = std::min(s.start, t);
+      s.end = std::max(s.end, t + packet->duration * av_q2d(st->time_base));
+      s.longestPacket = std::max(s.longestPacket, packet->duration * av_q2d(st->time_base));
     }
-    avformat_close_input(&ctx);
-    return summary;
+    ++s.packets;
+    if (packet->stream_index == audioIndex &&
+        avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
+      while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
+        s.peak = std::max(s.peak, SamplePeak(frame.get()));
+    }
+    av_packet_unref(packet.get());
+  }
+  avformat_close_input(&ctx);
+  return summary;
 }
 
 // A grabbed picture, as the grabber hands it over.
 struct BgrxPicture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    SourcePicture View()
-    {
-        return {pixels.data(), width, height, width * 4, {0, 0, width, height}, nullptr};
-    }
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  SourcePicture View() {
+    return {pixels.data(), width, height, width * 4, {0, 0, width, height}, nullptr};
+  }
 };
 
 // A picture that moves, so that every frame differs from the last.
-BgrxPicture TestPicture(int width, int height, int index)
-{
-    BgrxPicture picture{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &picture.pixels[(size_t(y) * width + x) * 4];
-            p[2] = uint8_t(x + index * 4);
-            p[1] = uint8_t(y * 2);
-            p[0] = uint8_t((x + y + index) % 200);
-        }
+BgrxPicture TestPicture(int width, int height, int index) {
+  BgrxPicture picture{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &picture.pixels[(size_t(y) * width + x) * 4];
+      p[2] = uint8_t(x + index * 4);
+      p[1] = uint8_t(y * 2);
+      p[0] = uint8_t((x + y + index) % 200);
     }
-    return picture;
+  }
+  return picture;
 }
 
 // One audio buffer of a 440 Hz tone, as the capture delivers it.
-std::vector<int16_t> ToneBuffer(int frames, int64_t& phase)
-{
-    std::vector<int16_t> samples(size_t(frames) * 2);
-    for (int i = 0; i < frames; ++i, ++phase) {
-        auto v = int16_t(12000 * std::sin(2 * M_PI * 440.0 * phase / 44100.0));
-        samples[2 * i] = samples[2 * i + 1] = v;
-    }
-    return samples;
+std::vector<int16_t> ToneBuffer(int frames, int64_t& phase) {
+  std::vector<int16_t> samples(size_t(frames) * 2);
+  for (int i = 0; i < frames; ++i, ++phase) {
+    auto v = int16_t(12000 * std::sin(2 * M_PI * 440.0 * phase / 44100.0));
+    samples[2 * i] = samples[2 * i + 1] = v;
+  }
+  return samples;
 }
 
-std::string TempPath(const std::string& name)
-{
-    return testing::TempDir() + "lumivex_" + std::to_string(getpid()) + "_" + name;
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "lumivex_" + std::to_string(getpid()) + "_" + name;
 }
 
 class MovieWriterTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { av_log_set_level(AV_LOG_ERROR); }
+ protected:
+  static void SetUpTestSuite() { av_log_set_level(AV_LOG_ERROR); }
 
-    void TearDown() override
-    {
-        for (const std::string& path : written)
-            if (!getenv("LUMIVEX_KEEP_MOVIES")) std::remove(path.c_str());
+  void TearDown() override {
+    for (const std::string& path : written)
+      if (!getenv("LUMIVEX_KEEP_MOVIES")) std::remove(path.c_str());
+  }
+
+  EncoderSettings Settings(int width, int height, int rate = 25) {
+    EncoderSettings s;
+    s.sourceWidth = s.outputWidth = width;
+    s.sourceHeight = s.outputHeight = height;
+    s.frameRate = rate;
+    s.videoBitRate = 1000000;
+    return s;
+  }
+
+  // Records `ticks` buffers the way the audio clock does: a new picture on
+  // every second buffer (the grabber falling behind), then one video frame and
+  // the buffer's sound.
+  void Record(MovieWriter& writer, const EncoderSettings& s, int ticks) {
+    int bufferFrames = 44100 / s.frameRate;
+    int64_t phase = 0;
+    for (int t = 0; t < ticks; ++t) {
+      if (t % 2 == 0) writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
+      writer.WriteVideoFrame();
+      std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
+      writer.PushAudioSamples(sound.data(), bufferFrames);
     }
+  }
 
-    EncoderSettings Settings(int width, int height, int rate = 25)
-    {
-        EncoderSettings s;
-        s.sourceWidth = s.outputWidth = width;
-        s.sourceHeight = s.outputHeight = height;
-        s.frameRate = rate;
-        s.videoBitRate = 1000000;
-        return s;
-    }
+  std::string Open(MovieWriter& writer, const EncoderSettings& s, const std::string& name) {
+    std::string path = TempPath(name);
+    written.push_back(path);
+    writer.InitEncoder();
+    writer.SetEncoderSettings(s);
+    EXPECT_EQ(writer.OpenOutput(path), 0) << name << ": " << writer.LastError();
+    return path;
+  }
 
-    // Records `ticks` buffers the way the audio clock does: a new picture on
-    // every second buffer (the grabber falling behind), then one video frame and
-    // the buffer's sound.
-    void Record(MovieWriter& writer, const EncoderSettings& s, int ticks)
-    {
-        int bufferFrames = 44100 / s.frameRate;
-        int64_t phase = 0;
-        for (int t = 0; t < ticks; ++t) {
-            if (t % 2 == 0)
-                writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
-            writer.WriteVideoFrame();
-            std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
-            writer.PushAudioSamples(sound.data(), bufferFrames);
-        }
-    }
-
-    std::string Open(MovieWriter& writer, const EncoderSettings& s, const std::string& name)
-    {
-        std::string path = TempPath(name);
-        written.push_back(path);
-        writer.InitEncoder();
-        writer.SetEncoderSettings(s);
-        EXPECT_EQ(writer.OpenOutput(path), 0) << name << ": " << writer.LastError();
-        return path;
-    }
-
-    std::vector<std::string> written;
+  std::vector<std::string> written;
 };
 
 struct ProfileCase {
-    const char* extension;
-    const char* format;  // demuxer name read back
-    AVCodecID video;
-    AVCodecID audio;     // AV_CODEC_ID_NONE: no sound stream
-    bool skipsPictures = false;
-    bool fragmented = false;
+  const char* extension;
+  const char* format;  // demuxer name read back
+  AVCodecID video;
+  AVCodecID audio;  // AV_CODEC_ID_NONE: no sound stream
+  bool skipsPictures = false;
+  bool fragmented = false;
 };
 
 class EveryProfile : public MovieWriterTest, public ::testing::WithParamInterface<ProfileCase> {};
 
-TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations)
-{
-    const ProfileCase& c = GetParam();
-    const int ticks = 50;  // two seconds at 25 frames per second
-    EncoderSettings s = Settings(320, 240);
-    MovieWriter writer;
-    std::string path = Open(writer, s, std::string("movie.") + c.extension);
-    ASSERT_TRUE(writer.IsOpen());
-    Record(writer, s, ticks);
-    EXPECT_EQ(writer.CloseOutput(), 0);
-    EXPECT_FALSE(writer.IsOpen());
-    EXPECT_EQ(writer.LastError(), "");
-    EXPECT_EQ(writer.DroppedTicks(), 0);
-    EXPECT_EQ(writer.WrittenFrames(), ticks);
-    EXPECT_EQ(writer.RepeatedFrames(), ticks / 2) << "every second tick had no new picture";
+TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
+  const ProfileCase& c = GetParam();
+  const int ticks = 50;  // two seconds at 25 frames per second
+  EncoderSettings s = Settings(320, 240);
+  MovieWriter writer;
+  std::string path = Open(writer, s, std::string("movie.") + c.extension);
+  ASSERT_TRUE(writer.IsOpen());
+  Record(writer, s, ticks);
+  EXPECT_EQ(writer.CloseOutput(), 0);
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_EQ(writer.LastError(), "");
+  EXPECT_EQ(writer.DroppedTicks(), 0);
+  EXPECT_EQ(writer.WrittenFrames(), ticks);
+  EXPECT_EQ(writer.RepeatedFrames(), ticks / 2) << "every second tick had no new picture";
 
-    MovieSummary m = ReadMovie(path);
-    EXPECT_NE(m.format.find(c.format), std::string::npos) << m.format;
-    size_t streams = c.audio == AV_CODEC_ID_NONE ? 1 : 2;
-    ASSERT_EQ(m.kinds.size(), streams);
-    EXPECT_EQ(std::count(m.kinds.begin(), m.kinds.end(), AVMEDIA_TYPE_VIDEO), 1);
-    EXPECT_EQ(m.video.codec, c.video);
-    EXPECT_EQ(m.video.width, 320);
-    EXPECT_EQ(m.video.height, 240);
-    double videoDuration = m.video.Duration();
-    if (c.skipsPictures) {
-        // Theora's rate control may skip pictures (kept as empty packets that
-        // repeat the last one); the stream's own duration still counts them.
-        // How many it skips depends on the pixels' rounding (a third of this
-        // adversarial picture with libyuv's conversion).
-        EXPECT_LE(m.video.packets, ticks);
-        EXPECT_GE(m.video.packets, ticks / 3);
-        videoDuration = m.video.declared;
-    } else {
-        EXPECT_EQ(m.video.packets, ticks);
-    }
-    // AVI shifts the picture by a frame to stay in step with MP3's delay.
-    EXPECT_NEAR(videoDuration, 2.0, 1.0 / 25 + 0.001);
-    if (streams == 2) {
-        EXPECT_EQ(m.audio.codec, c.audio);
-        // Within one frame: a video frame, or one sound frame where that is
-        // longer; fragmented MP4 and MOV have no edit list to hide the sound
-        // encoder's priming, which adds one more sound frame.
-        double frame = std::max(1.0 / 25, m.audio.longestPacket) + 0.001;
-        if (c.fragmented)
-            frame += m.audio.longestPacket;
-        // Theora may skip the last picture too, and Ogg then ends the video there.
-        if (c.skipsPictures)
-            frame += 1.0 / 25;
-        EXPECT_NEAR(m.audio.Duration(), videoDuration, frame);
-        EXPECT_GT(m.audio.peak, 0.1) << "sound is silent";
-    }
+  MovieSummary m = ReadMovie(path);
+  EXPECT_NE(m.format.find(c.format), std::string::npos) << m.format;
+  size_t streams = c.audio == AV_CODEC_ID_NONE ? 1 : 2;
+  ASSERT_EQ(m.kinds.size(), streams);
+  EXPECT_EQ(std::count(m.kinds.begin(), m.kinds.end(), AVMEDIA_TYPE_VIDEO), 1);
+  EXPECT_EQ(m.video.codec, c.video);
+  EXPECT_EQ(m.video.width, 320);
+  EXPECT_EQ(m.video.height, 240);
+  double videoDuration = m.video.Duration();
+  if (c.skipsPictures) {
+    // Theora's rate control may skip pictures (kept as empty packets that
+    // repeat the last one); the stream's own duration still counts them.
+    // How many it skips depends on the pixels' rounding (a third of this
+    // adversarial picture with libyuv's conversion).
+    EXPECT_LE(m.video.packets, ticks);
+    EXPECT_GE(m.video.packets, ticks / 3);
+    videoDuration = m.video.declared;
+  } else {
+    EXPECT_EQ(m.video.packets, ticks);
+  }
+  // AVI shifts the picture by a frame to stay in step with MP3's delay.
+  EXPECT_NEAR(videoDuration, 2.0, 1.0 / 25 + 0.001);
+  if (streams == 2) {
+    EXPECT_EQ(m.audio.codec, c.audio);
+    // Within one frame: a video frame, or one sound frame where that is
+    // longer; fragmented MP4 and MOV have no edit list to hide the sound
+    // encoder's priming, which adds one more sound frame.
+    double frame = std::max(1.0 / 25, m.audio.longestPacket) + 0.001;
+    if (c.fragmented) frame += m.audio.longestPacket;
+    // Theora may skip the last picture too, and Ogg then ends the video there.
+    if (c.skipsPictures) frame += 1.0 / 25;
+    EXPECT_NEAR(m.audio.Duration(), videoDuration, frame);
+    EXPECT_GT(m.audio.peak, 0.1) << "sound is silent";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Extensions, EveryProfile, ::testing::Values(
-    ProfileCase{"avi", "avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_MP3},
-    ProfileCase{"mp4", "mp4", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, false, true},
-    ProfileCase{"mkv", "matroska", AV_CODEC_ID_H264, AV_CODEC_ID_VORBIS},
-    ProfileCase{"webm", "webm", AV_CODEC_ID_VP9, AV_CODEC_ID_OPUS},
-    ProfileCase{"flv", "flv", AV_CODEC_ID_FLV1, AV_CODEC_ID_MP3},
-    ProfileCase{"mpg", "mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP2},
-    ProfileCase{"ogv", "ogg", AV_CODEC_ID_THEORA, AV_CODEC_ID_VORBIS, true},
-    ProfileCase{"gif", "gif", AV_CODEC_ID_GIF, AV_CODEC_ID_NONE},
-    ProfileCase{"mov", "mov", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, false, true},
-    ProfileCase{"wmv", "asf", AV_CODEC_ID_MSMPEG4V3, AV_CODEC_ID_WMAV2}),
-    [](const testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.extension); });
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, EveryProfile,
+    ::testing::Values(ProfileCase{"avi", "avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_MP3},
+                      ProfileCase{"mp4", "mp4", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, false, true},
+                      ProfileCase{"mkv", "matroska", AV_CODEC_ID_H264, AV_CODEC_ID_VORBIS},
+                      ProfileCase{"webm", "webm", AV_CODEC_ID_VP9, AV_CODEC_ID_OPUS},
+                      ProfileCase{"flv", "flv", AV_CODEC_ID_FLV1, AV_CODEC_ID_MP3},
+                      ProfileCase{"mpg", "mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP2},
+                      ProfileCase{"ogv", "ogg", AV_CODEC_ID_THEORA, AV_CODEC_ID_VORBIS, true},
+                      ProfileCase{"gif", "gif", AV_CODEC_ID_GIF, AV_CODEC_ID_NONE},
+                      ProfileCase{"mov", "mov", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, false, true},
+                      ProfileCase{"wmv", "asf", AV_CODEC_ID_MSMPEG4V3, AV_CODEC_ID_WMAV2}),
+    [](const testing::TestParamInfo<ProfileCase>& info) {
+      return std::string(info.param.extension);
+    });
 
-TEST_F(MovieWriterTest, WithoutSoundThereIsOnlyTheVideoStream)
-{
-    EncoderSettings s = Settings(160, 120);
-    s.audioEnabled = 0;
-    MovieWriter writer;
-    std::string path = Open(writer, s, "mute.avi");
-    Record(writer, s, 10);
-    writer.CloseOutput();
-    MovieSummary m = ReadMovie(path);
-    ASSERT_EQ(m.kinds.size(), 1u);
-    EXPECT_EQ(m.kinds[0], AVMEDIA_TYPE_VIDEO);
-    EXPECT_EQ(m.video.packets, 10);
+TEST_F(MovieWriterTest, WithoutSoundThereIsOnlyTheVideoStream) {
+  EncoderSettings s = Settings(160, 120);
+  s.audioEnabled = 0;
+  MovieWriter writer;
+  std::string path = Open(writer, s, "mute.avi");
+  Record(writer, s, 10);
+  writer.CloseOutput();
+  MovieSummary m = ReadMovie(path);
+  ASSERT_EQ(m.kinds.size(), 1u);
+  EXPECT_EQ(m.kinds[0], AVMEDIA_TYPE_VIDEO);
+  EXPECT_EQ(m.video.packets, 10);
 }
 
-TEST_F(MovieWriterTest, UnknownExtensionGivesMpegAfterTheMessage)
-{
-    EncoderSettings s = Settings(160, 120);
-    MovieWriter writer;
-    testing::internal::CaptureStdout();
-    std::string path = Open(writer, s, "movie.unknownext");
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Could not deduce output format from file extension: using MPEG.\n"),
-              std::string::npos);
-    Record(writer, s, 10);
-    writer.CloseOutput();
-    MovieSummary m = ReadMovie(path);
-    EXPECT_EQ(m.format, "mpeg");
-    EXPECT_EQ(m.video.codec, AV_CODEC_ID_MPEG1VIDEO);
-    EXPECT_EQ(m.video.packets, 10);
+TEST_F(MovieWriterTest, UnknownExtensionGivesMpegAfterTheMessage) {
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  testing::internal::CaptureStdout();
+  std::string path = Open(writer, s, "movie.unknownext");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Could not deduce output format from file extension: using MPEG.\n"),
+            std::string::npos);
+  Record(writer, s, 10);
+  writer.CloseOutput();
+  MovieSummary m = ReadMovie(path);
+  EXPECT_EQ(m.format, "mpeg");
+  EXPECT_EQ(m.video.codec, AV_CODEC_ID_MPEG1VIDEO);
+  EXPECT_EQ(m.video.packets, 10);
 }
 
 // Other frame rates: the clock delivers 44100 / rate sample frames per buffer,
 // so the picture lasts as long as the sound; MPEG-1, which knows only a few
 // rates, repeats pictures to keep that.
 struct RateCase {
-    const char* extension;
-    int rate;
+  const char* extension;
+  int rate;
 };
 
 class FrameRates : public MovieWriterTest, public ::testing::WithParamInterface<RateCase> {};
 
-TEST_P(FrameRates, VideoLastsAsLongAsSound)
-{
-    EncoderSettings s = Settings(160, 120, GetParam().rate);
-    MovieWriter writer;
-    std::string path = Open(writer, s, std::string("rate.") + GetParam().extension);
-    Record(writer, s, 2 * GetParam().rate);  // two seconds
-    writer.CloseOutput();
-    MovieSummary m = ReadMovie(path);
-    double frame = 1.0 / GetParam().rate;
-    EXPECT_NEAR(m.video.Duration(), 2.0, std::max(frame, 1.0 / 23.976) + 0.001);
-    EXPECT_NEAR(m.audio.Duration(), 2.0, frame + 0.001);
+TEST_P(FrameRates, VideoLastsAsLongAsSound) {
+  EncoderSettings s = Settings(160, 120, GetParam().rate);
+  MovieWriter writer;
+  std::string path = Open(writer, s, std::string("rate.") + GetParam().extension);
+  Record(writer, s, 2 * GetParam().rate);  // two seconds
+  writer.CloseOutput();
+  MovieSummary m = ReadMovie(path);
+  double frame = 1.0 / GetParam().rate;
+  EXPECT_NEAR(m.video.Duration(), 2.0, std::max(frame, 1.0 / 23.976) + 0.001);
+  EXPECT_NEAR(m.audio.Duration(), 2.0, frame + 0.001);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FrameRates, ::testing::Values(
-    RateCase{"avi", 10}, RateCase{"mp4", 15}, RateCase{"mkv", 30}, RateCase{"mpg", 10},
-    RateCase{"webm", 12}),
-    [](const testing::TestParamInfo<RateCase>& info) {
-        return std::string(info.param.extension) + std::to_string(info.param.rate);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, FrameRates,
+                         ::testing::Values(RateCase{"avi", 10}, RateCase{"mp4", 15},
+                                           RateCase{"mkv", 30}, RateCase{"mpg", 10},
+                                           RateCase{"webm", 12}),
+                         [](const testing::TestParamInfo<RateCase>& info) {
+                           return std::string(info.param.extension) +
+                                  std::to_string(info.param.rate);
+                         });
 
 // "Sample" and "Channels" describe the written stream; the capture stays
 // 44100 Hz stereo and is converted, never relabelled.
-TEST_F(MovieWriterTest, SoundIsConvertedToTheStreamFormat)
-{
-    struct Case {
-        const char* name;
-        int sampleRate;
-        int channels;
-        int expectedRate;
-        int expectedChannels;
-    };
-    const Case cases[] = {
-        {"a.avi", 22050, 1, 22050, 1},
-        {"b.mp4", 48000, 1, 48000, 1},
-        {"c.webm", 44100, 2, 48000, 2},  // Opus runs at 48000 Hz only
-        {"d.avi", 12345, 9, 12000, 2},   // MP3: nearest rate it takes, stereo at most
-    };
-    for (const Case& c : cases) {
-        EncoderSettings s = Settings(160, 120);
-        s.sampleRate = c.sampleRate;
-        s.channels = c.channels;
-        MovieWriter writer;
-        std::string path = Open(writer, s, c.name);
-        Record(writer, s, 50);
-        writer.CloseOutput();
-
-        AVFormatContext* ctx = nullptr;
-        ASSERT_EQ(avformat_open_input(&ctx, path.c_str(), nullptr, nullptr), 0) << c.name;
-        avformat_find_stream_info(ctx, nullptr);
-        ASSERT_EQ(ctx->nb_streams, 2u) << c.name;
-        EXPECT_EQ(ctx->streams[1]->codecpar->sample_rate, c.expectedRate) << c.name;
-        EXPECT_EQ(ctx->streams[1]->codecpar->ch_layout.nb_channels, c.expectedChannels) << c.name;
-        avformat_close_input(&ctx);
-
-        // A wrong rate would be off by a large factor; AVI cannot mark MP3's
-        // encoder delay, which makes its sound a few frames longer.
-        MovieSummary m = ReadMovie(path);
-        EXPECT_NEAR(m.audio.Duration(), 2.0, 0.15) << c.name;
-        EXPECT_GT(m.audio.peak, 0.1) << c.name;
-    }
-}
-
-TEST_F(MovieWriterTest, FrameSizesAreAdjustedToWhatTheCodecTakes)
-{
-    struct Case {
-        const char* name;
-        int width;
-        int height;
-        int expectedWidth;
-        int expectedHeight;
-    };
-    const Case cases[] = {
-        {"odd.avi", 321, 241, 320, 240},
-        {"odd.mp4", 1, 3, 2, 2},        // "1x2x3"
-        {"odd.webm", 99, 77, 98, 76},
-        {"odd.gif", 99, 77, 99, 77},     // no chroma subsampling
-        {"size.3gp", 640, 480, 352, 288}, // H.263 takes five sizes only
-    };
-    for (const Case& c : cases) {
-        EncoderSettings s = Settings(c.width, c.height);
-        s.audioEnabled = 0;  // 3gp's sound codec has no encoder here
-        MovieWriter writer;
-        std::string path = Open(writer, s, c.name);
-        EXPECT_EQ(writer.OutputWidth(), c.expectedWidth) << c.name;
-        EXPECT_EQ(writer.OutputHeight(), c.expectedHeight) << c.name;
-        Record(writer, s, 4);
-        writer.CloseOutput();
-        MovieSummary m = ReadMovie(path);
-        EXPECT_EQ(m.video.width, c.expectedWidth) << c.name;
-        EXPECT_EQ(m.video.height, c.expectedHeight) << c.name;
-        EXPECT_EQ(m.video.packets, 4) << c.name;
-    }
-}
-
-TEST_F(MovieWriterTest, RefusesSizesBeyondTheLimitWithAReason)
-{
-    EncoderSettings s = Settings(MovieWriter::kMaxFrameSide + 1, 480);
+TEST_F(MovieWriterTest, SoundIsConvertedToTheStreamFormat) {
+  struct Case {
+    const char* name;
+    int sampleRate;
+    int channels;
+    int expectedRate;
+    int expectedChannels;
+  };
+  const Case cases[] = {
+      {"a.avi", 22050, 1, 22050, 1},
+      {"b.mp4", 48000, 1, 48000, 1},
+      {"c.webm", 44100, 2, 48000, 2},  // Opus runs at 48000 Hz only
+      {"d.avi", 12345, 9, 12000, 2},   // MP3: nearest rate it takes, stereo at most
+  };
+  for (const Case& c : cases) {
+    EncoderSettings s = Settings(160, 120);
+    s.sampleRate = c.sampleRate;
+    s.channels = c.channels;
     MovieWriter writer;
-    writer.SetEncoderSettings(s);
-    std::string path = TempPath("huge.avi");
-    EXPECT_EQ(writer.OpenOutput(path), -1);
-    EXPECT_FALSE(writer.IsOpen());
-    EXPECT_NE(writer.LastError().find("8193x480"), std::string::npos) << writer.LastError();
-    EXPECT_NE(access(path.c_str(), F_OK), 0) << "no file for a refused start";
-    // The calls of a recording that runs on after a failed open do nothing.
-    EXPECT_EQ(writer.ConvertFrame(TestPicture(64, 48, 0).View()), 0);
-    EXPECT_EQ(writer.WriteVideoFrame(), 0);
-    EXPECT_EQ(writer.CloseOutput(), 0);
+    std::string path = Open(writer, s, c.name);
+    Record(writer, s, 50);
+    writer.CloseOutput();
+
+    AVFormatContext* ctx = nullptr;
+    ASSERT_EQ(avformat_open_input(&ctx, path.c_str(), nullptr, nullptr), 0) << c.name;
+    avformat_find_stream_info(ctx, nullptr);
+    ASSERT_EQ(ctx->nb_streams, 2u) << c.name;
+    EXPECT_EQ(ctx->streams[1]->codecpar->sample_rate, c.expectedRate) << c.name;
+    EXPECT_EQ(ctx->streams[1]->codecpar->ch_layout.nb_channels, c.expectedChannels) << c.name;
+    avformat_close_input(&ctx);
+
+    // A wrong rate would be off by a large factor; AVI cannot mark MP3's
+    // encoder delay, which makes its sound a few frames longer.
+    MovieSummary m = ReadMovie(path);
+    EXPECT_NEAR(m.audio.Duration(), 2.0, 0.15) << c.name;
+    EXPECT_GT(m.audio.peak, 0.1) << c.name;
+  }
+}
+
+TEST_F(MovieWriterTest, FrameSizesAreAdjustedToWhatTheCodecTakes) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    int expectedWidth;
+    int expectedHeight;
+  };
+  const Case cases[] = {
+      {"odd.avi", 321, 241, 320, 240},  {"odd.mp4", 1, 3, 2, 2},      // "1x2x3"
+      {"odd.webm", 99, 77, 98, 76},     {"odd.gif", 99, 77, 99, 77},  // no chroma subsampling
+      {"size.3gp", 640, 480, 352, 288},                               // H.263 takes five sizes only
+  };
+  for (const Case& c : cases) {
+    EncoderSettings s = Settings(c.width, c.height);
+    s.audioEnabled = 0;  // 3gp's sound codec has no encoder here
+    MovieWriter writer;
+    std::string path = Open(writer, s, c.name);
+    EXPECT_EQ(writer.OutputWidth(), c.expectedWidth) << c.name;
+    EXPECT_EQ(writer.OutputHeight(), c.expectedHeight) << c.name;
+    Record(writer, s, 4);
+    writer.CloseOutput();
+    MovieSummary m = ReadMovie(path);
+    EXPECT_EQ(m.video.width, c.expectedWidth) << c.name;
+    EXPECT_EQ(m.video.height, c.expectedHeight) << c.name;
+    EXPECT_EQ(m.video.packets, 4) << c.name;
+  }
+}
+
+TEST_F(MovieWriterTest, RefusesSizesBeyondTheLimitWithAReason) {
+  EncoderSettings s = Settings(MovieWriter::kMaxFrameSide + 1, 480);
+  MovieWriter writer;
+  writer.SetEncoderSettings(s);
+  std::string path = TempPath("huge.avi");
+  EXPECT_EQ(writer.OpenOutput(path), -1);
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_NE(writer.LastError().find("8193x480"), std::string::npos) << writer.LastError();
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "no file for a refused start";
+  // The calls of a recording that runs on after a failed open do nothing.
+  EXPECT_EQ(writer.ConvertFrame(TestPicture(64, 48, 0).View()), 0);
+  EXPECT_EQ(writer.WriteVideoFrame(), 0);
+  EXPECT_EQ(writer.CloseOutput(), 0);
 }
 
 // The sound card may deliver its buffers in bursts while the grabber
 // converts at a steady pace: every picture converted between ticks is
 // written once, in order, and a tick with none repeats the last.
-TEST_F(MovieWriterTest, EachTickWritesTheNextConvertedPicture)
-{
-    EncoderSettings s = Settings(64, 48);
-    MovieWriter writer;
-    Open(writer, s, "burst.mkv");
-    // Pattern per step: pictures converted, then ticks.
-    const struct Step {
-        int pictures, ticks;
-    } steps[] = {{1, 1}, {2, 2}, {0, 2}, {2, 1}, {0, 1}, {5, 3}};
-    int t = 0;
-    for (const Step& step : steps) {
-        for (int p = 0; p < step.pictures; ++p)
-            writer.ConvertFrame(TestPicture(64, 48, 10 * t + p).View());
-        for (int k = 0; k < step.ticks; ++k, ++t)
-            writer.WriteVideoFrame();
-    }
-    writer.CloseOutput();
-    EXPECT_EQ(writer.WrittenFrames(), 10);
-    // Repeats: the two ticks without a picture. The five pictures of the last
-    // step keep only the newest three, which its three ticks write.
-    EXPECT_EQ(writer.RepeatedFrames(), 2);
+TEST_F(MovieWriterTest, EachTickWritesTheNextConvertedPicture) {
+  EncoderSettings s = Settings(64, 48);
+  MovieWriter writer;
+  Open(writer, s, "burst.mkv");
+  // Pattern per step: pictures converted, then ticks.
+  const struct Step {
+    int pictures, ticks;
+  } steps[] = {{1, 1}, {2, 2}, {0, 2}, {2, 1}, {0, 1}, {5, 3}};
+  int t = 0;
+  for (const Step& step : steps) {
+    for (int p = 0; p < step.pictures; ++p)
+      writer.ConvertFrame(TestPicture(64, 48, 10 * t + p).View());
+    for (int k = 0; k < step.ticks; ++k, ++t) writer.WriteVideoFrame();
+  }
+  writer.CloseOutput();
+  EXPECT_EQ(writer.WrittenFrames(), 10);
+  // Repeats: the two ticks without a picture. The five pictures of the last
+  // step keep only the newest three, which its three ticks write.
+  EXPECT_EQ(writer.RepeatedFrames(), 2);
 }
 
-TEST_F(MovieWriterTest, UnwritableFolderIsReported)
-{
-    MovieWriter writer;
-    writer.SetEncoderSettings(Settings(160, 120));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(writer.OpenOutput("/nonexistent-folder/movie.avi"), -1);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Could not open '/nonexistent-folder/movie.avi'\n"), std::string::npos);
-    EXPECT_NE(writer.LastError().find("Could not open '/nonexistent-folder/movie.avi'"),
-              std::string::npos);
-    EXPECT_FALSE(writer.IsOpen());
+TEST_F(MovieWriterTest, UnwritableFolderIsReported) {
+  MovieWriter writer;
+  writer.SetEncoderSettings(Settings(160, 120));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(writer.OpenOutput("/nonexistent-folder/movie.avi"), -1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Could not open '/nonexistent-folder/movie.avi'\n"), std::string::npos);
+  EXPECT_NE(writer.LastError().find("Could not open '/nonexistent-folder/movie.avi'"),
+            std::string::npos);
+  EXPECT_FALSE(writer.IsOpen());
 }
 
 // A file on a full disk (a link to /dev/full): the header fits in the I/O
 // buffer, the recording's writes fail; the reason reaches LastError and the
 // stop still completes.
-TEST_F(MovieWriterTest, WriteFailureIsReportedAtStop)
-{
-    std::string link = TempPath("full.avi");
-    std::remove(link.c_str());
-    if (symlink("/dev/full", link.c_str()) != 0)
-        GTEST_SKIP() << "no /dev/full";
-    written.push_back(link);
-    EncoderSettings s = Settings(640, 480);
-    s.videoBitRate = 8000000;  // enough bytes to overflow the I/O buffer
-    MovieWriter writer;
-    writer.SetEncoderSettings(s);
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(writer.OpenOutput(link), 0);
-    Record(writer, s, 100);
-    // Seen while the recording runs (the file is flushed every second), so
-    // that the user can be told at once.
-    for (int i = 0; i < 30 && !writer.HasFailed(); ++i)
-        usleep(100000);
-    EXPECT_TRUE(writer.HasFailed());
-    writer.CloseOutput();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(writer.IsOpen());
-    EXPECT_NE(err.find("Error while writing"), std::string::npos) << err;
-    EXPECT_NE(writer.LastError().find("No space left on device"), std::string::npos)
-        << writer.LastError();
+TEST_F(MovieWriterTest, WriteFailureIsReportedAtStop) {
+  std::string link = TempPath("full.avi");
+  std::remove(link.c_str());
+  if (symlink("/dev/full", link.c_str()) != 0) GTEST_SKIP() << "no /dev/full";
+  written.push_back(link);
+  EncoderSettings s = Settings(640, 480);
+  s.videoBitRate = 8000000;  // enough bytes to overflow the I/O buffer
+  MovieWriter writer;
+  writer.SetEncoderSettings(s);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(writer.OpenOutput(link), 0);
+  Record(writer, s, 100);
+  // Seen while the recording runs (the file is flushed every second), so
+  // that the user can be told at once.
+  for (int i = 0; i < 30 && !writer.HasFailed(); ++i) usleep(100000);
+  EXPECT_TRUE(writer.HasFailed());
+  writer.CloseOutput();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_NE(err.find("Error while writing"), std::string::npos) << err;
+  EXPECT_NE(writer.LastError().find("No space left on device"), std::string::npos)
+      << writer.LastError();
 }
 
-TEST_F(MovieWriterTest, SecondRecordingAtAnotherSize)
-{
-    MovieWriter writer;
-    for (int width : {320, 176}) {
-        EncoderSettings s = Settings(width, width * 3 / 4);
-        std::string path = Open(writer, s, "again" + std::to_string(width) + ".avi");
-        Record(writer, s, 6);
-        writer.CloseOutput();
-        MovieSummary m = ReadMovie(path);
-        EXPECT_EQ(m.video.width, width);
-        EXPECT_EQ(m.video.packets, 6);
-    }
+TEST_F(MovieWriterTest, SecondRecordingAtAnotherSize) {
+  MovieWriter writer;
+  for (int width : {320, 176}) {
+    EncoderSettings s = Settings(width, width * 3 / 4);
+    std::string path = Open(writer, s, "again" + std::to_string(width) + ".avi");
+    Record(writer, s, 6);
+    writer.CloseOutput();
+    MovieSummary m = ReadMovie(path);
+    EXPECT_EQ(m.video.width, width);
+    EXPECT_EQ(m.video.packets, 6);
+  }
 }
 
 // One writer records every delivered profile after every other, with the sound
 // format changing between them (rate, channels, sample format): nothing of
 // one recording's converters or buffers may leak into the next.
-TEST_F(MovieWriterTest, EveryProfileAfterEveryOtherInOneWriter)
-{
-    const char* extensions[] = {"avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif"};
-    MovieWriter writer;
-    int index = 0;
-    for (const char* first : extensions) {
-        for (const char* second : extensions) {
-            int channels = 1;
-            for (const char* ext : {first, second}) {
-                EncoderSettings s = Settings(96, 64);
-                s.channels = channels;
-                s.sampleRate = channels == 1 ? 22050 : 44100;
-                channels = 3 - channels;
-                std::string name = "seq" + std::to_string(index++) + "." + ext;
-                std::string path = Open(writer, s, name);
-                ASSERT_TRUE(writer.IsOpen()) << first << " then " << second;
-                Record(writer, s, 8);
-                writer.CloseOutput();
-                ASSERT_EQ(writer.LastError(), "") << first << " then " << second;
-                MovieSummary m = ReadMovie(path);
-                EXPECT_GE(m.video.packets, 4) << name << " (" << first << " then " << second << ")";
-                if (std::string(ext) != "gif") {
-                    EXPECT_GT(m.audio.peak, 0.1) << name << ": no sound";
-                }
-                std::remove(path.c_str());
-            }
+TEST_F(MovieWriterTest, EveryProfileAfterEveryOtherInOneWriter) {
+  const char* extensions[] = {"avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif"};
+  MovieWriter writer;
+  int index = 0;
+  for (const char* first : extensions) {
+    for (const char* second : extensions) {
+      int channels = 1;
+      for (const char* ext : {first, second}) {
+        EncoderSettings s = Settings(96, 64);
+        s.channels = channels;
+        s.sampleRate = channels == 1 ? 22050 : 44100;
+        channels = 3 - channels;
+        std::string name = "seq" + std::to_string(index++) + "." + ext;
+        std::string path = Open(writer, s, name);
+        ASSERT_TRUE(writer.IsOpen()) << first << " then " << second;
+        Record(writer, s, 8);
+        writer.CloseOutput();
+        ASSERT_EQ(writer.LastError(), "") << first << " then " << second;
+        MovieSummary m = ReadMovie(path);
+        EXPECT_GE(m.video.packets, 4) << name << " (" << first << " then " << second << ")";
+        if (std::string(ext) != "gif") {
+          EXPECT_GT(m.audio.peak, 0.1) << name << ": no sound";
         }
+        std::remove(path.c_str());
+      }
     }
+  }
 }
 
 // A recording cut short (the program killed, the power gone) leaves what was
 // already written: a copy of the file taken after some seconds of recording,
 // without any close, decodes up to at most two seconds before the copy.
-class CrashSafeOutput : public MovieWriterTest, public ::testing::WithParamInterface<const char*> {};
+class CrashSafeOutput : public MovieWriterTest,
+                        public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose)
-{
-    const char* ext = GetParam();
-    EncoderSettings s = Settings(160, 120);
-    MovieWriter writer;
-    std::string path = Open(writer, s, std::string("cut.") + ext);
-    std::string copy = TempPath(std::string("cut-copy.") + ext);
-    written.push_back(copy);
-    // Six seconds of ticks at their real pace would make a slow test; the
-    // writer flushes by elapsed time, so they are spread over two seconds.
-    const int ticks = 150;
-    int bufferFrames = 44100 / s.frameRate;
-    int64_t phase = 0;
-    for (int t = 0; t < ticks; ++t) {
-        writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
-        writer.WriteVideoFrame();
-        std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
-        writer.PushAudioSamples(sound.data(), bufferFrames);
-        usleep(2000000 / ticks);
-    }
-    // Give the writer thread its time to catch up, as a running clock would.
-    usleep(1200000);
-    std::string command = "cp '" + path + "' '" + copy + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-    writer.CloseOutput();
-    MovieSummary m = ReadMovie(copy);
-    ASSERT_FALSE(m.kinds.empty()) << ext << ": the unfinished file does not open";
-    // The ticks stand for 6 s of recording (150 at 25 per second).
-    EXPECT_GE(m.video.packets, ticks - 2 * 25) << ext << ": too little of the picture was on disk";
-    if (std::string(ext) != "gif") {
-        EXPECT_GE(m.audio.Duration(), 6.0 - 2.0) << ext << ": too little of the sound was on disk";
-    }
+TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose) {
+  const char* ext = GetParam();
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  std::string path = Open(writer, s, std::string("cut.") + ext);
+  std::string copy = TempPath(std::string("cut-copy.") + ext);
+  written.push_back(copy);
+  // Six seconds of ticks at their real pace would make a slow test; the
+  // writer flushes by elapsed time, so they are spread over two seconds.
+  const int ticks = 150;
+  int bufferFrames = 44100 / s.frameRate;
+  int64_t phase = 0;
+  for (int t = 0; t < ticks; ++t) {
+    writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
+    writer.WriteVideoFrame();
+    std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
+    writer.PushAudioSamples(sound.data(), bufferFrames);
+    usleep(2000000 / ticks);
+  }
+  // Give the writer thread its time to catch up, as a running clock would.
+  usleep(1200000);
+  std::string command = "cp '" + path + "' '" + copy + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+  writer.CloseOutput();
+  MovieSummary m = ReadMovie(copy);
+  ASSERT_FALSE(m.kinds.empty()) << ext << ": the unfinished file does not open";
+  // The ticks stand for 6 s of recording (150 at 25 per second).
+  EXPECT_GE(m.video.packets, ticks - 2 * 25) << ext << ": too little of the picture was on disk";
+  if (std::string(ext) != "gif") {
+    EXPECT_GE(m.audio.Duration(), 6.0 - 2.0) << ext << ": too little of the sound was on disk";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, CrashSafeOutput,
-                         ::testing::Values("avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif", "mov"));
+                         ::testing::Values("avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif",
+                                           "mov"));
 
 // How long one 1920x1080 picture takes to convert and encode, and whether the
 // audio callback's calls stay cheap while the writer thread encodes. Slow and
 // sensitive to the machine's load: run by hand with
 // --gtest_also_run_disabled_tests --gtest_filter=*FullHdTiming*
-TEST_F(MovieWriterTest, DISABLED_FullHdTiming)
-{
-    using Clock = std::chrono::steady_clock;
-    for (const char* ext : {"avi", "mp4", "webm", "mkv", "ogv", "flv", "mpg", "gif"}) {
-        EncoderSettings s = Settings(1920, 1080);
-        s.videoBitRate = 8000000;
-        MovieWriter writer;
-        std::string path = Open(writer, s, std::string("hd.") + ext);
-        const int ticks = 50;
-        std::vector<BgrxPicture> pictures;
-        for (int i = 0; i < 4; ++i)
-            pictures.push_back(TestPicture(1920, 1080, i * 7));
-        double convert = 0, callbackWorst = 0;
-        int64_t phase = 0;
-        auto start = Clock::now();
-        std::clock_t cpuStart = std::clock();
-        for (int t = 0; t < ticks; ++t) {
-            auto a = Clock::now();
-            writer.ConvertFrame(pictures[t % 4].View());
-            auto b = Clock::now();
-            writer.WriteVideoFrame();
-            std::vector<int16_t> sound = ToneBuffer(1764, phase);
-            writer.PushAudioSamples(sound.data(), 1764);
-            auto c = Clock::now();
-            convert += std::chrono::duration<double, std::milli>(b - a).count();
-            callbackWorst = std::max(callbackWorst, std::chrono::duration<double, std::milli>(c - b).count());
-        }
-        writer.CloseOutput();
-        double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        double cpu = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-        EXPECT_EQ(writer.DroppedTicks(), 0);
-        EXPECT_LT(callbackWorst, 40.0) << ext;  // one buffer period
-        printf("[timing] %-4s convert %.1f ms/frame; convert+encode %.1f ms/frame wall, %.1f ms/frame CPU; "
-               "worst WriteVideoFrame+PushAudioSamples %.2f ms\n",
-               ext, convert / ticks, total / ticks, cpu / ticks, callbackWorst);
+TEST_F(MovieWriterTest, DISABLED_FullHdTiming) {
+  using Clock = std::chrono::steady_clock;
+  for (const char* ext : {"avi", "mp4", "webm", "mkv", "ogv", "flv", "mpg", "gif"}) {
+    EncoderSettings s = Settings(1920, 1080);
+    s.videoBitRate = 8000000;
+    MovieWriter writer;
+    std::string path = Open(writer, s, std::string("hd.") + ext);
+    const int ticks = 50;
+    std::vector<BgrxPicture> pictures;
+    for (int i = 0; i < 4; ++i) pictures.push_back(TestPicture(1920, 1080, i * 7));
+    double convert = 0, callbackWorst = 0;
+    int64_t phase = 0;
+    auto start = Clock::now();
+    std::clock_t cpuStart = std::clock();
+    for (int t = 0; t < ticks; ++t) {
+      auto a = Clock::now();
+      writer.ConvertFrame(pictures[t % 4].View());
+      auto b = Clock::now();
+      writer.WriteVideoFrame();
+      std::vector<int16_t> sound = ToneBuffer(1764, phase);
+      writer.PushAudioSamples(sound.data(), 1764);
+      auto c = Clock::now();
+      convert += std::chrono::duration<double, std::milli>(b - a).count();
+      callbackWorst =
+          std::max(callbackWorst, std::chrono::duration<double, std::milli>(c - b).count());
     }
+    writer.CloseOutput();
+    double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    double cpu = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    EXPECT_EQ(writer.DroppedTicks(), 0);
+    EXPECT_LT(callbackWorst, 40.0) << ext;  // one buffer period
+    printf(
+        "[timing] %-4s convert %.1f ms/frame; convert+encode %.1f ms/frame wall, %.1f ms/frame "
+        "CPU; "
+        "worst WriteVideoFrame+PushAudioSamples %.2f ms\n",
+        ext, convert / ticks, total / ticks, cpu / ticks, callbackWorst);
+  }
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ std::map<std::string, std::string> ParseEntry(const std::string& text) {
     const size_t eq = line.find('=');
     EXPECT_NE(eq, std::string::npos) << line;
     if (eq == std::string::npos) continue;
-    EXPECT_TRUE(keys.emplace(line.substr(0, eq), line.substr(eq + 1)).second) << "duplicate " << line;
+    EXPECT_TRUE(keys.emplace(line.substr(0, eq), line.substr(eq + 1)).second)
+        << "duplicate " << line;
   }
   return keys;
 }
@@ -95,7 +96,8 @@ class Autostart : public ::testing::Test {
 };
 
 TEST_F(Autostart, FileNameInStartupFolder) {
-  EXPECT_EQ(AutostartFilePath("/h/.config/autostart"), "/h/.config/autostart/Lumivex Screen Recorder.desktop");
+  EXPECT_EQ(AutostartFilePath("/h/.config/autostart"),
+            "/h/.config/autostart/Lumivex Screen Recorder.desktop");
 }
 
 TEST_F(Autostart, TickedCreatesAValidEntryClearedRemovesIt) {
@@ -109,7 +111,8 @@ TEST_F(Autostart, TickedCreatesAValidEntryClearedRemovesIt) {
 
   EXPECT_TRUE(UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv"));
   EXPECT_FALSE(fs::exists(File()));
-  EXPECT_TRUE(UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv"));  // nothing to remove: no harm
+  EXPECT_TRUE(
+      UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv"));  // nothing to remove: no harm
   EXPECT_FALSE(fs::exists(File()));
 }
 

@@ -8,10 +8,10 @@ namespace {
 
 TEST(X11KeyNames, MapsVirtualKeysToKeySyms) {
   const std::pair<long, const char*> cases[] = {
-      {65, "a"},       {90, "z"},       {48, "0"},       {57, "9"},         {112, "F1"},
-      {135, "F24"},    {37, "Left"},    {40, "Down"},    {33, "Prior"},     {34, "Next"},
-      {36, "Home"},    {35, "End"},     {45, "Insert"},  {46, "Delete"},    {32, "space"},
-      {96, "KP_0"},    {105, "KP_9"},   {107, "KP_Add"}, {188, "comma"},    {222, "apostrophe"},
+      {65, "a"},    {90, "z"},     {48, "0"},       {57, "9"},      {112, "F1"},
+      {135, "F24"}, {37, "Left"},  {40, "Down"},    {33, "Prior"},  {34, "Next"},
+      {36, "Home"}, {35, "End"},   {45, "Insert"},  {46, "Delete"}, {32, "space"},
+      {96, "KP_0"}, {105, "KP_9"}, {107, "KP_Add"}, {188, "comma"}, {222, "apostrophe"},
   };
   for (const auto& [virtualKey, keySym] : cases) {
     SCOPED_TRACE(virtualKey);

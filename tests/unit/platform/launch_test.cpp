@@ -56,7 +56,10 @@ bool Exists(const std::string& path) {
 
 TEST_F(Launch, ProgramThatCannotStartSaysWhy) {
   const std::string plain = WriteFile("plain", "not a program\n", 0644);
-  const std::string noFormat = WriteFile("noformat", "\x7f" "ELF but not really", 0755);
+  const std::string noFormat = WriteFile("noformat",
+                                         "\x7f"
+                                         "ELF but not really",
+                                         0755);
   struct Case {
     std::string command;
     std::string program;
@@ -64,14 +67,16 @@ TEST_F(Launch, ProgramThatCannotStartSaysWhy) {
   };
   const Case cases[] = {
       {"lumivex-no-such-program", "lumivex-no-such-program", "No such file or directory"},
-      {"/nowhere/lumivex-player --fullscreen", "/nowhere/lumivex-player", "No such file or directory"},
+      {"/nowhere/lumivex-player --fullscreen", "/nowhere/lumivex-player",
+       "No such file or directory"},
       {plain, plain, "Permission denied"},
       {"\"" + dir + "\"", dir, "Permission denied"},  // a folder
       {noFormat, noFormat, "Exec format error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const platform::LaunchResult result = platform::StartProgramOnFile(c.command, dir + "/movie.mp4");
+    const platform::LaunchResult result =
+        platform::StartProgramOnFile(c.command, dir + "/movie.mp4");
     EXPECT_FALSE(result.Started());
     EXPECT_EQ(result.processId, 0);
     EXPECT_EQ(result.program.ToStdString(), c.program);

@@ -45,8 +45,10 @@ class Preferences : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& [name, value] : savedEnv_) {
-      if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value.first)
+        setenv(name.c_str(), value.second.c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     fs::remove_all(root_);
   }
@@ -80,11 +82,12 @@ TEST(EncodedText, EncodeAndDecode) {
     const char* stored;
     const char* text;
   } decodes[] = {
-      {"xyz41", "A"},   // the first three characters are never examined
-      {"bin", ""},      {"ab", ""},     {"bin414", "A\x04"},  // odd last character alone
-      {"binZZ41", "?A"},  // a pair without a digit
+      {"xyz41", "A"},  // the first three characters are never examined
+      {"bin", ""},       {"ab", ""}, {"bin414", "A\x04"},  // odd last character alone
+      {"binZZ41", "?A"},                                   // a pair without a digit
   };
-  for (const auto& c : decodes) EXPECT_EQ(DecodeText(c.stored), wxString::FromUTF8(c.text)) << c.stored;
+  for (const auto& c : decodes)
+    EXPECT_EQ(DecodeText(c.stored), wxString::FromUTF8(c.text)) << c.stored;
 }
 
 // A lone surrogate half used to make the whole text encode as "bin" (and
@@ -107,8 +110,8 @@ TEST(Timestamps, MakeTimestampAndFormatDuration) {
     long seconds;
     const char* text;
   } durations[] = {
-      {0, "00:00:00"}, {59, "00:00:59"}, {3725, "01:02:05"}, {86399, "23:59:59"},
-      {360000 + 61, "100:01:01"},
+      {0, "00:00:00"},     {59, "00:00:59"},           {3725, "01:02:05"},
+      {86399, "23:59:59"}, {360000 + 61, "100:01:01"},
   };
   for (const auto& c : durations) EXPECT_EQ(FormatDuration(c.seconds), c.text) << c.seconds;
 }
@@ -148,8 +151,9 @@ TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
 }
 
 TEST_F(Preferences, SectionThatIsNotADictionaryIsReplacedOnWrite) {
-  WriteFile(Config(), "<plist version=\"1.0\"><dict><key>Preferences</key><string>x</string>"
-                      "</dict></plist>");
+  WriteFile(Config(),
+            "<plist version=\"1.0\"><dict><key>Preferences</key><string>x</string>"
+            "</dict></plist>");
   NWAppPref prefs(Base());
   EXPECT_EQ(prefs.GetPref("Framerate"), "25");
   prefs.SetPref("Framerate", "30");
@@ -229,9 +233,7 @@ TEST_F(Preferences, ChosenFolderLeavesTheDefaultAlone) {
 
 TEST_F(Preferences, IntegersReadWithinTheirBounds) {
   NWAppPref prefs(Base());
-  const struct {
-    int stored, read;
-  } cases[] = {{0, 0}, {1, 1}, {7, 1}, {-5, 0}};
+  const struct { int stored, read; } cases[] = {{0, 0}, {1, 1}, {7, 1}, {-5, 0}};
   for (const auto& c : cases) {
     prefs.SetPrefInteger("MouseOutput", c.stored);
     EXPECT_EQ(prefs.GetPrefInteger("MouseOutput"), c.read) << c.stored;
@@ -271,7 +273,10 @@ TEST_F(Preferences, ControlCharacterInAFieldLosesNoPreference) {
     NWAppPref prefs(Base());
     prefs.SetPref("Aspect", wxString::FromUTF8("16:9\x01"));
     prefs.SetPref("Bitrate", "900000");
-    prefs.SetText("Resolution", wxString::FromUTF8("\x1B" "800x600"), "Other", false);
+    prefs.SetText("Resolution",
+                  wxString::FromUTF8("\x1B"
+                                     "800x600"),
+                  "Other", false);
     ASSERT_TRUE(prefs.SavePreferences());
   }
   NWAppPref reread(Base());
@@ -292,10 +297,14 @@ TEST_F(Preferences, LinkedFileIsWrittenThroughTheLink) {
     bool fileExists;
   } cases[] = {
       {"relative", {{Config(), "../dotfiles/lv.plist"}}, root_ / "dotfiles" / "lv.plist", true},
-      {"absolute", {{Config(), root_ / "dotfiles" / "lv.plist"}}, root_ / "dotfiles" / "lv.plist", true},
+      {"absolute",
+       {{Config(), root_ / "dotfiles" / "lv.plist"}},
+       root_ / "dotfiles" / "lv.plist",
+       true},
       {"chain",
        {{Config(), "../dotfiles/hop"}, {root_ / "dotfiles" / "hop", "deeper/lv.plist"}},
-       root_ / "dotfiles" / "deeper" / "lv.plist", true},
+       root_ / "dotfiles" / "deeper" / "lv.plist",
+       true},
       {"dangling", {{Config(), "../dotfiles/new.plist"}}, root_ / "dotfiles" / "new.plist", false},
   };
   for (const auto& c : cases) {
@@ -306,8 +315,9 @@ TEST_F(Preferences, LinkedFileIsWrittenThroughTheLink) {
     }
     fs::remove(c.file);
     if (c.fileExists)
-      WriteFile(c.file, "<plist version=\"1.0\"><dict><key>Preferences</key><dict>"
-                        "<key>Bitrate</key><string>700000</string></dict></dict></plist>");
+      WriteFile(c.file,
+                "<plist version=\"1.0\"><dict><key>Preferences</key><dict>"
+                "<key>Bitrate</key><string>700000</string></dict></dict></plist>");
     {
       NWAppPref prefs(Base());
       EXPECT_EQ(prefs.GetPref("Bitrate"), c.fileExists ? "700000" : "200000");

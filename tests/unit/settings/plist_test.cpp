@@ -53,8 +53,9 @@ TEST(Plist, NewKeyIsAppendedAndStoringAgainReplacesInPlace) {
 
 TEST(Plist, DuplicateKeyOnlyFirstEntryIsFoundAndReplaced) {
   wxXmlDocument doc;
-  ASSERT_TRUE(Parse(doc, "<dict><key>A</key><string>first</string>"
-                         "<key>A</key><string>second</string></dict>"));
+  ASSERT_TRUE(Parse(doc,
+                    "<dict><key>A</key><string>first</string>"
+                    "<key>A</key><string>second</string></dict>"));
   NWDictionary dict(doc.GetRoot());
   EXPECT_EQ(dict.GetString("A"), "first");
   dict.SetString("new", "A");
@@ -65,8 +66,9 @@ TEST(Plist, DuplicateKeyOnlyFirstEntryIsFoundAndReplaced) {
 
 TEST(Plist, StringValueEqualToAKeyNameIsNotAKey) {
   wxXmlDocument doc;
-  ASSERT_TRUE(Parse(doc, "<dict><key>A</key><string>B</string>"
-                         "<key>B</key><string>b</string></dict>"));
+  ASSERT_TRUE(Parse(doc,
+                    "<dict><key>A</key><string>B</string>"
+                    "<key>B</key><string>b</string></dict>"));
   NWDictionary dict(doc.GetRoot());
   EXPECT_EQ(dict.GetString("B"), "b");
   dict.SetString("changed", "B");
@@ -94,10 +96,9 @@ TEST(Plist, GetIntRules) {
     const char* key;
     int expected;
   } cases[] = {
-      {"missing", -1},          {"empty", -1},          {"minus", -1},
-      {"letters", 0},           {"digitsThenLetters", 12}, {"spaceSign", 7},
-      {"int", 42},              {"huge", INT_MAX},      {"hugeNegative", INT_MIN},
-      {"nested", -1},
+      {"missing", -1},           {"empty", -1},    {"minus", -1}, {"letters", 0},
+      {"digitsThenLetters", 12}, {"spaceSign", 7}, {"int", 42},   {"huge", INT_MAX},
+      {"hugeNegative", INT_MIN}, {"nested", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(dict.GetInt(c.key), c.expected) << c.key;
   EXPECT_EQ(dict.GetString("int"), "42");
@@ -120,8 +121,9 @@ TEST(Plist, KeyAsLastChildHasNoValueAndLaterStoreFollowsIt) {
 
 TEST(Plist, ArrayItemsCountEveryChildIncludingComments) {
   wxXmlDocument doc;
-  ASSERT_TRUE(Parse(doc, "<dict><key>list</key><array><string>a</string><!-- note -->"
-                         "<integer>2</integer></array><key>d</key><dict/></dict>"));
+  ASSERT_TRUE(Parse(doc,
+                    "<dict><key>list</key><array><string>a</string><!-- note -->"
+                    "<integer>2</integer></array><key>d</key><dict/></dict>"));
   NWDictionary dict(doc.GetRoot());
   auto array = ArrayFromNode(dict.GetValueNode("list"));
   ASSERT_TRUE(array);
@@ -207,7 +209,8 @@ TEST(Plist, DetachedDictionaryOwnership) {
 
 TEST(Plist, WrittenFileIsByteExact) {
   wxXmlDocument doc;
-  ASSERT_TRUE(Parse(doc, "<plist version=\"1.0\"><dict><key>Old</key><string>o</string></dict></plist>"));
+  ASSERT_TRUE(
+      Parse(doc, "<plist version=\"1.0\"><dict><key>Old</key><string>o</string></dict></plist>"));
   auto root = NewPlistDocument(doc);  // discards what was read
   auto prefs = NewDictionary();
   root->SetValueNode(prefs->GetNode(), "Preferences");
@@ -244,14 +247,20 @@ TEST(Plist, WrittenValuesAndKeysReadBackWhateverTheyHold) {
     const wchar_t* readBack;
   } cases[] = {
       {L"16:9\x01", L"16:9"},
-      {L"a\x0B\x0C\x1F\x7F" L"b", L"a\x7F" L"b"},  // DEL is allowed
+      {L"a\x0B\x0C\x1F\x7F"
+       L"b",
+       L"a\x7F"
+       L"b"},  // DEL is allowed
       {L"\x1B[1m", L"[1m"},
       {L"x\xFFFE\xFFFFy", L"xy"},
       {L"tab\there\r\nand line", L"tab\there\r\nand line"},
       {L"\x1F600 \U0001F600", L"\x1F600 \U0001F600"},  // beyond the BMP
       {L"a]]>b", L"a]]>b"},
       // The parser does not reliably give leading white space back.
-      {L" ", L""},  {L"\n  indented", L"indented"}, {L"\t\t<!", L"<!"}, {L" a\rb ", L"a\rb "},
+      {L" ", L""},
+      {L"\n  indented", L"indented"},
+      {L"\t\t<!", L"<!"},
+      {L" a\rb ", L"a\rb "},
       {L"", L""},
   };
   for (const auto& c : cases) {
@@ -283,14 +292,17 @@ TEST(Plist, WrittenValuesAndKeysReadBackWhateverTheyHold) {
 // encoding) are written so that the file parses again.
 TEST(Plist, WriterRepairsWhatWouldNotParse) {
   wxXmlDocument doc;
-  ASSERT_TRUE(Parse(doc, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
-                         "<plist><dict><key>k</key><string>caf\xE9</string></dict></plist>"));
+  ASSERT_TRUE(Parse(doc,
+                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                    "<plist><dict><key>k</key><string>caf\xE9</string></dict></plist>"));
   auto root = DictionaryFromNode(doc.GetRoot());
   ASSERT_TRUE(root);
   EXPECT_EQ(root->GetString("k"), wxString::FromUTF8("caf\xC3\xA9"));
   root->SetString(wxString::FromUTF8("\xE6\x97\xA5\xE6\x9C\xAC"), "k");  // not in Latin-1
   auto* raw = new wxXmlNode(wxXML_ELEMENT_NODE, "string");
-  raw->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), wxString::FromUTF8("r\x02" "aw")));
+  raw->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(),
+                              wxString::FromUTF8("r\x02"
+                                                 "aw")));
   root->SetValueNode(raw, "raw");
   auto* cdata = new wxXmlNode(wxXML_ELEMENT_NODE, "string");
   cdata->AddChild(new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxString(), "x]]>y"));
@@ -309,13 +321,15 @@ TEST(Plist, WriterRepairsWhatWouldNotParse) {
   EXPECT_EQ(reread->GetValueNode("raw")->GetAttribute("note"), "q");
   EXPECT_EQ(reread->GetString("cdata"), "x]]>y");
   // The document written from keeps what it held.
-  EXPECT_EQ(NodeText(raw), wxString::FromUTF8("r\x02" "aw"));
+  EXPECT_EQ(NodeText(raw), wxString::FromUTF8("r\x02"
+                                              "aw"));
 }
 
 // Indentation written after text that stands between elements used to be
 // read back into that text, one more line on every save.
 TEST(Plist, TextBetweenElementsDoesNotGrowOnEverySave) {
-  std::string bytes = "<plist><dict><key>A</key>\n   `<string>x</string> y <key>B</key></dict></plist>";
+  std::string bytes =
+      "<plist><dict><key>A</key>\n   `<string>x</string> y <key>B</key></dict></plist>";
   std::string previous;
   for (int save = 0; save < 3; ++save) {
     wxXmlDocument doc;
@@ -348,13 +362,16 @@ TEST(Plist, TextNestedTooDeepIsRefusedBeforeParsing) {
       // A stray end tag stops the parser; it cannot buy depth.
       {"</a></a></a>" + Nested(kMaxPlistDepth + 1), false},
       // Markup inside comments, CDATA, instructions and attributes is text.
-      {Nested(kMaxPlistDepth, "<!--" + Nested(10) + "--><![CDATA[" + Nested(10) + "]]><?pi <a><a>?>"), true},
+      {Nested(kMaxPlistDepth,
+              "<!--" + Nested(10) + "--><![CDATA[" + Nested(10) + "]]><?pi <a><a>?>"),
+       true},
       {Nested(kMaxPlistDepth - 1, "<dict a=\"<b>\" c='>'/>"), true},
       {"<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\">" + Nested(2), true},
       {"<!DOCTYPE a [<!ENTITY e \"<a>\">]><a>&e;</a>", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsParseablePlistText(c.text.data(), c.text.size()), c.accepted) << c.text.substr(0, 80);
+    EXPECT_EQ(IsParseablePlistText(c.text.data(), c.text.size()), c.accepted)
+        << c.text.substr(0, 80);
     wxXmlDocument doc;
     if (!c.accepted) {
       EXPECT_FALSE(LoadPlistBytes(doc, c.text.data(), c.text.size())) << c.text.substr(0, 80);

@@ -91,7 +91,8 @@ TEST_F(Profiles, ParameterLookupFallsBackThroughGroupAndKey) {
   EXPECT_EQ(first->GetDefault("Video", "s"), "640x480");
   auto sizes = first->GetOptions("Video", "s");
   ASSERT_TRUE(sizes);
-  EXPECT_EQ(sizes->GetItems(), wxArrayString(2, std::array<wxString, 2>{"320x240", "640x480"}.data()));
+  EXPECT_EQ(sizes->GetItems(),
+            wxArrayString(2, std::array<wxString, 2>{"320x240", "640x480"}.data()));
 
   // No "aspect": the lookup stays in "Video", which has no options.
   EXPECT_FALSE(first->GetOptions("Video", "aspect"));
@@ -125,7 +126,8 @@ TEST_F(Profiles, FileNestedTooDeepGivesNoProfiles) {
     for (int i = 0; i < depth; ++i) value += "</dict>";
     return "<plist version=\"1.0\"><dict><key>Common Video</key><dict><key>1</key><dict>"
            "<key>Main</key><dict><key>name</key><string>Deep</string></dict>"
-           "<key>x</key>" + value + "</dict></dict></dict></plist>";
+           "<key>x</key>" +
+           value + "</dict></dict></dict></plist>";
   };
   // Four levels above the value: plist, the top dict, the category, the profile.
   NWProfileManager shallow(Write(withValue(kMaxPlistDepth - 4)));

@@ -26,7 +26,7 @@ TEST(HotKeyText, ParsesStoredTexts) {
       {"Shift + A", true, wxMOD_SHIFT, 65},  // a combination, although one that never acts
       {"46", true, 0, 46},
       {"Ctrl + 12abc", true, wxMOD_CONTROL, 12},  // read as strtol reads it
-      {"Ctrl+Alt+Z", false, 0, 0},  // no blank: the whole text is the key
+      {"Ctrl+Alt+Z", false, 0, 0},                // no blank: the whole text is the key
       {"None", false, 0, 0},
       {"", false, 0, 0},
       {"none", false, 0, 0},
@@ -95,10 +95,38 @@ TEST(HotKeyText, TextOfKeyPress) {
 
 // What the page writes with Ctrl must register the key that was pressed.
 TEST(HotKeyText, EveryCtrlPressRegistersThePressedKey) {
-  const int keys[] = {'A', 'Z', '0', '9', WXK_F1, WXK_F12, WXK_F24, WXK_LEFT, WXK_DOWN, WXK_HOME,
-                      WXK_END, WXK_PAGEUP, WXK_PAGEDOWN, WXK_INSERT, WXK_DELETE, WXK_SPACE,
-                      WXK_NUMPAD0, WXK_NUMPAD9, WXK_NUMPAD_ADD, WXK_NUMPAD_DIVIDE, ',', '/', '`',
-                      '[', '\\', '\'', ';', '=', '-', '.', ']', WXK_ESCAPE};
+  const int keys[] = {'A',
+                      'Z',
+                      '0',
+                      '9',
+                      WXK_F1,
+                      WXK_F12,
+                      WXK_F24,
+                      WXK_LEFT,
+                      WXK_DOWN,
+                      WXK_HOME,
+                      WXK_END,
+                      WXK_PAGEUP,
+                      WXK_PAGEDOWN,
+                      WXK_INSERT,
+                      WXK_DELETE,
+                      WXK_SPACE,
+                      WXK_NUMPAD0,
+                      WXK_NUMPAD9,
+                      WXK_NUMPAD_ADD,
+                      WXK_NUMPAD_DIVIDE,
+                      ',',
+                      '/',
+                      '`',
+                      '[',
+                      '\\',
+                      '\'',
+                      ';',
+                      '=',
+                      '-',
+                      '.',
+                      ']',
+                      WXK_ESCAPE};
   for (int key : keys) {
     SCOPED_TRACE(key);
     const auto text = HotKeyTextForKeyPress(key, true, false, false);
@@ -114,9 +142,14 @@ TEST(HotKeyText, EveryCtrlPressRegistersThePressedKey) {
 // with Ctrl acts, every text it writes for a key alone does not.
 TEST(HotKeyText, OnlyCtrlCombinationsAct) {
   const std::pair<const char*, bool> cases[] = {
-      {"Ctrl + Alt + R", true}, {"Ctrl + 112", true}, {"Ctrl + Shift + 7", true},
-      {"Shift + A", false},     {"Alt + F", false},   {"36", false},
-      {"97", false},            {"Shift + Alt + 112", false},
+      {"Ctrl + Alt + R", true},
+      {"Ctrl + 112", true},
+      {"Ctrl + Shift + 7", true},
+      {"Shift + A", false},
+      {"Alt + F", false},
+      {"36", false},
+      {"97", false},
+      {"Shift + Alt + 112", false},
   };
   for (const auto& [text, acts] : cases) {
     SCOPED_TRACE(text);

@@ -60,14 +60,19 @@ class OutputSettings : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     std::ofstream(dir_ / "profiles.cfg") << kProfiles;
-    manager_ = std::make_unique<NWProfileManager>(wxString::FromUTF8((dir_ / "profiles.cfg").c_str()));
+    manager_ =
+        std::make_unique<NWProfileManager>(wxString::FromUTF8((dir_ / "profiles.cfg").c_str()));
     prefs_ = std::make_unique<NWAppPref>(wxString::FromUTF8(dir_.c_str()));
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   const NWProfileArray* Profiles() const { return OutputProfiles(manager_.get()); }
-  void Store(const char* key, const char* value) { prefs_->SetText(key, value, kPreferencesSection, false); }
-  wxString Stored(const char* key) { return prefs_->GetText(key, kPreferencesSection, "<absent>", false); }
+  void Store(const char* key, const char* value) {
+    prefs_->SetText(key, value, kPreferencesSection, false);
+  }
+  wxString Stored(const char* key) {
+    return prefs_->GetText(key, kPreferencesSection, "<absent>", false);
+  }
 
   fs::path dir_;
   std::unique_ptr<NWProfileManager> manager_;
@@ -94,8 +99,8 @@ TEST_F(OutputSettings, LoadAppliesStoredProfileThenStoredValues) {
 
   EXPECT_EQ(state.profile.text, "Small");
   EXPECT_EQ(state.profile.options, Items({"Small", "Tiny"}));
-  const std::array<wxString, kOutputSettingCount> expected = {"1000x500", "25", "900000", "4:3",
-                                                              "mp3",      "64000", "44100", "2"};
+  const std::array<wxString, kOutputSettingCount> expected = {"1000x500", "25",    "900000", "4:3",
+                                                              "mp3",      "64000", "44100",  "2"};
   EXPECT_EQ(Texts(state), expected);
   EXPECT_EQ(state.boxes[0].options.size(), 2u);
   EXPECT_TRUE(state.drawCursor);
@@ -145,7 +150,8 @@ TEST_F(OutputSettings, SaveWritesShownTextsAndTheExtension) {
     const char* profileName;
     const char* extension;
     const char* storedName;  // an empty text reads back as absent
-  } cases[] = {{"Tiny", "webm", "Tiny"}, {"Typed name", "avi", "Typed name"}, {"", "avi", "<absent>"}};
+  } cases[] = {
+      {"Tiny", "webm", "Tiny"}, {"Typed name", "avi", "Typed name"}, {"", "avi", "<absent>"}};
   for (const auto& c : cases) {
     OutputPageState state = LoadOutputState(*prefs_, Profiles());
     state.profile.text = c.profileName;
@@ -179,11 +185,11 @@ TEST(FrameRate, OnlyWholeNumbersFromOneToSixtyAreAccepted) {
     const char* typed;
     const char* stored;  // nullptr: refused
   } cases[] = {
-      {"1", "1"},     {"25", "25"},   {"60", "60"},  {" 030 ", "30"}, {"+24", "24"},
-      {"", ""},  // the recording's default
-      {"0", nullptr}, {"61", nullptr}, {"1000", nullptr}, {"99999999999999999999", nullptr},
-      {"-5", nullptr}, {"29.97", nullptr}, {"25fps", nullptr}, {"abc", nullptr}, {"+", nullptr},
-      {"2 5", nullptr},
+      {"1", "1"},      {"25", "25"},       {"60", "60"},       {" 030 ", "30"},
+      {"+24", "24"},   {"", ""},  // the recording's default
+      {"0", nullptr},  {"61", nullptr},    {"1000", nullptr},  {"99999999999999999999", nullptr},
+      {"-5", nullptr}, {"29.97", nullptr}, {"25fps", nullptr}, {"abc", nullptr},
+      {"+", nullptr},  {"2 5", nullptr},
   };
   for (const auto& c : cases) {
     const std::optional<wxString> accepted = AcceptedFrameRate(c.typed);

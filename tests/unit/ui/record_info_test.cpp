@@ -30,32 +30,34 @@ TEST_F(StopRecordValuesTest, EmptyStoreShowsTheDialogsOwnDefaults) {
   const StopRecordValues v = ReadStopRecordValues(*prefs_);
   EXPECT_EQ(v.profileName, "Unknown");
   EXPECT_EQ(v.resolution, "Auto");
-  for (const wxString* empty : {&v.bitrate, &v.aspect, &v.framerate, &v.audioCodec, &v.audioBitrate, &v.sample,
-                                &v.channels})
+  for (const wxString* empty : {&v.bitrate, &v.aspect, &v.framerate, &v.audioCodec, &v.audioBitrate,
+                                &v.sample, &v.channels})
     EXPECT_TRUE(empty->empty()) << *empty;
   EXPECT_EQ(v.duration, "00:00:00");
   EXPECT_EQ(v.currentMovie, "None");
 }
 
 TEST_F(StopRecordValuesTest, StoredValuesAreShownAsStored) {
-  const char* plain[][2] = {{"ProfileName", "Small"}, {"Resolution", "1000x500"}, {"Bitrate", "900000"},
-                            {"Aspect", "4:3"},        {"Framerate", "25"},        {"AudioCodec", "mp3"},
-                            {"AudioBitrate", "64000"}, {"Sample", "44100"},       {"Channels", "2"},
-                            {"Duration", "01:02:05"}};
+  const char* plain[][2] = {{"ProfileName", "Small"},  {"Resolution", "1000x500"},
+                            {"Bitrate", "900000"},     {"Aspect", "4:3"},
+                            {"Framerate", "25"},       {"AudioCodec", "mp3"},
+                            {"AudioBitrate", "64000"}, {"Sample", "44100"},
+                            {"Channels", "2"},         {"Duration", "01:02:05"}};
   for (const auto& kv : plain) prefs_->SetText(kv[0], kv[1], kPreferencesSection, false);
-  prefs_->SetText("CurrentMovie", "/home/u/Videos/Movie 20260101 120000.avi", kPreferencesSection, true);
+  prefs_->SetText("CurrentMovie", "/home/u/Videos/Movie 20260101 120000.avi", kPreferencesSection,
+                  true);
 
   const StopRecordValues v = ReadStopRecordValues(*prefs_);
-  const wxString got[] = {v.profileName, v.resolution, v.bitrate,      v.aspect, v.framerate,
-                          v.audioCodec,  v.audioBitrate, v.sample,     v.channels, v.duration};
+  const wxString got[] = {v.profileName, v.resolution,   v.bitrate, v.aspect,   v.framerate,
+                          v.audioCodec,  v.audioBitrate, v.sample,  v.channels, v.duration};
   for (size_t i = 0; i < std::size(plain); ++i) EXPECT_EQ(got[i], plain[i][1]) << plain[i][0];
   EXPECT_EQ(v.currentMovie, "/home/u/Videos/Movie 20260101 120000.avi");
   EXPECT_EQ(MovieNameShown(v.currentMovie), "Movie 20260101 120000.avi");
 }
 
 TEST(MovieNameShown, PartAfterLastSeparator) {
-  const char* cases[][2] = {{"None", "None"}, {"/a/b/c.mp4", "c.mp4"}, {"dir/", ""}, {"", ""},
-                            {"a\\b.avi", "a\\b.avi"}};
+  const char* cases[][2] = {
+      {"None", "None"}, {"/a/b/c.mp4", "c.mp4"}, {"dir/", ""}, {"", ""}, {"a\\b.avi", "a\\b.avi"}};
   for (const auto& c : cases) EXPECT_EQ(MovieNameShown(c[0]), c[1]) << c[0];
 }
 

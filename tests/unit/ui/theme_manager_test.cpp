@@ -83,7 +83,8 @@ TEST_F(ThemeTest, AThemeFileNestedTooDeepIsIgnored) {
   wxFFile(themes + "/default/theme.cfg", "w").Write(deep + "</dict></plist>");
   manager.LoadThemeFrom(themes, "default");
   EXPECT_FALSE(manager.HasThemeFile());
-  wxFFile(themes + "/default/theme.cfg", "w").Write("<plist><dict><key>a</key><dict/></dict></plist>");
+  wxFFile(themes + "/default/theme.cfg", "w")
+      .Write("<plist><dict><key>a</key><dict/></dict></plist>");
   manager.LoadThemeFrom(themes, "default");
   EXPECT_TRUE(manager.HasThemeFile());
   EXPECT_EQ(manager.GetThemeName(), "default");
@@ -93,7 +94,8 @@ TEST(Labels, PassThroughUnchangedAndAreCountedOnce) {
   NWUIManager manager;
   EXPECT_EQ(manager.GetLabel("Start"), "Start");
   EXPECT_EQ(manager.GetLabel("Start"), "Start");
-  EXPECT_EQ(manager.GetLabel("Current source resolution:(%d x %d)"), "Current source resolution:(%d x %d)");
+  EXPECT_EQ(manager.GetLabel("Current source resolution:(%d x %d)"),
+            "Current source resolution:(%d x %d)");
   EXPECT_EQ(manager.GetLabelCount(), 2u);
 }
 
