@@ -87,7 +87,7 @@ std::string TimeStamp() {
 std::string LogFilePath() {
   std::string state;
   const char* xdg = std::getenv("XDG_STATE_HOME");
-  // The base directory specification ignores relative paths.
+  // XDG ignores a relative XDG_STATE_HOME, as if it were unset.
   if (xdg && xdg[0] == '/') {
     state = xdg;
   } else {
