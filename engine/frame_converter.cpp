@@ -22,6 +22,20 @@ int CentredOffset(int outer, int inner, bool even) {
   return even ? offset & ~1 : offset;
 }
 
+// Sets every byte of a width x height plane outside `inside` to `value`.
+void FillOutside(uint8_t* plane, int linesize, int width, int height, const platform::Rect& inside,
+                 uint8_t value) {
+  auto fill = [value](uint8_t* at, int stride, int w, int h) {
+    if (w > 0 && h > 0) libyuv::SetPlane(at, stride, w, h, value);
+  };
+  fill(plane, linesize, width, inside.top);
+  fill(plane + static_cast<ptrdiff_t>(inside.bottom()) * linesize, linesize, width,
+       height - inside.bottom());
+  uint8_t* rows = plane + static_cast<ptrdiff_t>(inside.top) * linesize;
+  fill(rows, linesize, inside.left, inside.height);
+  fill(rows + inside.right(), linesize, width - inside.right(), inside.height);
+}
+
 }  // namespace
 
 platform::Rect FitInside(int sourceWidth, int sourceHeight, int frameWidth, int frameHeight) {
@@ -113,10 +127,13 @@ bool FrameConverter::Fill420(const uint8_t* bgrx, int stride, const platform::Re
   const bool full = frame->format == AV_PIX_FMT_YUVJ420P;
   const int chromaW = (frame->width + 1) / 2, chromaH = (frame->height + 1) / 2;
   if (inner.width != frame->width || inner.height != frame->height) {
-    libyuv::SetPlane(frame->data[0], frame->linesize[0], frame->width, frame->height,
-                     full ? 0 : 16);
-    libyuv::SetPlane(frame->data[1], frame->linesize[1], chromaW, chromaH, 128);
-    libyuv::SetPlane(frame->data[2], frame->linesize[2], chromaW, chromaH, 128);
+    // Only the bars: the picture is written over the inside right after.
+    const platform::Rect chroma{inner.left / 2, inner.top / 2, (inner.width + 1) / 2,
+                                (inner.height + 1) / 2};
+    FillOutside(frame->data[0], frame->linesize[0], frame->width, frame->height, inner,
+                full ? 0 : 16);
+    FillOutside(frame->data[1], frame->linesize[1], chromaW, chromaH, chroma, 128);
+    FillOutside(frame->data[2], frame->linesize[2], chromaW, chromaH, chroma, 128);
   }
   uint8_t* y = frame->data[0] + inner.top * frame->linesize[0] + inner.left;
   uint8_t* u = frame->data[1] + inner.top / 2 * frame->linesize[1] + inner.left / 2;
@@ -130,7 +147,11 @@ bool FrameConverter::FillOther(const uint8_t* bgrx, int stride, const platform::
                                AVFrame* frame) {
   if (inner.width != frame->width || inner.height != frame->height) {
     const int canvasStride = frame->width * 4;
-    canvas.assign(static_cast<size_t>(canvasStride) * frame->height, 0);
+    // The bars stay black while the picture keeps its place: only the inside
+    // is copied.
+    const size_t canvasBytes = static_cast<size_t>(canvasStride) * frame->height;
+    if (canvas.size() != canvasBytes || !(canvasInside == inner)) canvas.assign(canvasBytes, 0);
+    canvasInside = inner;
     libyuv::ARGBCopy(bgrx, stride, canvas.data() + inner.top * canvasStride + inner.left * 4,
                      canvasStride, inner.width, inner.height);
     bgrx = canvas.data();

@@ -56,5 +56,6 @@ class FrameConverter {
 
   std::vector<uint8_t> scaled;  // the source at the fitted size
   std::vector<uint8_t> canvas;  // the whole frame, for formats libyuv does not write
+  platform::Rect canvasInside;  // where the picture sat in it last time
   SwsPtr context;
 };
