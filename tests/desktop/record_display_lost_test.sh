@@ -14,9 +14,14 @@ ON_CLEANUP="kill $xvfb 2>/dev/null"
 lv_wait 10 test -s "$WORK/dnum" || fail "no private X server"
 export DISPLAY=":$(head -n1 "$WORK/dnum")"
 lv_wait 10 xdpyinfo || fail "the private X server does not answer"
-openbox >"$WORK/openbox.log" 2>&1 &
-ON_CLEANUP="$ON_CLEANUP; kill $! 2>/dev/null"
-lv_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+# A loaded machine has been seen to take more than 10 s to bring the window
+# manager up on a fresh server; one more try, and its own words if it fails.
+start_wm() {
+  openbox >>"$WORK/openbox.log" 2>&1 &
+  ON_CLEANUP="$ON_CLEANUP; kill $! 2>/dev/null"
+  lv_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+start_wm || start_wm || { cat "$WORK/openbox.log" >&2; fail "no window manager"; }
 trayer --edge top --align right --widthtype request --height 24 --transparent false >"$WORK/trayer.log" 2>&1 &
 ON_CLEANUP="$ON_CLEANUP; kill $! 2>/dev/null"
 lv_wait 10 "$LUMIVEX_BUILD_DIR/tests/desktop/selection_owner" _NET_SYSTEM_TRAY_S0 || fail "no tray host"
