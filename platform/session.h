@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// True in a Wayland session, where screen pictures, the tray and hot keys go
+// through the desktop's portals and services instead of the X server. An X11
+// session (no WAYLAND_DISPLAY, XDG_SESSION_TYPE=x11, or the toolkit told to
+// use X11 through GDK_BACKEND) keeps the X11 paths.
+bool IsWaylandSession();
+
 // `onRequest` runs on the user-interface thread, from the main loop, when the
 // process is asked to end (SIGTERM, SIGINT, SIGHUP). It is expected to end
 // the process itself.

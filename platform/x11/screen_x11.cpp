@@ -3,6 +3,7 @@
 // XCB so that a vanished window yields an error reply instead of Xlib's
 // default handler ending the process.
 #include "platform/screen.h"
+#include "platform/x11/screen_x11.h"
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -431,7 +432,7 @@ std::unique_ptr<TopLevelWindowWatch> X11Screen::WatchTopLevelWindows() {
 
 }  // namespace
 
-std::unique_ptr<ScreenConnection> ScreenConnection::Open() {
+std::unique_ptr<ScreenConnection> OpenX11Screen() {
   DisplayPtr display(XOpenDisplay(nullptr));
   if (!display) return nullptr;
   return std::make_unique<X11Screen>(std::move(display));

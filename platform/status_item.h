@@ -1,0 +1,33 @@
+// A status item: the program's icon and command menu in a desktop's panel
+// where the toolkit's tray icon shows nothing (Wayland desktops host
+// StatusNotifierItems instead of the X11 system tray).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct StatusMenuEntry {
+  int id = 0;                              // passed to the command callback
+  std::string label;                       // empty with `separator`
+  bool separator = false;
+  std::vector<StatusMenuEntry> submenu;    // a submenu's entries, else empty
+};
+
+class StatusItem {
+ public:
+  // `onCommand` runs on the user-interface thread, from the main loop, with
+  // the id of the chosen entry. Null where this session needs no status
+  // item (X11: the toolkit's tray icon serves) or none can be made.
+  static std::unique_ptr<StatusItem> Create(const std::string& id,
+                                            std::function<void(int)> onCommand);
+  virtual ~StatusItem() = default;
+  // `iconPath`: a PNG file. `title`: what hosts show as the item's name.
+  virtual void SetIcon(const std::string& iconPath, const std::string& title) = 0;
+  virtual void SetMenu(const std::vector<StatusMenuEntry>& entries) = 0;
+};
+
+}  // namespace platform
