@@ -32,6 +32,11 @@ struct CoreFree {
 struct StreamFree {
   void operator()(pw_stream* stream) const { pw_stream_destroy(stream); }
 };
+struct RegistryFree {
+  void operator()(pw_registry* registry) const {
+    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+  }
+};
 
 class UniqueFd {
  public:
@@ -86,9 +91,12 @@ struct PipeWireStream::State {
   std::unique_ptr<pw_thread_loop, ThreadLoopFree> loop;
   std::unique_ptr<pw_context, ContextFree> context;
   std::unique_ptr<pw_core, CoreFree> core;
+  std::unique_ptr<pw_registry, RegistryFree> registry;
   std::unique_ptr<pw_stream, StreamFree> stream;
   spa_hook coreListener{};
+  spa_hook registryListener{};
   spa_hook streamListener{};
+  uint32_t node = 0;
 
   // PipeWire thread only: the negotiated format and the picture being made.
   std::optional<PixelOrder> order;
@@ -114,6 +122,12 @@ struct PipeWireStream::State {
   void OnCoreError(uint32_t id, int seq, int res, const char* message) {
     if (id != PW_ID_CORE) return;
     End((std::string("PipeWire connection failed: ") + (message ? message : "")).c_str());
+  }
+
+  // The stream itself only pauses when the producer goes away (the portal's
+  // backend ended or crashed): the node's removal says the cast is over.
+  void OnGlobalRemoved(uint32_t id) {
+    if (id == node) End("the shared screen's stream went away");
   }
 
   void OnStateChanged(pw_stream_state old, pw_stream_state state, const char* error) {
@@ -221,6 +235,15 @@ const pw_core_events kCoreEvents = [] {
   return events;
 }();
 
+const pw_registry_events kRegistryEvents = [] {
+  pw_registry_events events{};
+  events.version = PW_VERSION_REGISTRY_EVENTS;
+  events.global_remove = [](void* data, uint32_t id) {
+    static_cast<PipeWireStream::State*>(data)->OnGlobalRemoved(id);
+  };
+  return events;
+}();
+
 const pw_stream_events kStreamEvents = [] {
   pw_stream_events events{};
   events.version = PW_VERSION_STREAM_EVENTS;
@@ -274,6 +297,10 @@ std::unique_ptr<PipeWireStream> PipeWireStream::Open(int fd, uint32_t node, std:
     return nullptr;
   }
   pw_core_add_listener(s.core.get(), &s.coreListener, &kCoreEvents, &s);
+  s.node = node;
+  s.registry.reset(pw_core_get_registry(s.core.get(), PW_VERSION_REGISTRY, 0));
+  if (s.registry)
+    pw_registry_add_listener(s.registry.get(), &s.registryListener, &kRegistryEvents, &s);
   s.stream.reset(pw_stream_new(s.core.get(), "Lumivex screen cast",
                                pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                                  "Capture", PW_KEY_MEDIA_ROLE, "Screen",
@@ -310,6 +337,8 @@ PipeWireStream::~PipeWireStream() {
       pw_stream_disconnect(s.stream.get());
     }
     s.stream.reset();
+    if (s.registry) spa_hook_remove(&s.registryListener);
+    s.registry.reset();
     if (s.core) spa_hook_remove(&s.coreListener);
     s.core.reset();
   }
