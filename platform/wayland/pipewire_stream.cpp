@@ -58,13 +58,20 @@ class UniqueFd {
 
 std::optional<PixelOrder> OrderOf(uint32_t format) {
   switch (format) {
-    case SPA_VIDEO_FORMAT_BGRx: return PixelOrder::BGRx;
-    case SPA_VIDEO_FORMAT_BGRA: return PixelOrder::BGRA;
-    case SPA_VIDEO_FORMAT_RGBx: return PixelOrder::RGBx;
-    case SPA_VIDEO_FORMAT_RGBA: return PixelOrder::RGBA;
-    case SPA_VIDEO_FORMAT_xRGB: return PixelOrder::xRGB;
-    case SPA_VIDEO_FORMAT_xBGR: return PixelOrder::xBGR;
-    default: return std::nullopt;
+    case SPA_VIDEO_FORMAT_BGRx:
+      return PixelOrder::BGRx;
+    case SPA_VIDEO_FORMAT_BGRA:
+      return PixelOrder::BGRA;
+    case SPA_VIDEO_FORMAT_RGBx:
+      return PixelOrder::RGBx;
+    case SPA_VIDEO_FORMAT_RGBA:
+      return PixelOrder::RGBA;
+    case SPA_VIDEO_FORMAT_xRGB:
+      return PixelOrder::xRGB;
+    case SPA_VIDEO_FORMAT_xBGR:
+      return PixelOrder::xBGR;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -77,9 +84,9 @@ const spa_pod* FormatParam(spa_pod_builder* builder) {
       builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
       SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
       SPA_FORMAT_VIDEO_format,
-      SPA_POD_CHOICE_ENUM_Id(7, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx,
-                             SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA,
-                             SPA_VIDEO_FORMAT_xRGB, SPA_VIDEO_FORMAT_xBGR),
+      SPA_POD_CHOICE_ENUM_Id(7, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                             SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB,
+                             SPA_VIDEO_FORMAT_xBGR),
       SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &minSize, &maxSize),
       SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &minRate, &maxRate)));
 }
@@ -208,8 +215,8 @@ struct PipeWireStream::State {
                   static_cast<int>(region->region.size.height)};
     Rect part = CropWithin(crop, bufferWidth, bufferHeight);
 
-    const uint8_t* source = static_cast<const uint8_t*>(data.data) + offset +
-                            part.top * stride + static_cast<int64_t>(part.left) * 4;
+    const uint8_t* source = static_cast<const uint8_t*>(data.data) + offset + part.top * stride +
+                            static_cast<int64_t>(part.left) * 4;
     const size_t rowBytes = static_cast<size_t>(part.width) * 4;
     making.resize(rowBytes * part.height);
     for (int y = 0; y < part.height; ++y)
@@ -303,8 +310,7 @@ std::unique_ptr<PipeWireStream> PipeWireStream::Open(int fd, uint32_t node, std:
     pw_registry_add_listener(s.registry.get(), &s.registryListener, &kRegistryEvents, &s);
   s.stream.reset(pw_stream_new(s.core.get(), "Lumivex screen cast",
                                pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
-                                                 "Capture", PW_KEY_MEDIA_ROLE, "Screen",
-                                                 nullptr)));
+                                                 "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr)));
   if (!s.stream) {
     *error = "the screen stream could not be made";
     return nullptr;

@@ -157,7 +157,8 @@ std::string StringResult(GVariant* results, const char* key) {
 // a monitor.
 bool FirstStream(GVariant* results, uint32_t* node, uint32_t* sourceType) {
   if (!results) return false;
-  portal::VariantPtr streams(g_variant_lookup_value(results, "streams", G_VARIANT_TYPE("a(ua{sv})")));
+  portal::VariantPtr streams(
+      g_variant_lookup_value(results, "streams", G_VARIANT_TYPE("a(ua{sv})")));
   if (!streams || g_variant_n_children(streams.get()) == 0) return false;
   portal::VariantPtr properties;
   {
@@ -223,9 +224,9 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   AddToken(&options, "handle_token", token);
   AddToken(&options, "session_handle_token", portal::NewToken("lumivex_session"));
-  portal::Response created = portal::CallAndWait(bus, kScreenCast, "CreateSession",
-                                                 g_variant_new("(a{sv})", &options), token,
-                                                 kShortTimeoutMs);
+  portal::Response created =
+      portal::CallAndWait(bus, kScreenCast, "CreateSession", g_variant_new("(a{sv})", &options),
+                          token, kShortTimeoutMs);
   if (!Answered(created, "CreateSession", start)) return start;
   std::string handle = StringResult(created.results.get(), "session_handle");
   if (handle.empty() || !g_variant_is_object_path(handle.c_str())) {
@@ -250,8 +251,8 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
     if (!request.restoreToken.empty()) AddToken(&options, "restore_token", request.restoreToken);
   }
   portal::Response selected = portal::CallAndWait(
-      bus, kScreenCast, "SelectSources",
-      g_variant_new("(oa{sv})", handle.c_str(), &options), token, kAskingTimeoutMs);
+      bus, kScreenCast, "SelectSources", g_variant_new("(oa{sv})", handle.c_str(), &options), token,
+      kAskingTimeoutMs);
   if (!Answered(selected, "SelectSources", start)) return start;
 
   token = portal::NewToken("lumivex_cast");

@@ -54,21 +54,21 @@ struct Source {
 
 TEST(ScreenCastPixels, CopiesAreaClippedWithBlackOutside) {
   const Rect areas[] = {
-      {0, 0, 5, 3},     // the whole picture
-      {1, 1, 2, 2},     // inside
-      {4, 2, 1, 1},     // the last pixel
-      {-2, -1, 4, 3},   // over the left and top edges
-      {3, 1, 4, 4},     // over the right and bottom edges
-      {-1, -1, 7, 5},   // around the whole picture
-      {5, 0, 2, 2},     // just right of it
-      {0, 3, 2, 2},     // just below it
-      {-3, -3, 3, 3},   // just above and left of it
-      {20, 20, 2, 2},   // far away
+      {0, 0, 5, 3},    // the whole picture
+      {1, 1, 2, 2},    // inside
+      {4, 2, 1, 1},    // the last pixel
+      {-2, -1, 4, 3},  // over the left and top edges
+      {3, 1, 4, 4},    // over the right and bottom edges
+      {-1, -1, 7, 5},  // around the whole picture
+      {5, 0, 2, 2},    // just right of it
+      {0, 3, 2, 2},    // just below it
+      {-3, -3, 3, 3},  // just above and left of it
+      {20, 20, 2, 2},  // far away
   };
   Source source;
   for (const Rect& area : areas) {
-    SCOPED_TRACE(testing::Message() << area.left << "," << area.top << " " << area.width << "x"
-                                    << area.height);
+    SCOPED_TRACE(testing::Message()
+                 << area.left << "," << area.top << " " << area.width << "x" << area.height);
     const int stride = area.width * 4 + 8;
     std::vector<uint8_t> target(stride * area.height, 0xAB);
     platform::cast::CopyArea(source.Ref(), area, target.data(), stride);
@@ -99,10 +99,8 @@ TEST(ScreenCastPixels, CropIsClippedToTheBuffer) {
     Rect expected;
   };
   const Case cases[] = {
-      {std::nullopt, {0, 0, 100, 50}},
-      {Rect{10, 5, 30, 20}, {10, 5, 30, 20}},
-      {Rect{90, 40, 30, 20}, {90, 40, 10, 10}},
-      {Rect{-10, -5, 30, 20}, {0, 0, 20, 15}},
+      {std::nullopt, {0, 0, 100, 50}},          {Rect{10, 5, 30, 20}, {10, 5, 30, 20}},
+      {Rect{90, 40, 30, 20}, {90, 40, 10, 10}}, {Rect{-10, -5, 30, 20}, {0, 0, 20, 15}},
       {Rect{100, 0, 10, 10}, {0, 0, 100, 50}},  // nothing left: the whole buffer
       {Rect{10, 10, 0, 0}, {0, 0, 100, 50}},
   };
