@@ -76,6 +76,8 @@ std::unique_ptr<platform::ScreenCast> ShareScreen(bool window, bool cursor, Reco
   platform::ScreenCastStart started = platform::ScreenCast::Start(request);
   if (!window && !started.restoreToken.empty())
     prefs->SetPref("ScreenShareToken", wxString::FromUTF8(started.restoreToken));
+  if (started.cast && started.monitorInsteadOfWindow)
+    result.message = "The desktop shared the whole screen instead of a window: the screen is recorded.";
   if (!started.cast) {
     result.status = -1;
     result.message = started.cancelled

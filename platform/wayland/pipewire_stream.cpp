@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -358,6 +359,20 @@ bool PipeWireStream::WaitForPicture(int timeoutMs) {
   state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                           [this] { return state->havePicture || state->ended; });
   return state->havePicture;
+}
+
+bool PipeWireStream::SeedPicture(const Picture& picture) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  if (state->havePicture || picture.width <= 0 || picture.height <= 0) return false;
+  const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+  state->newest.resize(rowBytes * picture.height);
+  for (int y = 0; y < picture.height; ++y)
+    std::memcpy(state->newest.data() + y * rowBytes, picture.Row(y), rowBytes);
+  state->width = picture.width;
+  state->height = picture.height;
+  state->havePicture = true;
+  state->changed.notify_all();
+  return true;
 }
 
 int PipeWireStream::Width() const {

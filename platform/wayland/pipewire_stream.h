@@ -23,6 +23,10 @@ class PipeWireStream {
   // Any thread: waits until a picture arrived or the stream ended, at most
   // `timeoutMs`; true when there is a picture.
   bool WaitForPicture(int timeoutMs);
+  // Any thread: makes `picture` (B,G,R,X rows) the newest one unless one
+  // arrived already; false then. For a first picture the desktop does not
+  // send while the screen stands still.
+  bool SeedPicture(const Picture& picture);
   // Any thread: size of the newest picture (0 before the first).
   int Width() const;
   int Height() const;

@@ -7,6 +7,7 @@
 #include "platform/session.h"
 #include "platform/wayland/pipewire_stream.h"
 #include "platform/wayland/portal.h"
+#include "platform/wayland/screen_wayland.h"
 #include "platform/wayland/screen_cast_pixels.h"
 
 #include <gio/gio.h>
@@ -24,6 +25,7 @@ const char kScreenCast[] = "org.freedesktop.portal.ScreenCast";
 const int kAskingTimeoutMs = 120000;
 const int kShortTimeoutMs = 10000;
 const int kFirstPictureTimeoutMs = 5000;
+const int kQuickPictureMs = 1000;
 
 // An open portal session: closed when its owner goes. The portal's Closed
 // signal (the desktop ended the sharing) is seen on the main loop of the
@@ -282,6 +284,15 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
     LogLine("screen cast: " + problem);
     start.error = "the desktop's screen stream could not be opened";
     return start;
+  }
+  if (!stream->WaitForPicture(kQuickPictureMs) && !stream->Ended() &&
+      type != cast::kSourceWindow && sourceType != cast::kSourceWindow) {
+    // Pictures come when the screen changes; a still screen, shared again,
+    // may send none for a long time. A screenshot stands in until one comes.
+    std::unique_ptr<ScreenConnection> screen = OpenWaylandScreen();
+    Picture still;
+    if (screen && screen->Grab(Rect{0, 0, screen->ScreenWidth(), screen->ScreenHeight()}, still))
+      stream->SeedPicture(still);
   }
   if (!stream->WaitForPicture(kFirstPictureTimeoutMs)) {
     LogLine(stream->Ended() ? "screen cast: the stream ended before its first picture"
