@@ -1,5 +1,7 @@
 #include "platform/session.h"
 
+#include "platform/wayland/session_wayland.h"
+
 #include <X11/Xlib.h>
 #include <glib-unix.h>
 
@@ -44,6 +46,7 @@ void OnTerminationRequest(std::function<void()> onRequest) {
 }
 
 void OnDisplayLost(std::function<void()> onLost) {
+  if (IsWaylandSession()) return OnWaylandDisplayLost(std::move(onLost));
   DisplayLostCallback() = std::move(onLost);
   XSetIOErrorHandler(OnIoError);
 }
