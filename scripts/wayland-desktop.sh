@@ -56,7 +56,7 @@ start_wayland_desktop() {
   chmod 755 "$LV_WL_DIR"
   setpriv --reuid="$LV_WL_USER" --regid="$LV_WL_USER" --init-groups --reset-env \
     env XDG_RUNTIME_DIR="$LV_WL_DIR/runtime" XDG_CONFIG_HOME="$LV_WL_DIR/config" HOME="$LV_WL_DIR/home" \
-        XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
+        XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 NO_AT_BRIDGE=1 \
     dbus-run-session -- bash "$LV_WL_DIR/session.sh" "$LV_WL_DIR" "${LUMIVEX_WAYLAND_SIZE:-1280x720}" "$backend" \
     >"$LV_WL_DIR/logs/session.log" 2>&1 &
   LV_WL_PID=$!
