@@ -20,11 +20,17 @@ note() { echo "-- $*"; }
 
 # as_session <command...>: the command as the desktop's user with the
 # session's environment (and the test's HOME once make_workdir ran).
-as_session() {
+# Background starts use "${SESSION_ARGV[@]}" after session_argv directly, so
+# that $! is the started program itself (setpriv and env exec).
+session_argv() {
   local home=${WORK:+$WORK/home}
-  setpriv --reuid="$SESSION_USER" --regid="$SESSION_USER" --init-groups \
-    env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 NO_AT_BRIDGE=1 HOME="${home:-/nonexistent}" \
-    ${home:+XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state} "${SESSION_ENV[@]}" "$@"
+  SESSION_ARGV=(setpriv --reuid="$SESSION_USER" --regid="$SESSION_USER" --init-groups
+    env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 NO_AT_BRIDGE=1 HOME="${home:-/nonexistent}"
+    ${home:+XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state} "${SESSION_ENV[@]}")
+}
+as_session() {
+  session_argv
+  "${SESSION_ARGV[@]}" "$@"
 }
 
 # windows: one line per window of the compositor: pid, app_id, x, y, width,
@@ -91,7 +97,8 @@ cleanup() {
 # Starts the program in $WORK as the desktop's user; its output goes to
 # $WORK/app.log. setpriv and env exec, so APP_PID is the program's own.
 start_app() {
-  as_session env --chdir="$WORK" ./talvane "$@" >"$WORK/app.log" 2>&1 &
+  session_argv
+  "${SESSION_ARGV[@]}" env --chdir="$WORK" ./talvane "$@" >"$WORK/app.log" 2>&1 &
   APP_PID=$!
 }
 
@@ -142,7 +149,8 @@ drag() {  # drag x1 y1 x2 y2, with real motion in between, as one pointer
 # Our own watcher and host; the program must find it on the bus when it
 # starts. Its events go to $WORK/watcher.log.
 start_watcher() {
-  as_session python3 "$WORK/sni_watcher.py" watch >"$WORK/watcher.log" 2>&1 &
+  session_argv
+  "${SESSION_ARGV[@]}" python3 "$WORK/sni_watcher.py" watch >"$WORK/watcher.log" 2>&1 &
   WATCHER_PID=$!
   wait_for 10 grep -q '"event": "ready"' "$WORK/watcher.log" || fail "the tray watcher did not start"
 }
@@ -185,13 +193,14 @@ quit_via_menu() {
 
 # start_content <width> <height>: content_window.py at the top left corner.
 start_content() {
-  as_session python3 "$WORK/content_window.py" "$1" "$2" >"$WORK/content.log" 2>&1 &
+  session_argv
+  "${SESSION_ARGV[@]}" python3 "$WORK/content_window.py" "$1" "$2" >"$WORK/content.log" 2>&1 &
   CONTENT_PID=$!
   wait_for 10 grep -q shown "$WORK/content.log" || fail "the content window did not show: $(cat "$WORK/content.log")"
-  wait_for 5 sh -c "$(declare -f as_session windows); windows | awk '\$1 == $CONTENT_PID && \$3 == 0 && \$4 == 0 { f = 1 } END { exit !f }'" \
-    || fail "the content window is not at the top left corner"
+  wait_for 5 content_placed || fail "the content window is not at the top left corner"
   sleep 0.3
 }
+content_placed() { windows | awk -v pid="$CONTENT_PID" '$1 == pid && $3 == 0 && $4 == 0 { f = 1 } END { exit !f }'; }
 RED="230 40 40"; BLUE="40 40 230"; GREEN="40 200 60"
 
 # colour_of <image> <WxH+X+Y>: mean colour of the area, "r g b".
