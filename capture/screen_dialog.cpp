@@ -685,5 +685,9 @@ void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& a
   if (afterPause) afterPause();
   NWScreenDialog overlay(parent, std::move(onChosen));
   overlay.SetMode(mode);
+  // Where the program may not place its windows, a window as large as the
+  // screen is framed and put where the compositor likes; a full-screen one
+  // covers the screen exactly.
+  if (!platform::CanListWindows()) overlay.ShowFullScreen(true);
   overlay.ShowModal();
 }

@@ -16,18 +16,19 @@ int64_t MicrosSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 CThreadCapturer::CThreadCapturer(RecordingSourceProvider* source, bool drawCursor,
-                                 int64_t framePeriodMicros)
+                                 int64_t framePeriodMicros, ScreenOpener openScreen)
     : wxThread(wxTHREAD_JOINABLE),
       source(source),
       drawCursor(drawCursor),
-      framePeriodMicros(std::max<int64_t>(framePeriodMicros, 1000)) {}
+      framePeriodMicros(std::max<int64_t>(framePeriodMicros, 1000)),
+      openScreen(std::move(openScreen)) {}
 
 CThreadCapturer::~CThreadCapturer() = default;
 
 wxThread::ExitCode CThreadCapturer::Entry() {
   RecorderState& state = GetRecorderState();
   // Each grabbing thread has its own display connection.
-  grabber = std::make_unique<FrameGrabber>(platform::ScreenConnection::Open());
+  grabber = std::make_unique<FrameGrabber>(openScreen ? openScreen() : nullptr);
   // Paced by the steady clock rather than by the ticks, which the sound card
   // may deliver in bursts; the writer hands each tick the next picture.
   using Clock = std::chrono::steady_clock;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,7 +46,10 @@ class CThreadCapturer : public wxThread {
  public:
   // `framePeriodMicros`: the clock's tick period, so that on average one
   // picture comes for every tick.
-  CThreadCapturer(RecordingSourceProvider* source, bool drawCursor, int64_t framePeriodMicros);
+  // `openScreen` opens the grabbing connection on the grabber thread.
+  using ScreenOpener = std::function<std::unique_ptr<platform::ScreenConnection>()>;
+  CThreadCapturer(RecordingSourceProvider* source, bool drawCursor, int64_t framePeriodMicros,
+                  ScreenOpener openScreen);
   ~CThreadCapturer() override;
 
   std::atomic<bool> running{true};
@@ -62,5 +66,6 @@ class CThreadCapturer : public wxThread {
   RecordingSourceProvider* source;
   bool drawCursor;
   int64_t framePeriodMicros;
+  ScreenOpener openScreen;
   std::unique_ptr<FrameGrabber> grabber;
 };

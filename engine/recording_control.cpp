@@ -54,14 +54,36 @@ FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int sc
 }
 
 namespace {
-FrameSize CurrentSourceSize(RecordingSourceProvider& provider) {
+FrameSize CurrentSourceSize(RecordingSourceProvider& provider, const platform::ScreenCast* cast) {
   RecordingSource source = provider.CurrentSource();
+  // A shared window fills the whole cast picture.
+  if (cast) return SourceFrameSize(source, cast->Width(), cast->Height(), nullptr);
   std::unique_ptr<platform::ScreenConnection> screen = platform::ScreenConnection::Open();
   if (!screen) return {0, 0};
   std::optional<platform::Rect> window;
   if (source.captureMode == RecordWindow) window = screen->WindowRect(source.window);
   return SourceFrameSize(source, screen->ScreenWidth(), screen->ScreenHeight(),
                          window ? &*window : nullptr);
+}
+// Where the desktop shares the screen only on request, asks for it now: a
+// monitor once (the desktop's token for it is kept), a window every time.
+std::unique_ptr<platform::ScreenCast> ShareScreen(bool window, bool cursor, RecordingStart& result) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  platform::ScreenCastRequest request;
+  request.window = window;
+  request.cursorVisible = cursor;
+  if (!window) request.restoreToken = PrefText(prefs, "ScreenShareToken");
+  platform::ScreenCastStart started = platform::ScreenCast::Start(request);
+  if (!window && !started.restoreToken.empty())
+    prefs->SetPref("ScreenShareToken", wxString::FromUTF8(started.restoreToken));
+  if (!started.cast) {
+    result.status = -1;
+    result.message = started.cancelled
+                         ? wxString("The screen was not shared: nothing is recorded.")
+                         : wxString::Format("The screen cannot be recorded: %s.",
+                                            wxString::FromUTF8(started.error));
+  }
+  return std::move(started.cast);
 }
 }  // namespace
 
@@ -132,10 +154,18 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   source = &provider;
   reported = 0;
 
+  bool drawCursor = prefs->GetPrefInteger("MouseOutput") > 0;
+  std::unique_ptr<platform::ScreenCast> newCast;
+  if (platform::ScreenCast::Needed()) {
+    newCast = ShareScreen(provider.CurrentSource().captureMode == RecordWindow, drawCursor, result);
+    if (!newCast) return result;
+  }
+
   state.writer.InitEncoder();
   RecordingPrefs recordingPrefs = ReadRecordingPrefs();
   FrameSize sourceSize{0, 0};
-  if (IsSourceResolution(recordingPrefs.resolution)) sourceSize = CurrentSourceSize(provider);
+  if (IsSourceResolution(recordingPrefs.resolution))
+    sourceSize = CurrentSourceSize(provider, newCast.get());
   EncoderSettings settings = ParseRecordingSettings(recordingPrefs, sourceSize);
   if (settings.sourceWidth > kMaxFrameSide || settings.sourceHeight > kMaxFrameSide) {
     result.status = -1;
@@ -188,9 +218,12 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
     std::lock_guard<std::mutex> hold(state.engineLock);
     state.frameReady = false;
   }
-  bool drawCursor = prefs->GetPrefInteger("MouseOutput") > 0;
   const int64_t tickMicros = int64_t(framesPerBuffer) * 1000000 / AudioClock::kSampleRate;
-  state.capturer = std::make_unique<CThreadCapturer>(&provider, drawCursor, tickMicros);
+  cast = std::move(newCast);
+  CThreadCapturer::ScreenOpener openScreen = [shared = cast.get()] {
+    return shared ? shared->OpenConnection() : platform::ScreenConnection::Open();
+  };
+  state.capturer = std::make_unique<CThreadCapturer>(&provider, drawCursor, tickMicros, openScreen);
   if (state.capturer->Create() != wxTHREAD_NO_ERROR || state.capturer->Run() != wxTHREAD_NO_ERROR) {
     // Without a grabber the clock writes nothing; the stop still finishes the file.
     state.capturer.reset();
@@ -236,6 +269,11 @@ void RecordingControl::ReportProblems() {
     Report(RecordingProblem::SoundLost,
            "The sound input stopped. The recording goes on, but from now on without sound.");
   }
+  if (cast && cast->Ended()) {
+    Report(RecordingProblem::SharingEnded,
+           "The desktop stopped sharing the screen. The recording goes on with the last picture "
+           "until you stop it.");
+  }
   if (state.writer.HasFailed()) {
     Report(RecordingProblem::WriteFailed,
            wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
@@ -271,6 +309,7 @@ wxString RecordingControl::StopRecording() {
     std::lock_guard<std::mutex> hold(state.engineLock);
     state.writer.CloseOutput();
   }
+  cast.reset();
   source = nullptr;
 
   wxString problem;

@@ -7,11 +7,13 @@
 #include "engine/recording_settings.h"
 #include "engine/recording_source.h"
 #include "platform/screen.h"
+#include "platform/screen_cast.h"
 
 #include <wx/string.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 struct RecordingStart {
   int status = 0;    // 0: the recording runs; -1: it was refused
@@ -43,7 +45,7 @@ struct RecordingFigures {
 FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int screenHeight,
                           const platform::Rect* windowRect);
 
-enum class RecordingProblem { SoundLost, FramesDropped, WriteFailed };
+enum class RecordingProblem { SoundLost, FramesDropped, WriteFailed, SharingEnded };
 
 class RecordingControl {
  public:
@@ -87,4 +89,7 @@ class RecordingControl {
   // Clock thread only: what was already reported in this recording.
   unsigned reported = 0;
   bool expectSound = false;
+  // Where the desktop streams the screen to us (Wayland): the stream of the
+  // running recording. Set before the clock starts, reset after it stopped.
+  std::unique_ptr<platform::ScreenCast> cast;
 };

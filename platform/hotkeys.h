@@ -26,6 +26,9 @@ class GlobalHotKeys {
   // Watches the toolkit's display for presses; null when that display is not
   // an X11 one. User-interface thread only, like every operation below.
   static std::unique_ptr<GlobalHotKeys> Open(Callback onPress);
+  // False where this session offers no desktop-wide keys to a program
+  // (Wayland without a shortcuts service): Open then gives null.
+  static bool Available();
   virtual ~GlobalHotKeys() = default;  // implementations release every combination
 
   // `modifiers`: wxMOD_ALT, wxMOD_CONTROL, wxMOD_SHIFT combined. `virtualKey`

@@ -10,4 +10,6 @@ std::unique_ptr<ScreenConnection> ScreenConnection::Open() {
   return IsWaylandSession() ? OpenWaylandScreen() : OpenX11Screen();
 }
 
+bool CanListWindows() { return !IsWaylandSession(); }
+
 }  // namespace platform

@@ -96,6 +96,12 @@ class ScreenConnection {
 }  // namespace platform
 
 namespace platform {
+// False where a program cannot see other programs' windows (Wayland): no
+// window list, no window rectangles, no windows placed by the program.
+bool CanListWindows();
+}  // namespace platform
+
+namespace platform {
 // Makes Xlib safe for the several threads that grab; call before any other
 // Xlib or toolkit call.
 bool InitThreads();

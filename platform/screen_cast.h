@@ -33,6 +33,9 @@ class ScreenCast {
  public:
   // True where screen pictures must come through a cast (a Wayland session).
   static bool Needed();
+  // True when the desktop can share a single window (not only monitors).
+  // User-interface thread.
+  static bool OffersWindows();
   // User-interface thread. Blocks while the desktop asks the user and until
   // the first picture's size is known (a few seconds at most once asked).
   static ScreenCastStart Start(const ScreenCastRequest& request);

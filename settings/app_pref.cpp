@@ -59,6 +59,9 @@ const PrefKey kPrefKeys[] = {
     {"RecordRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"QuitRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    // The desktop's token for sharing the same monitor again without asking
+    // (Wayland sessions); empty until the user first shared one.
+    {"ScreenShareToken", PrefKind::Text, PrefDefault::Fixed, "", 0},
 };
 
 void PrintLine(const wxString& line) { std::fprintf(stderr, "%s\n", line.utf8_str().data()); }

@@ -3,6 +3,7 @@
 #include "capture/screen_dialog.h"
 #include "tray/tray_menu.h"
 #include "platform/desktop.h"
+#include "platform/screen_cast.h"
 #include "settings/app_pref.h"
 #include "ui/theme_manager.h"
 #include "platform/window_focus.h"
@@ -60,32 +61,38 @@ bool FrontModalDialogInstead(NWTaskBarIcon& tray) {
 }
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon) EVT_TASKBAR_LEFT_DOWN(NWTaskBarIcon::OnTrayClick)
-    EVT_TASKBAR_RIGHT_DOWN(NWTaskBarIcon::OnTrayClick) EVT_MENU(ID_CAPTURE_SCREEN,
-                                                                NWTaskBarIcon::OnCaptureScreen)
-        EVT_MENU(ID_CAPTURE_REGION, NWTaskBarIcon::OnCaptureRegion)
-            EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
-                EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
-                    EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
-                        EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
-                            EVT_MENU(ID_STOP_RECORD, NWTaskBarIcon::OnStopRecord)
-                                EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
-                                    EVT_MENU(ID_VIEW_SNAPSHOT, NWTaskBarIcon::OnOpenSnapshotFolder)
-                                        EVT_MENU(ID_PREFERENCES, NWTaskBarIcon::OnPreferences)
-                                            EVT_MENU(ID_QUIT, NWTaskBarIcon::OnTrayQuit)
-                                                EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
-                                                    EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
-                                                        EVT_TIMER(kBlinkTimerId,
-                                                                  NWTaskBarIcon::OnBlinkTimer)
-                                                            EVT_TIMER(kMarkerTimerId,
-                                                                      NWTaskBarIcon::OnMarkerTimer)
-                                                                wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
+  EVT_TASKBAR_LEFT_DOWN(NWTaskBarIcon::OnTrayClick)
+  EVT_TASKBAR_RIGHT_DOWN(NWTaskBarIcon::OnTrayClick)
+  EVT_MENU(ID_CAPTURE_SCREEN, NWTaskBarIcon::OnCaptureScreen)
+  EVT_MENU(ID_CAPTURE_REGION, NWTaskBarIcon::OnCaptureRegion)
+  EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
+  EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
+  EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
+  EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
+  EVT_MENU(ID_STOP_RECORD, NWTaskBarIcon::OnStopRecord)
+  EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
+  EVT_MENU(ID_VIEW_SNAPSHOT, NWTaskBarIcon::OnOpenSnapshotFolder)
+  EVT_MENU(ID_PREFERENCES, NWTaskBarIcon::OnPreferences)
+  EVT_MENU(ID_QUIT, NWTaskBarIcon::OnTrayQuit)
+  EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
+  EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
+  EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnBlinkTimer)
+  EVT_TIMER(kMarkerTimerId, NWTaskBarIcon::OnMarkerTimer)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-                                                                    NWTaskBarIcon::NWTaskBarIcon()
+NWTaskBarIcon::NWTaskBarIcon()
     : blinkTimer(this, kBlinkTimerId), markerTimer(this, kMarkerTimerId) {
+  statusItem = platform::StatusItem::Create("lumivex-screen-recorder", [this](int command) {
+    wxCommandEvent event(wxEVT_MENU, command);
+    ProcessEvent(event);
+  });
+  if (statusItem) statusItem->SetMenu(StatusMenuEntries(*GetTrayMenu()));
   normalIcon = LoadTrayIcon("StatusItem");
-  ShowIcon(normalIcon);
   lightIcon = LoadTrayIcon("StatusItemLight");
+  ShowIcon(false);
   recordingControl.SetProblemHandler([this](RecordingProblem, const wxString& text) {
     // Clock thread: the user-interface thread shows it.
     CallAfter([this, text] { ShowRecordingProblem(text); });
@@ -100,10 +107,19 @@ NWTaskBarIcon::~NWTaskBarIcon() {
   }
   blinkTimer.Stop();
   markerTimer.Stop();
+  statusItem.reset();
   RemoveIcon();
 }
 
-void NWTaskBarIcon::ShowIcon(const wxIcon& icon) { SetIcon(wxBitmapBundle(icon), TooltipText()); }
+void NWTaskBarIcon::ShowIcon(bool light) {
+  if (statusItem) {
+    // Status items have no tooltip: the title names the program and its state.
+    statusItem->SetIcon(GetImagePath(light ? "StatusItemLight" : "StatusItem").utf8_string(),
+                        TooltipText().BeforeFirst('\n').utf8_string());
+    return;
+  }
+  SetIcon(wxBitmapBundle(light ? lightIcon : normalIcon), TooltipText());
+}
 
 wxString NWTaskBarIcon::TooltipText() const {
   wxString text = NWAppPref::GetInstance()->GetProductName();
@@ -118,9 +134,15 @@ wxString NWTaskBarIcon::TooltipText() const {
 void NWTaskBarIcon::ShowRecordingProblem(const wxString& text) {
   if (!recording) return;  // the stop has told the user already
   problemText = text;
-  ShowIcon(normalIcon);
+  ShowIcon(false);
   wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
   note.SetFlags(wxICON_WARNING);
+  if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
+}
+
+void NWTaskBarIcon::TellUser(const wxString& text) {
+  wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
+  note.SetFlags(wxICON_INFORMATION);
   if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
 }
 
@@ -146,9 +168,18 @@ void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) {
   RunScreenOverlay(DialogParent(), CaptureRegion);
 }
 void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
+  if (!platform::CanListWindows()) {
+    TellUser("Windows cannot be picked in this session: drag the region to capture instead.");
+    return RunScreenOverlay(DialogParent(), CaptureRegion);
+  }
   RunScreenOverlay(DialogParent(), CaptureWindow);
 }
-void NWTaskBarIcon::OnStartupPass() { RunScreenOverlay(DialogParent(), StartupPass); }
+void NWTaskBarIcon::OnStartupPass() {
+  // The pass warms up the direct screen grab; where pictures come from the
+  // desktop instead, it would only ask the desktop for one at every start.
+  if (!platform::CanListWindows()) return;
+  RunScreenOverlay(DialogParent(), StartupPass);
+}
 
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
@@ -175,6 +206,19 @@ void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
   if (recording) return OfferToStopRecording();
+  if (!platform::CanListWindows()) {
+    if (platform::ScreenCast::OffersWindows()) {
+      // The desktop asks the user for the window when the recording starts.
+      SetSourceRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
+                    wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+      SetSourceWindow(0);
+      SetCaptureMode(RecordWindow);
+      return ShowStartDialog(DialogParent());
+    }
+    TellUser("Windows cannot be picked in this session: drag the region to record instead.");
+    wxCommandEvent region(wxEVT_MENU, ID_RECORD_REGION);
+    return OnRecordRegion(region);
+  }
   RunScreenOverlay(
       DialogParent(), RecordWindow, [this] { SetCaptureMode(RecordWindow); },
       [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId window) {
@@ -358,7 +402,9 @@ bool NWTaskBarIcon::BeginRecording() {
     ShowEngineMessage("The chosen area is empty: there is nothing to record.");
     return false;
   }
-  if (mode == RecordRegion || mode == RecordWindow) ShowCornerMarkers();
+  // Markers need windows placed on the screen, which only X11 allows.
+  if ((mode == RecordRegion || mode == RecordWindow) && platform::CanListWindows())
+    ShowCornerMarkers();
   RecordingStart started = recordingControl.StartRecording(*this);
   if (started.status != 0) {
     followConnection.reset();
@@ -368,7 +414,7 @@ bool NWTaskBarIcon::BeginRecording() {
   }
   recording = true;
   problemText.clear();
-  ShowIcon(normalIcon);
+  ShowIcon(false);
   blinkPhase = false;
   startTime = wxGetLocalTimeMillis();
   blinkTimer.Start(kBlinkIntervalMs);
@@ -403,7 +449,7 @@ void NWTaskBarIcon::EndRecording() {
   info->Show();
   blinkTimer.Stop();
   problemText.clear();
-  ShowIcon(normalIcon);
+  ShowIcon(false);
   BringToForeground(info);
   if (!problem.empty()) ShowEngineMessage(problem);
 }
@@ -412,10 +458,10 @@ void NWTaskBarIcon::OnBlinkTimer(wxTimerEvent&) {
   if (!recording) return;
   if (GetCaptureMode() == RecordScreen) {
     blinkPhase = !blinkPhase;
-    ShowIcon(blinkPhase ? lightIcon : normalIcon);  // with the figures of now
+    ShowIcon(blinkPhase);  // with the figures of now
   } else if (++figuresAge * kBlinkIntervalMs >= 1000) {
     figuresAge = 0;
-    ShowIcon(normalIcon);
+    ShowIcon(false);
   }
 }
 

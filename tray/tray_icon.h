@@ -4,6 +4,7 @@
 
 #include "engine/recording_control.h"
 #include "engine/recording_source.h"
+#include "platform/status_item.h"
 
 #include <wx/icon.h>
 #include <wx/taskbar.h>
@@ -98,8 +99,12 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   void OnTrayClick(wxTaskBarIconEvent& event);
   void OnBlinkTimer(wxTimerEvent& event);
   void OnMarkerTimer(wxTimerEvent& event);
-  void ShowIcon(const wxIcon& icon);
+  // The normal or the light picture, in the tray or the status item.
+  void ShowIcon(bool light);
   void ShowEngineMessage(const wxString& text);
+  // A note that needs no answer: a desktop notification, or a message box
+  // where there is none.
+  void TellUser(const wxString& text);
   // User-interface thread: a problem of the running recording, told at once
   // through a desktop notification (a message box where there is none) and
   // kept in the tooltip until the recording ends.
@@ -123,6 +128,9 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   bool markersRed = true;
   wxIcon normalIcon;
   wxIcon lightIcon;
+  // Where the desktop hosts status items instead of a tray (Wayland), the
+  // icon and menu live there; null otherwise.
+  std::unique_ptr<platform::StatusItem> statusItem;
   wxLongLong startTime = -1;
   bool blinkPhase = false;
   int figuresAge = 0;  // blink ticks since the tooltip's figures were refreshed

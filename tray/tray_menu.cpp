@@ -32,3 +32,16 @@ wxMenu* GetTrayMenu() {
   trayMenu = menu;
   return trayMenu;
 }
+
+std::vector<platform::StatusMenuEntry> StatusMenuEntries(const wxMenu& menu) {
+  std::vector<platform::StatusMenuEntry> entries;
+  for (const wxMenuItem* item : menu.GetMenuItems()) {
+    platform::StatusMenuEntry entry;
+    entry.id = item->GetId();
+    entry.separator = item->IsSeparator();
+    if (!entry.separator) entry.label = item->GetItemLabelText().utf8_string();
+    if (const wxMenu* submenu = item->GetSubMenu()) entry.submenu = StatusMenuEntries(*submenu);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}

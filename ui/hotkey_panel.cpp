@@ -1,10 +1,12 @@
 #include "ui/hotkey_panel.h"
 
+#include "platform/hotkeys.h"
 #include "settings/app_pref.h"
 #include "ui/theme_manager.h"
 
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -72,6 +74,17 @@ wxBEGIN_EVENT_TABLE(nwHotKeyPanel, wxPanel)
     }
   }
 
+  if (!platform::GlobalHotKeys::Available()) {
+    // The keys stay stored for a session that has them; here nothing may
+    // look as if it worked.
+    mainSizer->Insert(0,
+                      new wxStaticText(this, wxID_ANY,
+                                       ::GetLabel("Hot keys are not available in this session. "
+                                                  "Use the commands of the tray menu instead."),
+                                       wxDefaultPosition, wxDefaultSize, 0, "hotkeys_unavailable"),
+                      0, wxLEFT | wxRIGHT | wxTOP, 10);
+    box->GetStaticBox()->Disable();
+  }
   SetSizerAndFit(mainSizer);
   LoadSettings();
 }

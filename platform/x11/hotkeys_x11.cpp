@@ -162,6 +162,11 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
 
 }  // namespace
 
+bool GlobalHotKeys::Available() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display != nullptr && GDK_IS_X11_DISPLAY(display);
+}
+
 std::unique_ptr<GlobalHotKeys> GlobalHotKeys::Open(Callback onPress) {
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return nullptr;

@@ -1,0 +1,17 @@
+#include "platform/screen_cast.h"
+
+#include "platform/session.h"
+#include "platform/wayland/portal.h"
+
+namespace platform {
+
+bool ScreenCast::OffersWindows() {
+  if (!IsWaylandSession()) return false;
+  GDBusConnection* bus = portal::SessionBus(nullptr);
+  const uint32_t kWindowSource = 2;
+  return bus && (portal::PropertyU32(bus, "org.freedesktop.portal.ScreenCast",
+                                     "AvailableSourceTypes") &
+                 kWindowSource) != 0;
+}
+
+}  // namespace platform
