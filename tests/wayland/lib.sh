@@ -50,6 +50,7 @@ fail() {
     [ -f "$log" ] && { echo "--- program log (last lines):" >&2; tail -n 20 "$log" >&2; }
     [ -f "$WORK/watcher.log" ] && { echo "--- tray watcher:" >&2; cut -c1-400 "$WORK/watcher.log" >&2; }
   fi
+  [ -n "$WORK" ] && as_session grim "$WORK/failed.png" 2>/dev/null && cp "$WORK/failed.png" "/tmp/lumivex-wl-failed-$(basename "$0" .sh).png" && echo "--- screen: /tmp/lumivex-wl-failed-$(basename "$0" .sh).png" >&2
   echo "--- windows (pid app_id x y w h focused title):" >&2
   windows >&2 2>/dev/null
   exit 1
@@ -167,13 +168,17 @@ menu_click() {
     fail "cannot click '$1' in the tray menu: $(tail -n1 "$WORK/clicks.log")"
 }
 
-# Every recording begins in the start dialog; Return presses its focused
-# "Start" button.
+# Every recording begins in the start dialog. Its "Start" button is the
+# bottom right one; it is clicked with the pointer (on Wayland the dialog
+# opens without the keyboard focus on Start, so Return presses nothing).
 record_screen_via_menu() {
+  local x y w h
   menu_click "Record Screen"
   wait_app_dialog 10 300 || fail "Record Screen did not open the start dialog"
   note "start dialog: $DIALOG"
-  keys -k Return
+  read -r x y w h _ <<<"$DIALOG"
+  sleep 0.3
+  pointer move $((x + w - 83)) $((y + h - 39)) click left
   wait_for 5 no_app_dialog || fail "the start dialog did not close after Start"
 }
 

@@ -22,7 +22,7 @@ sleep 4
 stop_recording_and_wait
 stopped=$(date +%s.%N)
 kill "$player" 2>/dev/null; wait "$player" 2>/dev/null
-keys -k Return
+keys -k Escape
 sleep 1
 
 movie=$(the_movie)
@@ -43,7 +43,7 @@ awk -v r="$rms" 'BEGIN { exit !(r != "-inf" && r > -45) }' || fail "the sound is
 # (it switches every 100 ms), wherever the frame size puts them.
 for at in 1.5 2.5; do
   ffmpeg -v error -ss "$at" -i "$movie" -frames:v 1 -y "$WORK/frame.png" || fail "cannot extract a frame at ${at}s"
-  read -r fw fh < <(identify -format '%w %h' "$WORK/frame.png")
+  read -r fw fh < <(identify -format '%w %h\n' "$WORK/frame.png")
   box=$((fw / 8))x$((fh / 8))
   right=$(colour_of "$WORK/frame.png" "$box+$((fw * 3 / 4 - fw / 16))+$((fh / 2 - fh / 16))")
   left=$(colour_of "$WORK/frame.png" "$box+$((fw / 4 - fw / 16))+$((fh / 2 - fh / 16))")

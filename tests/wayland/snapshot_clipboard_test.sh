@@ -21,7 +21,7 @@ types=$(as_session timeout 5 wl-paste --list-types 2>&1) || fail "nothing on the
 note "clipboard offers: $(tr '\n' ' ' <<<"$types")"
 grep -qx 'image/png' <<<"$types" || fail "no image/png on the clipboard"
 as_session timeout 5 wl-paste --type image/png >"$WORK/clip.png" || fail "cannot read image/png from the clipboard"
-read -r w h < <(identify -format '%w %h' "$WORK/clip.png") || fail "the clipboard's image/png is no picture"
+read -r w h < <(identify -format '%w %h\n' "$WORK/clip.png") || fail "the clipboard's image/png is no picture"
 note "clipboard picture: ${w}x${h}"
 near "$w" 240 1 && near "$h" 160 1 || fail "the clipboard picture is ${w}x${h}, not 240x160"
 colour=$(colour_of "$WORK/clip.png" "$((w - 20))x$((h - 20))+10+10")

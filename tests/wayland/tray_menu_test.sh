@@ -27,7 +27,7 @@ done
 record_screen_via_menu
 sleep 3
 stop_recording_and_wait
-keys -k Return   # closes the stop dialog
+keys -k Escape   # closes the stop dialog
 wait_for 5 no_app_dialog || fail "the stop dialog did not close"
 movie=$(the_movie)
 note "movie: $movie"
