@@ -27,6 +27,9 @@ struct ScreenCastStart {
   std::string restoreToken;          // to keep for the next request
   std::string error;                 // for the user, when `cast` is null
   bool cancelled = false;            // the user declined: no error to tell
+  // A window was asked for but the desktop shares only whole monitors, so a
+  // monitor is shared instead; the caller tells the user.
+  bool monitorInsteadOfWindow = false;
 };
 
 class ScreenCast {
