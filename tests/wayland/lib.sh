@@ -1,0 +1,260 @@
+# Shared helpers of the Wayland tests. Each test runs the real program as
+# the Wayland desktop's user (sway refuses root, so the whole session runs
+# as that user), from a private copy of the output folder with a private
+# HOME, in the desktop that scripts/test started (scripts/wayland-desktop.sh;
+# LUMIVEX_WAYLAND_ENV names its environment file).
+
+set -u
+: "${LUMIVEX_OUTPUT_DIR:?run through ctest}"
+if [ -z "${LUMIVEX_WAYLAND_ENV:-}" ]; then
+  echo "SKIP: no Wayland desktop (LUMIVEX_WAYLAND_ENV is not set; scripts/test starts one)"
+  exit 77
+fi
+[ -r "$LUMIVEX_WAYLAND_ENV" ] || { echo "FAIL: cannot read $LUMIVEX_WAYLAND_ENV" >&2; exit 1; }
+SESSION_USER=${LUMIVEX_WAYLAND_USER:-lumivex-wl}
+mapfile -t SESSION_ENV <"$LUMIVEX_WAYLAND_ENV"
+HELPERS="$LUMIVEX_BUILD_DIR/tests/wayland"
+WORK=""
+
+note() { echo "-- $*"; }
+
+# as_session <command...>: the command as the desktop's user with the
+# session's environment (and the test's HOME once make_workdir ran).
+# Background starts use "${SESSION_ARGV[@]}" after session_argv directly, so
+# that $! is the started program itself (setpriv and env exec).
+session_argv() {
+  local home=${WORK:+$WORK/home}
+  SESSION_ARGV=(setpriv --reuid="$SESSION_USER" --regid="$SESSION_USER" --init-groups
+    env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 NO_AT_BRIDGE=1 HOME="${home:-/nonexistent}"
+    ${home:+XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state} "${SESSION_ENV[@]}")
+}
+as_session() {
+  session_argv
+  "${SESSION_ARGV[@]}" "$@"
+}
+
+# windows: one line per window of the compositor: pid, app_id, x, y, width,
+# height, focused (0/1), title.
+windows() {
+  as_session swaymsg -t get_tree -r | jq -r '
+    recurse(.nodes[]?, .floating_nodes[]?) | select(.type == "con" or .type == "floating_con")
+    | select(.pid != null)
+    | "\(.pid) \(.app_id // "-") \(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height) \(if .focused then 1 else 0 end) \(.name)"'
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$WORK" ]; then
+    [ -f "$WORK/app.log" ] && { echo "--- program output (last lines):" >&2; tail -n 20 "$WORK/app.log" >&2; }
+    local log="$WORK/home/.local/state/lumivex/talvane.log"
+    [ -f "$log" ] && { echo "--- program log (last lines):" >&2; tail -n 20 "$log" >&2; }
+    [ -f "$WORK/watcher.log" ] && { echo "--- tray watcher:" >&2; cut -c1-400 "$WORK/watcher.log" >&2; }
+  fi
+  [ -n "$WORK" ] && as_session grim "$WORK/failed.png" 2>/dev/null && cp "$WORK/failed.png" "/tmp/lumivex-wl-failed-$(basename "$0" .sh).png" && echo "--- screen: /tmp/lumivex-wl-failed-$(basename "$0" .sh).png" >&2
+  echo "--- windows (pid app_id x y w h focused title):" >&2
+  windows >&2 2>/dev/null
+  exit 1
+}
+
+# wait_for <seconds> <command...>
+wait_for() {
+  local limit=$(( $1 * 10 )) i; shift
+  for ((i = 0; i < limit; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Makes $WORK (a copy of the output folder and the helpers, owned by the
+# desktop's user: the build folder may not be readable by it) and a private
+# HOME in it.
+make_workdir() {
+  WORK=$(mktemp -d /tmp/lumivex-wl-test.XXXXXX)
+  cp -r "$LUMIVEX_OUTPUT_DIR"/. "$WORK"/
+  rm -f "$WORK/config.plist" "$WORK/config.plist.bad"
+  cp "$LUMIVEX_SOURCE_DIR/tests/wayland/sni_watcher.py" "$LUMIVEX_SOURCE_DIR/tests/wayland/content_window.py" "$WORK/"
+  [ -x "$HELPERS/virtual_pointer" ] && cp "$HELPERS/virtual_pointer" "$WORK/"
+  mkdir -p "$WORK/home/Videos" "$WORK/home/Pictures" "$WORK/home/.config" "$WORK/home/.local/state"
+  chown -R "$SESSION_USER:" "$WORK"
+  read -r SCREEN_W SCREEN_H < <(as_session swaymsg -t get_outputs -r | jq -r '.[0].rect | "\(.width) \(.height)"')
+  trap cleanup EXIT
+}
+
+# Tests that start more than the program put their own teardown in ON_CLEANUP.
+ON_CLEANUP=""
+cleanup() {
+  local p
+  for p in ${APP_PID:-} ${WATCHER_PID:-} ${CONTENT_PID:-}; do
+    kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
+  done
+  [ -n "$ON_CLEANUP" ] && eval "$ON_CLEANUP"
+  [ -n "$WORK" ] && [ -z "${KEEP_WORK:-}" ] && rm -rf "$WORK"
+  return 0
+}
+
+# ---- the program ----
+
+# Starts the program in $WORK as the desktop's user; its output goes to
+# $WORK/app.log. setpriv and env exec, so APP_PID is the program's own.
+start_app() {
+  session_argv
+  "${SESSION_ARGV[@]}" env --chdir="$WORK" ./talvane "$@" >"$WORK/app.log" 2>&1 &
+  APP_PID=$!
+}
+
+wait_app_exit() {
+  wait_for "$1" sh -c "! kill -0 $APP_PID" || return 1
+  wait "$APP_PID"; APP_STATUS=$?
+  APP_PID=""
+  return 0
+}
+
+# app_window [min width]: "x y w h title" of the program's focused window at
+# least that wide.
+app_window() {
+  windows | awk -v pid="$APP_PID" -v minw="${1:-0}" \
+    '$1 == pid && $7 == 1 && $5 >= minw { t = $8; for (i = 9; i <= NF; i++) t = t " " $i; print $3, $4, $5, $6, t; f = 1; exit } END { exit !f }'
+}
+
+# wait_app_dialog <seconds> <min width>: a window of the program at least
+# that wide has the focus; sets DIALOG ("x y w h title").
+wait_app_dialog() {
+  local limit=$(( $1 * 10 )) i
+  for ((i = 0; i < limit; i++)); do
+    DIALOG=$(app_window "$2") && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+no_app_dialog() { ! app_window 300; }
+
+# ---- input ----
+
+keys() { as_session wtype -s 50 "$@"; }  # keys <wtype arguments>, e.g. keys -k Return
+
+# pointer <virtual_pointer commands>: move X Y | down BTN | up BTN | click BTN | sleep MS
+pointer() {
+  [ -x "$WORK/virtual_pointer" ] || fail "no pointer helper (build the tests after scripts/build-portal-backend)"
+  as_session "$WORK/virtual_pointer" "$SCREEN_W" "$SCREEN_H" "$@"
+}
+
+drag() {  # drag x1 y1 x2 y2, with real motion in between, as one pointer
+  pointer move "$1" "$2" sleep 100 down left sleep 100 move $((($1 + $3) / 2)) $((($2 + $4) / 2)) sleep 100 \
+    move "$3" "$4" sleep 100 up left sleep 300
+}
+
+# ---- the tray (StatusNotifierItem) ----
+
+# Our own watcher and host; the program must find it on the bus when it
+# starts. Its events go to $WORK/watcher.log.
+start_watcher() {
+  session_argv
+  "${SESSION_ARGV[@]}" python3 "$WORK/sni_watcher.py" watch >"$WORK/watcher.log" 2>&1 &
+  WATCHER_PID=$!
+  wait_for 10 grep -q '"event": "ready"' "$WORK/watcher.log" || fail "the tray watcher did not start"
+}
+
+wait_tray_item() {
+  wait_for "${1:-15}" grep -q '"event": "item"' "$WORK/watcher.log" || fail "no tray item registered"
+}
+
+menu_labels() { as_session python3 "$WORK/sni_watcher.py" labels; }
+
+# menu_click <label>: the menu entry, as a host does on a click.
+menu_click() {
+  as_session python3 "$WORK/sni_watcher.py" click "$1" >>"$WORK/clicks.log" 2>&1 ||
+    fail "cannot click '$1' in the tray menu: $(tail -n1 "$WORK/clicks.log")"
+}
+
+# Every recording begins in the start dialog. Its "Start" button is the
+# bottom right one; it is clicked with the pointer (on Wayland the dialog
+# opens without the keyboard focus on Start, so Return presses nothing).
+record_screen_via_menu() {
+  local x y w h
+  menu_click "Record Screen"
+  wait_app_dialog 10 300 || fail "Record Screen did not open the start dialog"
+  note "start dialog: $DIALOG"
+  read -r x y w h _ <<<"$DIALOG"
+  sleep 0.3
+  pointer move $((x + w - 83)) $((y + h - 39)) click left
+  wait_for 5 no_app_dialog || fail "the start dialog did not close after Start"
+}
+
+# "Stop Record" from the menu, then waits for the stop dialog.
+stop_recording_and_wait() {
+  menu_click "Stop Record"
+  wait_app_dialog 20 300 || fail "the recording did not finish: no stop dialog"
+  note "stop dialog: $DIALOG"
+}
+
+quit_via_menu() {
+  menu_click "Quit"
+  wait_app_exit 15
+}
+
+# ---- screen content ----
+
+# start_content <width> <height>: content_window.py at the top left corner.
+start_content() {
+  session_argv
+  "${SESSION_ARGV[@]}" python3 "$WORK/content_window.py" "$1" "$2" >"$WORK/content.log" 2>&1 &
+  CONTENT_PID=$!
+  wait_for 10 grep -q shown "$WORK/content.log" || fail "the content window did not show: $(cat "$WORK/content.log")"
+  wait_for 5 content_placed || fail "the content window is not at the top left corner"
+  sleep 0.3
+}
+content_placed() { windows | awk -v pid="$CONTENT_PID" '$1 == pid && $3 == 0 && $4 == 0 { f = 1 } END { exit !f }'; }
+RED="230 40 40"; BLUE="40 40 230"; GREEN="40 200 60"
+
+# colour_of <image> <WxH+X+Y>: mean colour of the area, "r g b".
+colour_of() {
+  convert "$1" -crop "$2" +repage -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+}
+
+# colour_near "<r g b>" "<r g b>" <tolerance>
+colour_near() {
+  local a b
+  read -ra a <<<"$1"; read -ra b <<<"$2"
+  near "${a[0]}" "${b[0]}" "$3" && near "${a[1]}" "${b[1]}" "$3" && near "${a[2]}" "${b[2]}" "$3"
+}
+
+# ---- movies ----
+
+# The single movie in the movie folder (fails when there is not exactly one).
+the_movie() {
+  local dir="$WORK/home/Videos/Lumivex Screen Recorder" count
+  count=$(find "$dir" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l)
+  [ "$count" -eq 1 ] || { ls -la "$dir" >&2; fail "expected one movie in $dir, found $count"; }
+  find "$dir" -maxdepth 1 -type f -name 'Movie *'
+}
+
+stream_count() {  # stream_count <file> <v|a>
+  ffprobe -v error -select_streams "$2" -show_entries stream=index -of csv=p=0 "$1" | wc -l
+}
+video_frames() {
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"
+}
+video_rate() {  # frames per second of the first video stream
+  ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$1" |
+    awk -F/ '{ printf "%.3f", ($2 ? $1 / $2 : $1) }'
+}
+video_seconds() { awk -v n="$(video_frames "$1")" -v r="$(video_rate "$1")" 'BEGIN { printf "%.3f", n / r }'; }
+audio_seconds() {
+  ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
+    awk '/Number of samples:/ { n = $NF } END { printf "%.3f", n / 44100 }'
+}
+audio_rms_db() {
+  ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
+    awk '/RMS level dB:/ { v = $NF } END { print v }'
+}
+assert_playable() {
+  local errors
+  errors=$(ffmpeg -v error -i "$1" -f null - 2>&1 | head -5)
+  [ -z "$errors" ] || fail "$1 does not decode cleanly: $errors"
+  [ "$(video_frames "$1")" -gt 0 ] || fail "$1 has no video frames"
+}
+
+# near <a> <b> <tolerance>: |a-b| <= tolerance
+near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The tray on Wayland is a StatusNotifierItem: the program's item registers
+# with the desktop's watcher with a title and an icon, its menu lists the
+# program's commands, "Record Screen" from the menu opens the start dialog
+# and Start records, "Stop Record" ends the recording and leaves a movie, and
+# "Quit" ends the program.
+source "$(dirname "$0")/lib.sh"
+make_workdir
+start_content 1280 720
+start_watcher
+start_app
+wait_tray_item
+
+item=$(grep -m1 '"event": "item"' "$WORK/watcher.log")
+note "item: $(cut -c1-300 <<<"$item")"
+title=$(jq -r '.Title // ""' <<<"$item")
+icon=$(jq -r '(.IconName // "") + (if (.IconPixmap // []) | length > 0 then "<pixmap>" else "" end)' <<<"$item")
+[ -n "$title" ] || fail "the tray item has no title"
+[ -n "$icon" ] || fail "the tray item has neither an icon name nor a picture"
+
+labels=$(menu_labels) || fail "cannot read the tray menu"
+for wanted in "Capture Screen" "Capture Region" "Capture Window" "Record Screen" "Record Region" \
+              "Record Window" "Stop Record" "View Snapshot" "View Recorded" "Preferences..." "Quit"; do
+  grep -qxF "$wanted" <<<"$labels" || fail "the tray menu lacks \"$wanted\" (it has: $(tr '\n' '|' <<<"$labels"))"
+done
+
+record_screen_via_menu
+sleep 3
+stop_recording_and_wait
+keys -k Escape   # closes the stop dialog
+wait_for 5 no_app_dialog || fail "the stop dialog did not close"
+movie=$(the_movie)
+note "movie: $movie"
+assert_playable "$movie"
+
+quit_via_menu || fail "the program did not end after Quit"
+[ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS after Quit"
+wait_for 5 grep -q '"event": "gone"' "$WORK/watcher.log" || fail "the tray item stayed registered after Quit"
+note "ok"
