@@ -86,8 +86,13 @@ wxEND_EVENT_TABLE()
 NWTaskBarIcon::NWTaskBarIcon()
     : blinkTimer(this, kBlinkTimerId), markerTimer(this, kMarkerTimerId) {
   statusItem = platform::StatusItem::Create("lumivex-screen-recorder", [this](int command) {
-    wxCommandEvent event(wxEVT_MENU, command);
-    ProcessEvent(event);
+    // Through the toolkit's own queue, so that what the command leaves for
+    // the idle time (a closed window's deletion, the end of the main loop)
+    // happens as after a click in the tray.
+    CallAfter([this, command] {
+      wxCommandEvent event(wxEVT_MENU, command);
+      ProcessEvent(event);
+    });
   });
   if (statusItem) statusItem->SetMenu(StatusMenuEntries(*GetTrayMenu()));
   normalIcon = LoadTrayIcon("StatusItem");
