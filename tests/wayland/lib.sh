@@ -168,18 +168,28 @@ menu_click() {
     fail "cannot click '$1' in the tray menu: $(tail -n1 "$WORK/clicks.log")"
 }
 
-# Every recording begins in the start dialog. Its "Start" button is the
-# bottom right one; it is clicked with the pointer (on Wayland the dialog
-# opens without the keyboard focus on Start, so Return presses nothing).
-record_screen_via_menu() {
-  local x y w h
-  menu_click "Record Screen"
-  wait_app_dialog 10 300 || fail "Record Screen did not open the start dialog"
+# Every recording begins in the start dialog, titled with its command. Its
+# "Start" button is the bottom right one; it is clicked with the pointer:
+# keys from the test's virtual keyboard reach the dialog (Escape closes it)
+# but do not press its buttons.
+press_start() {  # press_start <dialog title>
+  local x y w h title i
+  for ((i = 0; i < 100; i++)); do
+    wait_app_dialog 10 300 || fail "no start dialog \"$1\""
+    read -r x y w h title <<<"$DIALOG"
+    [ "$title" = "$1" ] && break
+    sleep 0.1
+  done
+  [ "$title" = "$1" ] || fail "the focused window is \"$title\", not the start dialog \"$1\""
   note "start dialog: $DIALOG"
-  read -r x y w h _ <<<"$DIALOG"
   sleep 0.3
   pointer move $((x + w - 83)) $((y + h - 39)) click left
   wait_for 5 no_app_dialog || fail "the start dialog did not close after Start"
+}
+
+record_screen_via_menu() {
+  menu_click "Record Screen"
+  press_start "Record Screen"
 }
 
 # "Stop Record" from the menu, then waits for the stop dialog.

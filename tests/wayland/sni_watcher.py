@@ -5,6 +5,8 @@
                                 JSON line per event: "ready", "item" (with the
                                 item's properties and menu labels), "gone"
   sni_watcher.py labels         prints the menu labels of the registered item
+  sni_watcher.py icons N        prints the registered item's icon name N times,
+                                one line every 100 ms
   sni_watcher.py click LABEL    sends "clicked" to the menu entry LABEL of the
                                 registered item (mnemonic underscores ignored)
 
@@ -141,12 +143,16 @@ def watch():
     GLib.MainLoop().run()
 
 
-def registered_menu(bus):
+def registered_item(bus):
     watcher = bus.get_object(WATCHER, '/StatusNotifierWatcher')
     items = watcher.Get(WATCHER, 'RegisteredStatusNotifierItems', dbus_interface=dbus.PROPERTIES_IFACE)
     if not items:
         sys.exit('no status notifier item is registered')
-    _, menu = item_menu(bus, *split_key(str(items[-1])))
+    return split_key(str(items[-1]))
+
+
+def registered_menu(bus):
+    _, menu = item_menu(bus, *registered_item(bus))
     if menu is None:
         sys.exit('the item has no menu')
     _, layout = menu.GetLayout(0, -1, [])
@@ -161,6 +167,13 @@ def main():
     if len(sys.argv) == 2 and sys.argv[1] == 'labels':
         for _, label in registered_menu(bus)[1]:
             print(label)
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == 'icons':
+        busname, path = registered_item(bus)
+        item = bus.get_object(busname, path)
+        for _ in range(int(sys.argv[2])):
+            print(item.Get(ITEM, 'IconName', dbus_interface=dbus.PROPERTIES_IFACE), flush=True)
+            time.sleep(0.1)
         return
     if len(sys.argv) == 3 and sys.argv[1] == 'click':
         menu, entries = registered_menu(bus)

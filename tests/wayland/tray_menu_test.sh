@@ -2,8 +2,8 @@
 # The tray on Wayland is a StatusNotifierItem: the program's item registers
 # with the desktop's watcher with a title and an icon, its menu lists the
 # program's commands, "Record Screen" from the menu opens the start dialog
-# and Start records, "Stop Record" ends the recording and leaves a movie, and
-# "Quit" ends the program.
+# and Start records (the icon blinks meanwhile), "Stop Record" ends the
+# recording and leaves a movie, and "Quit" ends the program.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 start_content 1280 720
@@ -25,7 +25,12 @@ for wanted in "Capture Screen" "Capture Region" "Capture Window" "Record Screen"
 done
 
 record_screen_via_menu
-sleep 3
+# A running recording shows in the item: its icon blinks.
+icons=$(as_session python3 "$WORK/sni_watcher.py" icons 15 | sort | uniq -c | tr '\n' ' ')
+note "icons while recording: $icons"
+grep -q ' StatusItem ' <<<" $icons" && grep -q ' StatusItemLight ' <<<" $icons" ||
+  fail "the tray icon does not blink while recording ($icons)"
+sleep 1
 stop_recording_and_wait
 keys -k Escape   # closes the stop dialog
 wait_for 5 no_app_dialog || fail "the stop dialog did not close"
