@@ -67,7 +67,8 @@ FrameSize CurrentSourceSize(RecordingSourceProvider& provider, const platform::S
 }
 // Where the desktop shares the screen only on request, asks for it now: a
 // monitor once (the desktop's token for it is kept), a window every time.
-std::unique_ptr<platform::ScreenCast> ShareScreen(bool window, bool cursor, RecordingStart& result) {
+std::unique_ptr<platform::ScreenCast> ShareScreen(bool window, bool cursor,
+                                                  RecordingStart& result) {
   NWAppPref* prefs = NWAppPref::GetInstance();
   platform::ScreenCastRequest request;
   request.window = window;
@@ -77,13 +78,13 @@ std::unique_ptr<platform::ScreenCast> ShareScreen(bool window, bool cursor, Reco
   if (!window && !started.restoreToken.empty())
     prefs->SetPref("ScreenShareToken", wxString::FromUTF8(started.restoreToken));
   if (started.cast && started.monitorInsteadOfWindow)
-    result.message = "The desktop shared the whole screen instead of a window: the screen is recorded.";
+    result.message =
+        "The desktop shared the whole screen instead of a window: the screen is recorded.";
   if (!started.cast) {
     result.status = -1;
-    result.message = started.cancelled
-                         ? wxString("The screen was not shared: nothing is recorded.")
-                         : wxString::Format("The screen cannot be recorded: %s.",
-                                            wxString::FromUTF8(started.error));
+    result.message = started.cancelled ? wxString("The screen was not shared: nothing is recorded.")
+                                       : wxString::Format("The screen cannot be recorded: %s.",
+                                                          wxString::FromUTF8(started.error));
   }
   return std::move(started.cast);
 }

@@ -11,10 +11,10 @@
 namespace platform {
 
 struct StatusMenuEntry {
-  int id = 0;                              // passed to the command callback
-  std::string label;                       // empty with `separator`
+  int id = 0;         // passed to the command callback
+  std::string label;  // empty with `separator`
   bool separator = false;
-  std::vector<StatusMenuEntry> submenu;    // a submenu's entries, else empty
+  std::vector<StatusMenuEntry> submenu;  // a submenu's entries, else empty
 };
 
 class StatusItem {

@@ -81,10 +81,10 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnBlinkTimer)
   EVT_TIMER(kMarkerTimerId, NWTaskBarIcon::OnMarkerTimer)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 NWTaskBarIcon::NWTaskBarIcon()
     : blinkTimer(this, kBlinkTimerId), markerTimer(this, kMarkerTimerId) {
+  // clang-format on
   statusItem = platform::StatusItem::Create("lumivex-screen-recorder", [this](int command) {
     // Through the toolkit's own queue, so that what the command leaves for
     // the idle time (a closed window's deletion, the end of the main loop)

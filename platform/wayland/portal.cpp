@@ -84,10 +84,9 @@ Response CallAndWait(GDBusConnection* bus, const char* interface, const char* me
       bus, nullptr, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, &waiting, nullptr);
   GError* failure = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, interface, method,
-                                                parameters, G_VARIANT_TYPE("(o)"),
-                                                G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr,
-                                                &failure);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kPortalName, kPortalPath, interface, method, parameters, G_VARIANT_TYPE("(o)"),
+      G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &failure);
   if (!reply) {
     response.error = failure ? failure->message : "the desktop portal did not answer";
     if (failure) g_error_free(failure);
@@ -124,7 +123,8 @@ Response CallAndWait(GDBusConnection* bus, const char* interface, const char* me
   response.code = waiting.code;
   response.results.reset(waiting.results);
   if (waiting.code == 1) response.error = "cancelled";
-  if (waiting.code > 1) response.error = std::string("the desktop refused the ") + method + " request";
+  if (waiting.code > 1)
+    response.error = std::string("the desktop refused the ") + method + " request";
   return response;
 }
 
@@ -140,7 +140,8 @@ uint32_t PropertyU32(GDBusConnection* bus, const char* interface, const char* na
   }
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);
-  uint32_t result = g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(value) : 0;
+  uint32_t result =
+      g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(value) : 0;
   g_variant_unref(value);
   g_variant_unref(reply);
   return result;

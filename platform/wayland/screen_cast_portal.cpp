@@ -285,8 +285,8 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
     start.error = "the desktop's screen stream could not be opened";
     return start;
   }
-  if (!stream->WaitForPicture(kQuickPictureMs) && !stream->Ended() &&
-      type != cast::kSourceWindow && sourceType != cast::kSourceWindow) {
+  if (!stream->WaitForPicture(kQuickPictureMs) && !stream->Ended() && type != cast::kSourceWindow &&
+      sourceType != cast::kSourceWindow) {
     // Pictures come when the screen changes; a still screen, shared again,
     // may send none for a long time. A screenshot stands in until one comes.
     std::unique_ptr<ScreenConnection> screen = OpenWaylandScreen();

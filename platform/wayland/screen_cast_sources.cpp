@@ -9,9 +9,9 @@ bool ScreenCast::OffersWindows() {
   if (!IsWaylandSession()) return false;
   GDBusConnection* bus = portal::SessionBus(nullptr);
   const uint32_t kWindowSource = 2;
-  return bus && (portal::PropertyU32(bus, "org.freedesktop.portal.ScreenCast",
-                                     "AvailableSourceTypes") &
-                 kWindowSource) != 0;
+  return bus &&
+         (portal::PropertyU32(bus, "org.freedesktop.portal.ScreenCast", "AvailableSourceTypes") &
+          kWindowSource) != 0;
 }
 
 }  // namespace platform

@@ -130,8 +130,8 @@ class WaylandScreen : public ScreenConnection {
     const int width = gdk_pixbuf_get_width(shot.get()), height = gdk_pixbuf_get_height(shot.get());
     if (desktop.width > 0 && desktop.height > 0 &&
         (width != desktop.width || height != desktop.height)) {
-      shot.reset(gdk_pixbuf_scale_simple(shot.get(), desktop.width, desktop.height,
-                                         GDK_INTERP_BILINEAR));
+      shot.reset(
+          gdk_pixbuf_scale_simple(shot.get(), desktop.width, desktop.height, GDK_INTERP_BILINEAR));
       if (!shot) return false;
     }
     CopyArea(shot.get(), area, out);

@@ -27,8 +27,8 @@ void OnWaylandDisplayLost(std::function<void()> onLost) {
   const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
   // Above the toolkit's own event source, so that this runs first in the
   // loop iteration that finds the connection gone.
-  g_unix_fd_add_full(G_PRIORITY_HIGH, fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR),
-                     OnHangUp, nullptr, nullptr);
+  g_unix_fd_add_full(G_PRIORITY_HIGH, fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR), OnHangUp,
+                     nullptr, nullptr);
 }
 
 }  // namespace platform

@@ -82,9 +82,8 @@ class AyatanaStatusItem : public StatusItem {
     auto* action = static_cast<Action*>(data);
     AyatanaStatusItem* item = action->item;
     auto* call = new Action(*action);
-    item->pending.push_back(g_idle_add_full(G_PRIORITY_DEFAULT, RunCommand, call, [](gpointer p) {
-      delete static_cast<Action*>(p);
-    }));
+    item->pending.push_back(g_idle_add_full(G_PRIORITY_DEFAULT, RunCommand, call,
+                                            [](gpointer p) { delete static_cast<Action*>(p); }));
   }
 
   static gboolean RunCommand(gpointer data) {
