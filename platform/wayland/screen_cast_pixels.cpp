@@ -1,6 +1,7 @@
 #include "platform/wayland/screen_cast_pixels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::cast {
@@ -86,6 +87,17 @@ std::optional<uint32_t> ChooseCursorMode(bool cursorVisible, uint32_t availableC
   uint32_t wanted = cursorVisible ? kCursorEmbedded : kCursorHidden;
   if (availableCursorModes & wanted) return wanted;
   return std::nullopt;
+}
+
+Rect ScaleArea(const Rect& area, int fromWidth, int fromHeight, int toWidth, int toHeight) {
+  if (fromWidth <= 0 || fromHeight <= 0 || toWidth <= 0 || toHeight <= 0) return area;
+  if (fromWidth == toWidth && fromHeight == toHeight) return area;
+  const double sx = double(toWidth) / fromWidth, sy = double(toHeight) / fromHeight;
+  const int left = static_cast<int>(std::floor(area.left * sx));
+  const int top = static_cast<int>(std::floor(area.top * sy));
+  const int right = static_cast<int>(std::ceil(area.right() * sx));
+  const int bottom = static_cast<int>(std::ceil(area.bottom() * sy));
+  return Rect{left, top, right - left, bottom - top};
 }
 
 }  // namespace platform::cast

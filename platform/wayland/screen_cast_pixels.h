@@ -35,6 +35,12 @@ void CopyArea(const PictureRef& source, const Rect& area, uint8_t* target, int t
 // there is no crop or it leaves nothing.
 Rect CropWithin(const std::optional<Rect>& crop, int width, int height);
 
+// `area` of a `fromWidth` x `fromHeight` space (the desktop's coordinates)
+// in a `toWidth` x `toHeight` one (a scaled monitor's pixels), edges rounded
+// outward so that no part of the area is lost; the same area when the sizes
+// agree or one is unknown (0).
+Rect ScaleArea(const Rect& area, int fromWidth, int fromHeight, int toWidth, int toHeight);
+
 // The portal's source types and cursor modes are bit masks of these values.
 constexpr uint32_t kSourceMonitor = 1, kSourceWindow = 2;
 constexpr uint32_t kCursorHidden = 1, kCursorEmbedded = 2, kCursorMetadata = 4;

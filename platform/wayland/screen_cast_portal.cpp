@@ -74,20 +74,26 @@ class EmptyWindowWatch : public TopLevelWindowWatch {
   std::vector<TopLevelWindow> none;
 };
 
+// Areas are asked for in the desktop's coordinates (`desktopWidth` x
+// `desktopHeight` for the whole picture; 0 x 0: the picture's pixels) and
+// come in the picture's pixels, which a scaled monitor has more of.
 class CastConnection : public ScreenConnection {
  public:
-  explicit CastConnection(const cast::PipeWireStream& stream) : stream(stream) {}
+  CastConnection(const cast::PipeWireStream& stream, int desktopWidth, int desktopHeight)
+      : stream(stream), desktopWidth(desktopWidth), desktopHeight(desktopHeight) {}
 
-  int ScreenWidth() const override { return stream.Width(); }
-  int ScreenHeight() const override { return stream.Height(); }
+  int ScreenWidth() const override { return desktopWidth > 0 ? desktopWidth : stream.Width(); }
+  int ScreenHeight() const override { return desktopHeight > 0 ? desktopHeight : stream.Height(); }
 
   bool Grab(const Rect& area, Picture& out) override {
-    if (area.width <= 0 || area.height <= 0) return false;
-    out.width = area.width;
-    out.height = area.height;
-    out.stride = area.width * 4;
+    const Rect pixels =
+        cast::ScaleArea(area, ScreenWidth(), ScreenHeight(), stream.Width(), stream.Height());
+    if (pixels.width <= 0 || pixels.height <= 0) return false;
+    out.width = pixels.width;
+    out.height = pixels.height;
+    out.stride = pixels.width * 4;
     out.pixels.resize(static_cast<size_t>(out.stride) * out.height);
-    stream.CopyArea(area, out.pixels.data(), out.stride);
+    stream.CopyArea(pixels, out.pixels.data(), out.stride);
     return true;
   }
 
@@ -108,19 +114,24 @@ class CastConnection : public ScreenConnection {
 
  private:
   const cast::PipeWireStream& stream;
+  const int desktopWidth, desktopHeight;
   Picture own;
 };
 
 class PortalScreenCast : public ScreenCast {
  public:
   PortalScreenCast(std::unique_ptr<PortalSession> session,
-                   std::unique_ptr<cast::PipeWireStream> stream)
-      : session(std::move(session)), stream(std::move(stream)) {}
+                   std::unique_ptr<cast::PipeWireStream> stream, int desktopWidth,
+                   int desktopHeight)
+      : session(std::move(session)),
+        stream(std::move(stream)),
+        desktopWidth(desktopWidth),
+        desktopHeight(desktopHeight) {}
 
   int Width() const override { return stream->Width(); }
   int Height() const override { return stream->Height(); }
   std::unique_ptr<ScreenConnection> OpenConnection() override {
-    return std::make_unique<CastConnection>(*stream);
+    return std::make_unique<CastConnection>(*stream, desktopWidth, desktopHeight);
   }
   bool Ended() const override { return stream->Ended() || session->Closed(); }
 
@@ -128,6 +139,7 @@ class PortalScreenCast : public ScreenCast {
   // The stream stops before the session closes (members go in reverse).
   std::unique_ptr<PortalSession> session;
   std::unique_ptr<cast::PipeWireStream> stream;
+  int desktopWidth, desktopHeight;
 };
 
 // Turns a failed or declined portal request into what the user is told.
@@ -155,9 +167,9 @@ std::string StringResult(GVariant* results, const char* key) {
   return {};
 }
 
-// The first stream of Start's answer: its PipeWire node, and whether it is
-// a monitor.
-bool FirstStream(GVariant* results, uint32_t* node, uint32_t* sourceType) {
+// The first stream of Start's answer: its PipeWire node, whether it is a
+// monitor, and its size in the desktop's coordinates (0 x 0 when not told).
+bool FirstStream(GVariant* results, uint32_t* node, uint32_t* sourceType, int* width, int* height) {
   if (!results) return false;
   portal::VariantPtr streams(
       g_variant_lookup_value(results, "streams", G_VARIANT_TYPE("a(ua{sv})")));
@@ -170,6 +182,8 @@ bool FirstStream(GVariant* results, uint32_t* node, uint32_t* sourceType) {
   }
   *sourceType = 0;
   g_variant_lookup(properties.get(), "source_type", "u", sourceType);
+  *width = *height = 0;
+  g_variant_lookup(properties.get(), "size", "(ii)", width, height);
   return true;
 }
 
@@ -265,7 +279,8 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
       kAskingTimeoutMs);
   if (!Answered(started, "Start", start)) return start;
   uint32_t node = 0, sourceType = 0;
-  if (!FirstStream(started.results.get(), &node, &sourceType)) {
+  int desktopWidth = 0, desktopHeight = 0;
+  if (!FirstStream(started.results.get(), &node, &sourceType, &desktopWidth, &desktopHeight)) {
     LogLine("screen cast: Start gave no stream");
     start.error = "the desktop shared nothing";
     return start;
@@ -300,7 +315,12 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
     start.error = "the desktop sent no picture of the screen";
     return start;
   }
-  start.cast = std::make_unique<PortalScreenCast>(std::move(session), std::move(stream));
+  // A window's pictures are read whole; a monitor's areas come in the
+  // desktop's coordinates, which a scaled monitor's pixels outnumber.
+  const bool monitor = sourceType != cast::kSourceWindow && type != cast::kSourceWindow;
+  start.cast =
+      std::make_unique<PortalScreenCast>(std::move(session), std::move(stream),
+                                         monitor ? desktopWidth : 0, monitor ? desktopHeight : 0);
   return start;
 }
 

@@ -111,6 +111,27 @@ TEST(ScreenCastPixels, CropIsClippedToTheBuffer) {
   }
 }
 
+TEST(ScreenCastPixels, ScalesDesktopAreasToAScaledMonitorsPixels) {
+  struct Case {
+    Rect area;
+    int fromW, fromH, toW, toH;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {{10, 20, 30, 40}, 1280, 720, 1280, 720, {10, 20, 30, 40}},      // scale 1
+      {{10, 20, 30, 40}, 1280, 720, 2560, 1440, {20, 40, 60, 80}},     // scale 2
+      {{1, 1, 3, 3}, 1280, 720, 1920, 1080, {1, 1, 5, 5}},             // 1.5: edges outward
+      {{-4, 0, 8, 2}, 100, 100, 200, 200, {-8, 0, 16, 4}},             // partly off the left
+      {{0, 0, 1280, 720}, 1280, 720, 2560, 1440, {0, 0, 2560, 1440}},  // the whole screen
+      {{10, 20, 30, 40}, 0, 0, 2560, 1440, {10, 20, 30, 40}},          // desktop size unknown
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::cast::ScaleArea(c.area, c.fromW, c.fromH, c.toW, c.toH), c.expected)
+        << c.area.left << "," << c.area.top << " " << c.area.width << "x" << c.area.height
+        << " from " << c.fromW << "x" << c.fromH << " to " << c.toW << "x" << c.toH;
+  }
+}
+
 TEST(ScreenCastPortal, ChoosesSourceTypeFromWhatIsOffered) {
   using namespace platform::cast;
   struct Case {
