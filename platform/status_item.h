@@ -28,6 +28,9 @@ class StatusItem {
   // `iconPath`: a PNG file. `title`: what hosts show as the item's name.
   virtual void SetIcon(const std::string& iconPath, const std::string& title) = 0;
   virtual void SetMenu(const std::vector<StatusMenuEntry>& entries) = 0;
+  // False when no panel of the desktop shows status items now (no
+  // StatusNotifierWatcher on the session bus): the item is then unseen.
+  virtual bool Hosted() const = 0;
 };
 
 }  // namespace platform

@@ -94,7 +94,21 @@ NWTaskBarIcon::NWTaskBarIcon()
       ProcessEvent(event);
     });
   });
-  if (statusItem) statusItem->SetMenu(StatusMenuEntries(*GetTrayMenu()));
+  if (statusItem) {
+    statusItem->SetMenu(StatusMenuEntries(*GetTrayMenu()));
+    // Without a panel that shows status items, nothing of the program would
+    // be seen: the user learns why at once. The item appears by itself if a
+    // panel starts later.
+    if (!statusItem->Hosted()) {
+      CallAfter([this] {
+        ShowEngineMessage(wxString::Format(
+            "This desktop's panel shows no status icons, so the menu of %s has nowhere to "
+            "appear. Add status icon (StatusNotifierItem or AppIndicator) support to the panel; "
+            "the icon then appears by itself.",
+            NWAppPref::GetInstance()->GetProductName()));
+      });
+    }
+  }
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
   ShowIcon(false);
