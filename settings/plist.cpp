@@ -146,11 +146,11 @@ bool RepairNode(wxXmlNode* node, bool apply, std::vector<wxXmlNode*>& dropped) {
           if (node->GetContent().empty()) dropped.push_back(node);
         }
       }
-      // Written right after the element before it, its leading blanks would
-      // not survive the next reading either.
-      const bool afterElement = node->GetParent() && node->GetParent()->GetChildren() != node;
+      // Leading blanks do not survive the next reading either: the parser
+      // drops a blank piece of text that comes before a line break or an
+      // escaped character (which is also why stored text has none).
       const size_t leading = LeadingBlankLength(node->GetContent());
-      if (afterElement && leading > 0 && leading < node->GetContent().length()) {
+      if (leading > 0 && leading < node->GetContent().length()) {
         changed = true;
         if (apply) node->SetContent(node->GetContent().Mid(leading));
       }

@@ -326,19 +326,29 @@ TEST(Plist, WriterRepairsWhatWouldNotParse) {
 }
 
 // Indentation written after text that stands between elements used to be
-// read back into that text, one more line on every save.
+// read back into that text, one more line on every save; text that is the
+// only child of an element lost its leading blanks one save late.
 TEST(Plist, TextBetweenElementsDoesNotGrowOnEverySave) {
-  std::string bytes =
-      "<plist><dict><key>A</key>\n   `<string>x</string> y <key>B</key></dict></plist>";
-  std::string previous;
-  for (int save = 0; save < 3; ++save) {
-    wxXmlDocument doc;
-    ASSERT_TRUE(Parse(doc, bytes)) << bytes;
-    previous = bytes;
-    bytes = Written(doc);
+  const std::string cases[] = {
+      "<plist><dict><key>A</key>\n   `<string>x</string> y <key>B</key></dict></plist>",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<plist version=\"1.0\">\n  <dict>\n"
+      "    <key>Preferences</key>\n    <dict>\n   >?>   </dict>\n  </dict>\n</plist>\n",
+  };
+  // Once written, a file reads and writes back byte for byte.
+  for (const std::string& original : cases) {
+    wxXmlDocument doc, again;
+    ASSERT_TRUE(Parse(doc, original)) << original;
+    const std::string first = Written(doc);
+    ASSERT_TRUE(Parse(again, first)) << first;
+    EXPECT_EQ(Written(again), first) << original;
   }
-  EXPECT_EQ(bytes, previous);
-  EXPECT_NE(bytes.find("`"), std::string::npos);
+}
+
+TEST(Plist, TextBetweenElementsKeepsItsWords) {
+  wxXmlDocument doc;
+  ASSERT_TRUE(Parse(
+      doc, "<plist><dict><key>A</key>\n   `<string>x</string> y <key>B</key></dict></plist>"));
+  EXPECT_NE(Written(doc).find("`"), std::string::npos);
 }
 
 std::string Nested(int depth, const std::string& inner = "") {
