@@ -78,22 +78,26 @@ stop_wayland_desktop() {
   if [ -n "$LV_WL_PID" ]; then
     # The session ends everything once sway has exited; sway exits first and
     # alone (a signal while it is exiting crashes it).
-    [ -f "$LV_WL_DIR/env" ] && lv_wl_as_user swaymsg exit >/dev/null 2>&1
+    # Called from an exit trap under `set -e`: no step's failure may end the
+    # caller here.
+    [ -f "$LV_WL_DIR/env" ] && { lv_wl_as_user swaymsg exit >/dev/null 2>&1 || true; }
     for ((i = 0; i < 100; i++)); do kill -0 "$LV_WL_PID" 2>/dev/null || break; sleep 0.05; done
     if kill -0 "$LV_WL_PID" 2>/dev/null; then
       echo "wayland desktop: still up 5 s after sway was told to exit; ending its session" >&2
       spid=$(cat "$LV_WL_DIR/session.pid" 2>/dev/null)
-      [ -n "$spid" ] && kill "$spid" 2>/dev/null
+      [ -n "$spid" ] && { kill "$spid" 2>/dev/null || true; }
       for ((i = 0; i < 100; i++)); do kill -0 "$LV_WL_PID" 2>/dev/null || break; sleep 0.05; done
-      kill "$LV_WL_PID" 2>/dev/null
+      kill "$LV_WL_PID" 2>/dev/null || true
     fi
-    wait "$LV_WL_PID" 2>/dev/null
+    wait "$LV_WL_PID" 2>/dev/null || true
     # What the bus started (document portal, accessibility bus) ends by
     # itself once the bus has gone; waited for so that nothing of this
     # session outlives the call.
     for ((i = 0; i < 100; i++)); do pgrep -u "$LV_WL_USER" >/dev/null || break; sleep 0.05; done
-    pgrep -u "$LV_WL_USER" >/dev/null && echo "wayland desktop: processes of $LV_WL_USER still run:" \
-      "$(pgrep -u "$LV_WL_USER" -l | tr '\n' ' ')" >&2
+    if pgrep -u "$LV_WL_USER" >/dev/null; then
+      echo "wayland desktop: processes of $LV_WL_USER still run:" \
+        "$(pgrep -u "$LV_WL_USER" -l | tr '\n' ' ')" >&2
+    fi
   fi
   LV_WL_PID=""
   if [ -n "$LV_WL_DIR" ]; then rm -rf "$LV_WL_DIR"; fi
