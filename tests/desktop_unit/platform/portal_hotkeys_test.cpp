@@ -136,8 +136,18 @@ TEST_F(PortalHotKeysTest, ClosingReleasesTheSession) {
   const size_t before = ClosedCount();
   auto keys = platform::OpenPortalHotKeys([](const platform::HotKeyPress&) {});
   ASSERT_TRUE(keys);
+  const unsigned binds = BindCount();
   EXPECT_TRUE(keys->Register(1, wxMOD_CONTROL, 'B'));
   keys.reset();  // with its bind still waiting for the main loop, which must not run it
+  bool ranOn = false;  // queued behind that bind
+  g_idle_add(
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &ranOn);
+  ASSERT_TRUE(RunUntil([&] { return ranOn; }));
+  EXPECT_EQ(BindCount(), binds);
   ASSERT_TRUE(RunUntil([&] { return ClosedCount() > before; })) << "the session stayed open";
   EXPECT_EQ(ClosedCount(), before + 1);
 }
