@@ -165,11 +165,11 @@ class PortalGlobalHotKeys final : public GlobalHotKeys {
     auto* call = new BindCall{this, RequestPath(bus_, token)};
     bindResponse_ = SubscribeResponse(call->requestPath);
     bound_ = shortcuts_;
-    g_dbus_connection_call(bus_, kPortalName, kPortalPath, kGlobalShortcuts, "BindShortcuts",
-                           g_variant_new("(oa(sa{sv})sa{sv})", session_.c_str(), &list, "",
-                                         &options),
-                           G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
-                           &PortalGlobalHotKeys::OnBindReply, call);
+    g_dbus_connection_call(
+        bus_, kPortalName, kPortalPath, kGlobalShortcuts, "BindShortcuts",
+        g_variant_new("(oa(sa{sv})sa{sv})", session_.c_str(), &list, "", &options),
+        G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
+        &PortalGlobalHotKeys::OnBindReply, call);
   }
 
   struct BindCall {

@@ -81,7 +81,8 @@ class PortalHotKeysTest : public ::testing::Test {
         },
         &expired);
     // The stand-in's state is asked, not told: wake up now and then to ask.
-    const guint poll = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint poll = g_timeout_add(
+        20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(poll);
     if (!expired) g_source_remove(limit);
@@ -138,7 +139,7 @@ TEST_F(PortalHotKeysTest, ClosingReleasesTheSession) {
   ASSERT_TRUE(keys);
   const unsigned binds = BindCount();
   EXPECT_TRUE(keys->Register(1, wxMOD_CONTROL, 'B'));
-  keys.reset();  // with its bind still waiting for the main loop, which must not run it
+  keys.reset();        // with its bind still waiting for the main loop, which must not run it
   bool ranOn = false;  // queued behind that bind
   g_idle_add(
       [](gpointer flag) -> gboolean {
