@@ -23,8 +23,11 @@ class GlobalHotKeys {
   // dispatch: it must only schedule work (CallAfter), never open windows.
   using Callback = std::function<void(const HotKeyPress&)>;
 
-  // Watches the toolkit's display for presses; null when that display is not
-  // an X11 one. User-interface thread only, like every operation below.
+  // Watches for presses: key grabs on the toolkit's X11 display, or in a
+  // Wayland session a session with the desktop's shortcuts portal (whose
+  // desktop decides the real keys; Register only names the preferred ones).
+  // Null when neither is there. User-interface thread only, like every
+  // operation below.
   static std::unique_ptr<GlobalHotKeys> Open(Callback onPress);
   // False where this session offers no desktop-wide keys to a program
   // (Wayland without a shortcuts service): Open then gives null.

@@ -1,7 +1,7 @@
 // Global hot keys on X11: passive key grabs on the root window through the
 // toolkit's own display connection, and a GDK filter on the root window that
 // sees the grabbed presses on the user-interface thread.
-#include "platform/hotkeys.h"
+#include "platform/x11/hotkeys_x11.h"
 
 #include "platform/x11/key_names_x11.h"
 
@@ -162,12 +162,12 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
 
 }  // namespace
 
-bool GlobalHotKeys::Available() {
+bool X11HotKeysAvailable() {
   GdkDisplay* display = gdk_display_get_default();
   return display != nullptr && GDK_IS_X11_DISPLAY(display);
 }
 
-std::unique_ptr<GlobalHotKeys> GlobalHotKeys::Open(Callback onPress) {
+std::unique_ptr<GlobalHotKeys> OpenX11HotKeys(GlobalHotKeys::Callback onPress) {
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return nullptr;
   return std::make_unique<X11GlobalHotKeys>(display, std::move(onPress));
