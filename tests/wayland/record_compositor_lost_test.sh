@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The compositor goes away in the middle of a recording (it crashed, or the
+# session ended without asking the program): the movie is finished as at a
+# stop, so it decodes cleanly to the moment the display was lost.
+# The test runs a Wayland desktop of its own, as a user of its own, so that
+# ending it disturbs nothing else.
+if [ -z "${LUMIVEX_WAYLAND_ENV:-}" ]; then
+  echo "SKIP: no Wayland desktop (LUMIVEX_WAYLAND_ENV is not set; scripts/test starts one)"
+  exit 77
+fi
+source "$LUMIVEX_SOURCE_DIR/scripts/wayland-desktop.sh"
+LV_WL_USER=lumivex-wl-lost
+trap 'stop_wayland_desktop >/dev/null 2>&1' EXIT
+if ! start_wayland_desktop "${LUMIVEX_WAYLAND_CACHE:-/var/cache/lumivex-wayland}" >/dev/null; then
+  wayland_desktop_logs >&2
+  echo "FAIL: the test's own Wayland desktop did not come up" >&2
+  exit 1
+fi
+source "$(dirname "$0")/lib.sh"
+make_workdir
+ON_CLEANUP="stop_wayland_desktop >/dev/null 2>&1"
+start_content "$SCREEN_W" "$SCREEN_H"
+start_watcher
+start_app
+wait_tray_item
+
+record_screen_via_menu
+started=$(date +%s.%N)
+sleep 4
+lost=$(date +%s.%N)
+# swaymsg may see the compositor go before its answer comes.
+as_session swaymsg exit >/dev/null 2>&1 || true
+wait_app_exit 15 || fail "the program did not end when its compositor went away"
+note "exit status $APP_STATUS"
+
+movie=$(the_movie)
+note "movie: $movie"
+assert_playable "$movie"
+[ "$(stream_count "$movie" a)" -eq 1 ] || fail "the audio stream is missing"
+elapsed=$(awk -v a="$started" -v b="$lost" 'BEGIN { printf "%.2f", b - a }')
+v=$(video_seconds "$movie")
+note "compositor lost after ${elapsed}s: video ${v}s"
+awk -v v="$v" -v e="$elapsed" 'BEGIN { exit !(v >= e - 1.0) }' || fail "only ${v}s of ${elapsed}s were kept"
+note "ok"
