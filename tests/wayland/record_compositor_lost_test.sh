@@ -41,4 +41,10 @@ elapsed=$(awk -v a="$started" -v b="$lost" 'BEGIN { printf "%.2f", b - a }')
 v=$(video_seconds "$movie")
 note "compositor lost after ${elapsed}s: video ${v}s"
 awk -v v="$v" -v e="$elapsed" 'BEGIN { exit !(v >= e - 1.0) }' || fail "only ${v}s of ${elapsed}s were kept"
+# Finished as at a stop, not merely cut off: the file's index is written,
+# so its length is known (a cut-off AVI has none and cannot be seeked).
+d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$movie")
+note "duration in the file: $d"
+awk -v d="$d" -v e="$elapsed" 'BEGIN { exit !(d != "N/A" && d + 0 >= e - 1.0) }' ||
+  fail "the movie was cut off, not finished: its length is \"$d\""
 note "ok"
