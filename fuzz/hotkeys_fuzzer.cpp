@@ -3,7 +3,7 @@
 // registers that very key with the modifiers that were held.
 #include "ui/hotkey_text.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/x11/key_names_x11.h"
+#include "platform/key_names.h"
 
 #include <wx/defs.h>
 
@@ -45,14 +45,14 @@ void KeyPressRoundTrip(const uint8_t* data, size_t size) {
   FUZZ_CHECK(parsed);
   FUZZ_CHECK(parsed->virtualKey == expectedKey);
   FUZZ_CHECK(parsed->modifiers == expectedModifiers);
-  if (ctrl) FUZZ_CHECK(platform::x11::KeySymNameForVirtualKey(parsed->virtualKey) != nullptr);
+  if (ctrl) FUZZ_CHECK(platform::KeySymNameForVirtualKey(parsed->virtualKey) != nullptr);
 }
 
 void KeyTableAgrees(const uint8_t* data, size_t size) {
   if (size < 2) return;
   const long virtualKey = data[0] | (data[1] << 8);
   const int toolkitKey = ToolkitKeyForVirtualKey(virtualKey);
-  FUZZ_CHECK((toolkitKey != 0) == (platform::x11::KeySymNameForVirtualKey(virtualKey) != nullptr));
+  FUZZ_CHECK((toolkitKey != 0) == (platform::KeySymNameForVirtualKey(virtualKey) != nullptr));
   if (toolkitKey != 0) FUZZ_CHECK(VirtualKeyForToolkitKey(toolkitKey) == virtualKey);
 }
 

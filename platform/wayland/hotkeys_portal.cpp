@@ -2,7 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/wayland/portal.h"
-#include "platform/x11/key_names_x11.h"
+#include "platform/key_names.h"
 
 #include <gio/gio.h>
 #include <wx/defs.h>
@@ -280,7 +280,7 @@ class PortalGlobalHotKeys final : public GlobalHotKeys {
 }  // namespace
 
 std::string PortalShortcutTrigger(int modifiers, long virtualKey) {
-  const char* key = x11::KeySymNameForVirtualKey(virtualKey);
+  const char* key = KeySymNameForVirtualKey(virtualKey);
   if (key == nullptr) return {};
   std::string trigger;
   if (modifiers & wxMOD_CONTROL) trigger += "CTRL+";

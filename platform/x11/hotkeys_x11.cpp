@@ -3,7 +3,7 @@
 // sees the grabbed presses on the user-interface thread.
 #include "platform/x11/hotkeys_x11.h"
 
-#include "platform/x11/key_names_x11.h"
+#include "platform/key_names.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
@@ -58,7 +58,7 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
 
   bool Register(int id, int modifiers, long virtualKey) override {
     Unregister(id);
-    const char* keySymName = x11::KeySymNameForVirtualKey(virtualKey);
+    const char* keySymName = KeySymNameForVirtualKey(virtualKey);
     if (keySymName == nullptr) return false;
     const KeySym sym = XStringToKeysym(keySymName);
     if (sym == NoSymbol) return false;

@@ -1,6 +1,6 @@
 #include "ui/hotkey_text.h"
 
-#include "platform/x11/key_names_x11.h"
+#include "platform/key_names.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,7 @@ TEST(HotKeyText, OnlyCtrlCombinationsAct) {
 TEST(KeyTable, PlatformKnowsEveryKeyThePageWrites) {
   for (long virtualKey = 0; virtualKey < 1024; ++virtualKey) {
     EXPECT_EQ(ToolkitKeyForVirtualKey(virtualKey) != 0,
-              platform::x11::KeySymNameForVirtualKey(virtualKey) != nullptr)
+              platform::KeySymNameForVirtualKey(virtualKey) != nullptr)
         << virtualKey;
   }
 }

@@ -1,4 +1,4 @@
-#include "platform/x11/key_names_x11.h"
+#include "platform/key_names.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(X11KeyNames, MapsVirtualKeysToKeySyms) {
+TEST(KeyNames, MapsVirtualKeysToKeySyms) {
   const std::pair<long, const char*> cases[] = {
       {65, "a"},    {90, "z"},     {48, "0"},       {57, "9"},      {112, "F1"},
       {135, "F24"}, {37, "Left"},  {40, "Down"},    {33, "Prior"},  {34, "Next"},
@@ -15,11 +15,11 @@ TEST(X11KeyNames, MapsVirtualKeysToKeySyms) {
   };
   for (const auto& [virtualKey, keySym] : cases) {
     SCOPED_TRACE(virtualKey);
-    ASSERT_NE(platform::x11::KeySymNameForVirtualKey(virtualKey), nullptr);
-    EXPECT_STREQ(platform::x11::KeySymNameForVirtualKey(virtualKey), keySym);
+    ASSERT_NE(platform::KeySymNameForVirtualKey(virtualKey), nullptr);
+    EXPECT_STREQ(platform::KeySymNameForVirtualKey(virtualKey), keySym);
   }
   for (long unknown : {0L, 7L, 340L, 1000L}) {
-    EXPECT_EQ(platform::x11::KeySymNameForVirtualKey(unknown), nullptr) << unknown;
+    EXPECT_EQ(platform::KeySymNameForVirtualKey(unknown), nullptr) << unknown;
   }
 }
 

@@ -1,11 +1,10 @@
-#include "platform/x11/key_names_x11.h"
+#include "platform/key_names.h"
 
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 namespace platform {
-namespace x11 {
 namespace {
 
 // Virtual-key codes are the numbers stored in the preferences; the key sym
@@ -43,5 +42,4 @@ const char* KeySymNameForVirtualKey(long virtualKey) {
   return it == table.end() ? nullptr : it->second.c_str();
 }
 
-}  // namespace x11
 }  // namespace platform
