@@ -37,17 +37,6 @@ std::string Description(int id) {
   return "Lumivex Screen Recorder hot key " + std::to_string(id);
 }
 
-// The portal names a Request after the caller's unique bus name and the
-// token: known before the call, so that the answer is listened for before it
-// can come.
-std::string RequestPath(GDBusConnection* bus, const std::string& token) {
-  std::string sender = g_dbus_connection_get_unique_name(bus);
-  if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-  for (char& c : sender)
-    if (c == '.') c = '_';
-  return std::string(kPortalPath) + "/request/" + sender + "/" + token;
-}
-
 // The session handle is a text in the portal's documentation and an object
 // path in some portals: either will do.
 std::string SessionHandle(GVariant* results) {
@@ -162,7 +151,7 @@ class PortalGlobalHotKeys final : public GlobalHotKeys {
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
 
-    auto* call = new BindCall{this, RequestPath(bus_, token)};
+    auto* call = new BindCall{this, portal::RequestPath(bus_, token)};
     bindResponse_ = SubscribeResponse(call->requestPath);
     bound_ = shortcuts_;
     g_dbus_connection_call(

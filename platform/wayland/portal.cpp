@@ -8,15 +8,6 @@ namespace {
 const char kPortalName[] = "org.freedesktop.portal.Desktop";
 const char kPortalPath[] = "/org/freedesktop/portal/desktop";
 
-// The portal names a Request after the caller's unique bus name and the token.
-std::string RequestPath(GDBusConnection* bus, const std::string& token) {
-  std::string sender = g_dbus_connection_get_unique_name(bus);
-  if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-  for (char& c : sender)
-    if (c == '.') c = '_';
-  return std::string("/org/freedesktop/portal/desktop/request/") + sender + "/" + token;
-}
-
 struct Waiting {
   bool done = false;
   bool timedOut = false;
@@ -57,6 +48,14 @@ class PrivateContext {
 };
 
 }  // namespace
+
+std::string RequestPath(GDBusConnection* bus, const std::string& token) {
+  std::string sender = g_dbus_connection_get_unique_name(bus);
+  if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
+  for (char& c : sender)
+    if (c == '.') c = '_';
+  return std::string(kPortalPath) + "/request/" + sender + "/" + token;
+}
 
 GDBusConnection* SessionBus(std::string* error) {
   static GDBusConnection* bus = nullptr;

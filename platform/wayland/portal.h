@@ -21,6 +21,11 @@ using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 // set when there is no session bus.
 GDBusConnection* SessionBus(std::string* error);
 
+// The object path the portal gives the Request of a call made with `token`
+// (it is named after the caller's unique bus name): known before the call,
+// so that the answer can be listened for before it comes.
+std::string RequestPath(GDBusConnection* bus, const std::string& token);
+
 // A token unique in this process, for handle_token and session_handle_token.
 std::string NewToken(const char* prefix);
 

@@ -66,18 +66,10 @@ class PortalSession {
   guint subscription = 0;
 };
 
-class EmptyWindowWatch : public TopLevelWindowWatch {
- public:
-  const std::vector<TopLevelWindow>& Windows() override { return none; }
-
- private:
-  std::vector<TopLevelWindow> none;
-};
-
 // Areas are asked for in the desktop's coordinates (`desktopWidth` x
 // `desktopHeight` for the whole picture; 0 x 0: the picture's pixels) and
 // come in the picture's pixels, which a scaled monitor has more of.
-class CastConnection : public ScreenConnection {
+class CastConnection : public WindowlessScreen {
  public:
   CastConnection(const cast::PipeWireStream& stream, int desktopWidth, int desktopHeight)
       : stream(stream), desktopWidth(desktopWidth), desktopHeight(desktopHeight) {}
@@ -103,13 +95,6 @@ class CastConnection : public ScreenConnection {
     if (!Grab(area, own)) return false;
     out = {own.pixels.data(), own.width, own.height, own.stride};
     return true;
-  }
-
-  std::optional<CursorImage> Cursor() override { return std::nullopt; }
-  std::optional<Rect> WindowRect(WindowId) override { return std::nullopt; }
-  std::vector<TopLevelWindow> TopLevelWindows() override { return {}; }
-  std::unique_ptr<TopLevelWindowWatch> WatchTopLevelWindows() override {
-    return std::make_unique<EmptyWindowWatch>();
   }
 
  private:

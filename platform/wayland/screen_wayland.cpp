@@ -108,15 +108,7 @@ PixbufPtr TakeScreenshot() {
   return pixbuf;
 }
 
-class EmptyWindowWatch : public TopLevelWindowWatch {
- public:
-  const std::vector<TopLevelWindow>& Windows() override { return none; }
-
- private:
-  std::vector<TopLevelWindow> none;
-};
-
-class WaylandScreen : public ScreenConnection {
+class WaylandScreen : public WindowlessScreen {
  public:
   explicit WaylandScreen(const Rect& desktop) : desktop(desktop) {}
 
@@ -139,18 +131,23 @@ class WaylandScreen : public ScreenConnection {
   }
   // Only a screen cast gives pictures fast enough for a recording.
   bool GrabInPlace(const Rect&, PictureView&) override { return false; }
-  std::optional<CursorImage> Cursor() override { return std::nullopt; }
-  std::optional<Rect> WindowRect(WindowId) override { return std::nullopt; }
-  std::vector<TopLevelWindow> TopLevelWindows() override { return {}; }
-  std::unique_ptr<TopLevelWindowWatch> WatchTopLevelWindows() override {
-    return std::make_unique<EmptyWindowWatch>();
-  }
 
  private:
   Rect desktop;
 };
 
 }  // namespace
+
+std::unique_ptr<TopLevelWindowWatch> WindowlessScreen::WatchTopLevelWindows() {
+  class EmptyWindowWatch : public TopLevelWindowWatch {
+   public:
+    const std::vector<TopLevelWindow>& Windows() override { return none; }
+
+   private:
+    std::vector<TopLevelWindow> none;
+  };
+  return std::make_unique<EmptyWindowWatch>();
+}
 
 std::unique_ptr<ScreenConnection> OpenWaylandScreen() {
   return std::make_unique<WaylandScreen>(DesktopArea());

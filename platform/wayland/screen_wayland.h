@@ -8,6 +8,17 @@
 #include <memory>
 
 namespace platform {
+
+// A Wayland client sees no other client's windows and no pointer outside its
+// own surfaces: every connection there answers these with nothing.
+class WindowlessScreen : public ScreenConnection {
+ public:
+  std::optional<CursorImage> Cursor() override { return std::nullopt; }
+  std::optional<Rect> WindowRect(WindowId) override { return std::nullopt; }
+  std::vector<TopLevelWindow> TopLevelWindows() override { return {}; }
+  std::unique_ptr<TopLevelWindowWatch> WatchTopLevelWindows() override;
+};
+
 // User-interface thread (the screen size comes from the toolkit's display).
 std::unique_ptr<ScreenConnection> OpenWaylandScreen();
 }  // namespace platform

@@ -38,9 +38,17 @@ class AyatanaStatusItem : public StatusItem {
     g_free(absolute);
     std::string name = file;
     if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-    app_indicator_set_icon_theme_path(indicator, folder);
+    // The icon changes several times a second while recording: only what
+    // changed goes out to the host.
+    if (folder != themeFolder) {
+      themeFolder = folder;
+      app_indicator_set_icon_theme_path(indicator, folder);
+    }
     app_indicator_set_icon_full(indicator, name.c_str(), title.c_str());
-    app_indicator_set_title(indicator, title.c_str());
+    if (title != shownTitle) {
+      shownTitle = title;
+      app_indicator_set_title(indicator, title.c_str());
+    }
     g_free(folder);
     g_free(file);
   }
@@ -115,6 +123,7 @@ class AyatanaStatusItem : public StatusItem {
   std::function<void(int)> onCommand;
   AppIndicator* indicator;
   GtkWidget* menu = nullptr;
+  std::string themeFolder, shownTitle;
   std::vector<std::unique_ptr<Action>> actions;
   std::vector<guint> pending;  // queued commands, dropped with the item
 };

@@ -223,6 +223,22 @@ colour_of() {
   convert "$1" -crop "$2" +repage -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
 }
 
+# assert_content_halves <movie> <seconds>: the frame at that time shows the
+# content's halves (content_window.py) where they are: the left one red or
+# blue (it switches every 100 ms), the right one green.
+assert_content_halves() {
+  local fw fh box left right
+  ffmpeg -v error -ss "$2" -i "$1" -frames:v 1 -y "$WORK/frame.png" || fail "cannot extract a frame at ${2}s"
+  read -r fw fh < <(identify -format '%w %h\n' "$WORK/frame.png")
+  box=$((fw / 8))x$((fh / 8))
+  left=$(colour_of "$WORK/frame.png" "$box+$((fw / 4 - fw / 16))+$((fh / 2 - fh / 16))")
+  right=$(colour_of "$WORK/frame.png" "$box+$((fw * 3 / 4 - fw / 16))+$((fh / 2 - fh / 16))")
+  note "frame at ${2}s (${fw}x${fh}): left $left, right $right"
+  colour_near "$right" "$GREEN" 30 || fail "the right half of the frame is $right, not green ($GREEN)"
+  colour_near "$left" "$RED" 30 || colour_near "$left" "$BLUE" 30 ||
+    fail "the left half of the frame is $left, neither red ($RED) nor blue ($BLUE)"
+}
+
 # colour_near "<r g b>" "<r g b>" <tolerance>
 colour_near() {
   local a b

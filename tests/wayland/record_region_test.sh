@@ -24,15 +24,7 @@ movie=$(the_movie)
 note "movie: $movie"
 assert_playable "$movie"
 [ "$(stream_count "$movie" a)" -eq 1 ] || fail "no audio stream"
-ffmpeg -v error -ss 1.5 -i "$movie" -frames:v 1 -y "$WORK/frame.png" || fail "cannot extract a frame"
-read -r fw fh < <(identify -format '%w %h\n' "$WORK/frame.png")
-box=$((fw / 8))x$((fh / 8))
-left=$(colour_of "$WORK/frame.png" "$box+$((fw / 4 - fw / 16))+$((fh / 2 - fh / 16))")
-right=$(colour_of "$WORK/frame.png" "$box+$((fw * 3 / 4 - fw / 16))+$((fh / 2 - fh / 16))")
-note "frame (${fw}x${fh}): left $left, right $right"
-colour_near "$right" "$GREEN" 30 || fail "the region's right half came out $right, not green ($GREEN)"
-colour_near "$left" "$RED" 30 || colour_near "$left" "$BLUE" 30 ||
-  fail "the region's left half came out $left, neither red ($RED) nor blue ($BLUE)"
+assert_content_halves "$movie" 1.5
 
 quit_via_menu || fail "the program did not end after Quit"
 note "ok"

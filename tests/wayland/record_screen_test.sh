@@ -39,19 +39,8 @@ near "$v" "$wall" 1.5 || fail "video lasts ${v}s for a ${wall}s recording"
 near "$v" "$a" 0.2 || fail "video ${v}s and audio ${a}s differ"
 awk -v r="$rms" 'BEGIN { exit !(r != "-inf" && r > -45) }' || fail "the sound is silent (RMS $rms dB)"
 
-# Frames from the middle: the right half is green, the left half red or blue
-# (it switches every 100 ms), wherever the frame size puts them.
-for at in 1.5 2.5; do
-  ffmpeg -v error -ss "$at" -i "$movie" -frames:v 1 -y "$WORK/frame.png" || fail "cannot extract a frame at ${at}s"
-  read -r fw fh < <(identify -format '%w %h\n' "$WORK/frame.png")
-  box=$((fw / 8))x$((fh / 8))
-  right=$(colour_of "$WORK/frame.png" "$box+$((fw * 3 / 4 - fw / 16))+$((fh / 2 - fh / 16))")
-  left=$(colour_of "$WORK/frame.png" "$box+$((fw / 4 - fw / 16))+$((fh / 2 - fh / 16))")
-  note "frame at ${at}s (${fw}x${fh}): left $left, right $right"
-  colour_near "$right" "$GREEN" 30 || fail "the right half of the frame is $right, not green ($GREEN)"
-  colour_near "$left" "$RED" 30 || colour_near "$left" "$BLUE" 30 ||
-    fail "the left half of the frame is $left, neither red ($RED) nor blue ($BLUE)"
-done
+# Frames from the middle, wherever the frame size puts the halves.
+for at in 1.5 2.5; do assert_content_halves "$movie" "$at"; done
 
 quit_via_menu || fail "the program did not end after Quit"
 note "ok"
