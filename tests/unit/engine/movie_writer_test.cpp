@@ -226,13 +226,19 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
   EXPECT_EQ(m.video.height, 240);
   double videoDuration = m.video.Duration();
   if (c.skipsPictures) {
-    // Theora's rate control may skip pictures (kept as empty packets that
-    // repeat the last one); the stream's own duration still counts them.
-    // How many it skips depends on the pixels' rounding (a third of this
-    // adversarial picture with libyuv's conversion).
+    // Theora's rate control skips pictures when a key frame overspends its
+    // budget; players hold the last coded picture. Which ones it skips
+    // depends on the sequence the writer thread got (a slow writer repeats
+    // a picture instead of queueing another), so only the bounds are fixed:
+    // never more packets than ticks, and a stream that ends at its last
+    // coded picture at the earliest (Ogg counts skipped ones only when a
+    // page follows them), however many trailing ones were skipped.
     EXPECT_LE(m.video.packets, ticks);
     EXPECT_GE(m.video.packets, ticks / 3);
-    videoDuration = m.video.declared;
+    EXPECT_GE(m.video.declared, m.video.end - 0.001);
+    EXPECT_LE(m.video.declared, 2.0 + 0.001);
+    EXPECT_GE(m.video.declared, 1.0) << "most of the movie has no picture";
+    videoDuration = 2.0;  // the sound below must still cover all ticks
   } else {
     EXPECT_EQ(m.video.packets, ticks);
   }
@@ -245,8 +251,6 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
     // encoder's priming, which adds one more sound frame.
     double frame = std::max(1.0 / 25, m.audio.longestPacket) + 0.001;
     if (c.fragmented) frame += m.audio.longestPacket;
-    // Theora may skip the last picture too, and Ogg then ends the video there.
-    if (c.skipsPictures) frame += 1.0 / 25;
     EXPECT_NEAR(m.audio.Duration(), videoDuration, frame);
     EXPECT_GT(m.audio.peak, 0.1) << "sound is silent";
   }
