@@ -27,6 +27,7 @@ struct StreamSummary {
   double peak = 0;  // largest decoded sample, 0..1 (sound only)
   double longestPacket = 0;
   double declared = 0;  // the stream's own duration, 0 when it has none
+  int64_t reorderDelay = 0;  // presentation minus decoding time, while reading
   double Duration() const { return packets ? end - start : 0; }
 };
 
@@ -90,7 +91,14 @@ MovieSummary ReadMovie(const std::string& path) {
     AVStream* st = ctx->streams[packet->stream_index];
     StreamSummary& s =
         st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? summary.video : summary.audio;
-    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    // A program stream stamps a presentation time only on some packets;
+    // the others get their decoding time shifted by the stream's last known
+    // reorder delay (the bare decoding time is a frame early).
+    int64_t ts = packet->pts;
+    if (ts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE)
+      s.reorderDelay = packet->pts - packet->dts;
+    else if (packet->dts != AV_NOPTS_VALUE)
+      ts = packet->dts + s.reorderDelay;
     if (ts != AV_NOPTS_VALUE) {
       double t = ts * av_q2d(st->time_base);
       s.start = std::min(s.start, t);
