@@ -160,6 +160,17 @@ wait_tray_item() {
   wait_for "${1:-15}" grep -q '"event": "item"' "$WORK/watcher.log" || fail "no tray item registered"
 }
 
+# Desktop notifications sent on the session bus go to
+# $WORK/notifications.log; wait_notification <seconds> <text> waits for one.
+watch_notifications() {
+  session_argv
+  "${SESSION_ARGV[@]}" dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
+    >"$WORK/notifications.log" 2>&1 &
+  ON_CLEANUP="${ON_CLEANUP:+$ON_CLEANUP; }kill $! 2>/dev/null"
+  sleep 0.5
+}
+wait_notification() { wait_for "$1" grep -q -- "$2" "$WORK/notifications.log"; }
+
 menu_labels() { as_session python3 "$WORK/sni_watcher.py" labels; }
 
 # menu_click <label>: the menu entry, as a host does on a click.
@@ -271,8 +282,8 @@ audio_seconds() {
   ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
     awk '/Number of samples:/ { n = $NF } END { printf "%.3f", n / 44100 }'
 }
-audio_rms_db() {
-  ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
+audio_rms_db() {  # audio_rms_db <file> [<from seconds> <for seconds>]
+  ffmpeg -v info -nostats ${2:+-ss "$2" -t "$3"} -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
     awk '/RMS level dB:/ { v = $NF } END { print v }'
 }
 assert_playable() {
