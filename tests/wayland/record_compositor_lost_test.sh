@@ -2,20 +2,7 @@
 # The compositor goes away in the middle of a recording (it crashed, or the
 # session ended without asking the program): the movie is finished as at a
 # stop, so it decodes cleanly to the moment the display was lost.
-# The test runs a Wayland desktop of its own, as a user of its own, so that
-# ending it disturbs nothing else.
-if [ -z "${LUMIVEX_WAYLAND_ENV:-}" ]; then
-  echo "SKIP: no Wayland desktop (LUMIVEX_WAYLAND_ENV is not set; scripts/test starts one)"
-  exit 77
-fi
-source "$LUMIVEX_SOURCE_DIR/scripts/wayland-desktop.sh"
-LV_WL_USER=lumivex-wl-lost
-trap 'stop_wayland_desktop >/dev/null 2>&1' EXIT
-if ! start_wayland_desktop "${LUMIVEX_WAYLAND_CACHE:-/var/cache/lumivex-wayland}" >/dev/null; then
-  wayland_desktop_logs >&2
-  echo "FAIL: the test's own Wayland desktop did not come up" >&2
-  exit 1
-fi
+source "$(dirname "$0")/own_desktop.sh" lumivex-wl-lost
 source "$(dirname "$0")/lib.sh"
 make_workdir
 ON_CLEANUP="stop_wayland_desktop >/dev/null 2>&1"

@@ -3,20 +3,7 @@
 # Wayland: the user is told at once by a desktop notification, the recording
 # goes on without sound, and the movie is finished with video and sound as
 # long as each other, the speech before the loss kept.
-# The test runs a Wayland desktop of its own, as a user of its own, so that
-# killing its sound server disturbs nothing else.
-if [ -z "${LUMIVEX_WAYLAND_ENV:-}" ]; then
-  echo "SKIP: no Wayland desktop (LUMIVEX_WAYLAND_ENV is not set; scripts/test starts one)"
-  exit 77
-fi
-source "$LUMIVEX_SOURCE_DIR/scripts/wayland-desktop.sh"
-LV_WL_USER=lumivex-wl-sound
-trap 'stop_wayland_desktop >/dev/null 2>&1' EXIT
-if ! start_wayland_desktop "${LUMIVEX_WAYLAND_CACHE:-/var/cache/lumivex-wayland}" >/dev/null; then
-  wayland_desktop_logs >&2
-  echo "FAIL: the test's own Wayland desktop did not come up" >&2
-  exit 1
-fi
+source "$(dirname "$0")/own_desktop.sh" lumivex-wl-sound
 source "$(dirname "$0")/lib.sh"
 make_workdir
 ON_CLEANUP="stop_wayland_desktop >/dev/null 2>&1"
