@@ -81,8 +81,12 @@ make_workdir() {
   trap cleanup EXIT
 }
 
-# Tests that start more than the program put their own teardown in ON_CLEANUP.
-ON_CLEANUP=""
+# Tests that start more than the program put their own teardown in
+# ON_CLEANUP through on_cleanup <command>; the latest runs first, so what
+# was started last ends first. own_desktop.sh, sourced before this file,
+# leaves its desktop's stop there.
+ON_CLEANUP=${ON_CLEANUP:-}
+on_cleanup() { ON_CLEANUP="$1${ON_CLEANUP:+; $ON_CLEANUP}"; }
 cleanup() {
   local p
   for p in ${APP_PID:-} ${WATCHER_PID:-} ${CONTENT_PID:-}; do
@@ -166,10 +170,24 @@ watch_notifications() {
   session_argv
   "${SESSION_ARGV[@]}" dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
     >"$WORK/notifications.log" 2>&1 &
-  ON_CLEANUP="${ON_CLEANUP:+$ON_CLEANUP; }kill $! 2>/dev/null"
+  on_cleanup "kill $! 2>/dev/null"
   sleep 0.5
 }
 wait_notification() { wait_for "$1" grep -q -- "$2" "$WORK/notifications.log"; }
+
+# make_speech makes a spoken phrase (before the recording: it takes a
+# moment); start_speech <times> plays it <times> times into the sound server,
+# in the background (SPEECH_PID); stop_speech ends it early.
+make_speech() {
+  as_session espeak-ng -w "$WORK/speech.wav" "The quick brown fox jumps over the lazy dog. One two three four five." ||
+    fail "espeak-ng could not make the test phrase"
+}
+start_speech() {
+  ( for ((i = 0; i < $1; i++)); do as_session paplay "$WORK/speech.wav"; done ) >/dev/null 2>&1 &
+  SPEECH_PID=$!
+  on_cleanup "kill $SPEECH_PID 2>/dev/null"
+}
+stop_speech() { kill "$SPEECH_PID" 2>/dev/null; wait "$SPEECH_PID" 2>/dev/null; }
 
 menu_labels() { as_session python3 "$WORK/sni_watcher.py" labels; }
 

@@ -15,3 +15,4 @@ if ! start_wayland_desktop "${LUMIVEX_WAYLAND_CACHE:-/var/cache/lumivex-wayland}
   echo "FAIL: the test's own Wayland desktop did not come up" >&2
   exit 1
 fi
+ON_CLEANUP="stop_wayland_desktop >/dev/null 2>&1"

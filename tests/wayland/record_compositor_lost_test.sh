@@ -5,7 +5,6 @@
 source "$(dirname "$0")/own_desktop.sh" lumivex-wl-lost
 source "$(dirname "$0")/lib.sh"
 make_workdir
-ON_CLEANUP="stop_wayland_desktop >/dev/null 2>&1"
 start_content "$SCREEN_W" "$SCREEN_H"
 start_watcher
 start_app

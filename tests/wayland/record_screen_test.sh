@@ -6,8 +6,7 @@
 # frames show the screen's colours where they are.
 source "$(dirname "$0")/lib.sh"
 make_workdir
-as_session espeak-ng -w "$WORK/speech.wav" "The quick brown fox jumps over the lazy dog. One two three four five." \
-  || fail "espeak-ng could not make the test phrase"
+make_speech
 start_content "$SCREEN_W" "$SCREEN_H"
 start_watcher
 start_app
@@ -15,13 +14,11 @@ wait_tray_item
 
 record_screen_via_menu
 started=$(date +%s.%N)
-( for i in 1 2 3; do as_session paplay "$WORK/speech.wav"; done ) &
-player=$!
-ON_CLEANUP="kill $player 2>/dev/null"
+start_speech 3
 sleep 4
 stop_recording_and_wait
 stopped=$(date +%s.%N)
-kill "$player" 2>/dev/null; wait "$player" 2>/dev/null
+stop_speech
 keys -k Escape
 sleep 1
 

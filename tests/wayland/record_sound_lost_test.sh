@@ -6,9 +6,7 @@
 source "$(dirname "$0")/own_desktop.sh" lumivex-wl-sound
 source "$(dirname "$0")/lib.sh"
 make_workdir
-ON_CLEANUP="stop_wayland_desktop >/dev/null 2>&1"
-as_session espeak-ng -w "$WORK/speech.wav" "The quick brown fox jumps over the lazy dog. One two three four five." \
-  || fail "espeak-ng could not make the test phrase"
+make_speech
 start_content "$SCREEN_W" "$SCREEN_H"
 start_watcher
 watch_notifications
@@ -17,18 +15,15 @@ wait_tray_item
 
 record_screen_via_menu
 started=$(date +%s.%N)
-( for i in 1 2 3 4; do as_session paplay "$WORK/speech.wav"; done ) >/dev/null 2>&1 &
-player=$!
-ON_CLEANUP="kill $player 2>/dev/null; $ON_CLEANUP"
+start_speech 4
 sleep 3
 pkill -u "$LV_WL_USER" -x pipewire-pulse || fail "no pipewire-pulse of the test's desktop to kill"
-lost=$(date +%s.%N)
 note "sound server killed"
 wait_notification 6 "The sound input stopped" || fail "the user was not told that the sound stopped"
 sleep 2
 stop_recording_and_wait
 stopped=$(date +%s.%N)
-kill "$player" 2>/dev/null; wait "$player" 2>/dev/null
+stop_speech
 
 movie=$(the_movie)
 assert_playable "$movie"
