@@ -16,7 +16,24 @@ kept_seconds() {
              END { if (n) printf "%.2f", hi - lo + 0.04; else print 0 }'
 }
 
-use_profile() { write_preferences ProfileExtension "$1"; }
+# The start dialog records with the profile named in "ProfileName" (the
+# extension follows from it), so the first delivered profile of the
+# extension is named.
+use_profile() {
+  local name
+  name=$(python3 - "$WORK/Profiles/profiles.cfg" "$1" <<'PY'
+import plistlib, sys
+profiles = plistlib.load(open(sys.argv[1], "rb"))
+for group in profiles.values():
+    for key in sorted(group):
+        main = group[key]["Main"]
+        if main["extension"] == sys.argv[2]:
+            print(main["name"]); sys.exit(0)
+sys.exit(1)
+PY
+  ) || fail "no delivered profile records .$1"
+  write_preferences ProfileName "$name" ProfileExtension "$1"
+}
 
 movies="$HOME/Videos/Lumivex Screen Recorder"
 table="container signal elapsed kept"
@@ -34,6 +51,7 @@ for ext in avi mp4 mkv webm flv mpg ogv gif; do
     kill -"$signal" "$APP_PID"
     wait_app_exit 15 || fail "$ext: the program did not end after SIG$signal"
     movie=$(the_movie)
+    [ "${movie##*.}" = "$ext" ] || fail "$ext: the movie was written as ${movie##*/}"
     elapsed=$(awk -v a="$started" -v b="$killed" 'BEGIN { printf "%.2f", b - a }')
     kept=$(kept_seconds "$movie")
     table+=$'\n'"$ext $signal $elapsed $kept"
