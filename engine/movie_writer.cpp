@@ -171,17 +171,21 @@ void SetSpeedOptions(AVCodecContext* ctx, const AVCodec* codec) {
 // Container options that keep an unfinished file playable: a file cut off
 // by a kill or a power cut holds everything up to its last flush. MP4 and
 // MOV write their index only at the end unless they are fragmented;
-// Matroska keeps a cluster in memory until it is closed.
+// Matroska keeps a cluster and Ogg a page in memory until it is closed.
+// Each such unit spans at most kCrashSafeUnitMs, so a kill costs at most
+// that, the flush interval and the encoder's delay.
+constexpr int64_t kCrashSafeUnitMs = 500;
+
 AVDictionary* CrashSafeMuxerOptions(const AVOutputFormat* format) {
   AVDictionary* options = nullptr;
   std::string name = format->name;
   if (name == "mp4" || name == "mov") {
     av_dict_set(&options, "movflags", "empty_moov+default_base_moof+negative_cts_offsets", 0);
-    av_dict_set(&options, "frag_duration", "1000000", 0);
+    av_dict_set_int(&options, "frag_duration", kCrashSafeUnitMs * 1000, 0);
   } else if (name == "matroska" || name == "webm") {
-    av_dict_set(&options, "cluster_time_limit", "1000", 0);
+    av_dict_set_int(&options, "cluster_time_limit", kCrashSafeUnitMs, 0);
   } else if (name == "ogg") {
-    av_dict_set(&options, "page_duration", "500000", 0);
+    av_dict_set_int(&options, "page_duration", kCrashSafeUnitMs * 1000, 0);
   }
   return options;
 }
