@@ -1,10 +1,12 @@
 // Getting written bytes onto the disk: a file another owner (a library with
 // its own file handle) keeps writing, pushed to the disk now and then so that
-// a power cut or a kill loses at most the last moments; and a small file
-// replaced whole, never left half written.
+// a power cut or a kill loses at most the last moments; and files written
+// whole under a temporary name and only then given their own, so that a
+// reader (a folder watcher, another program) sees no file or all of it.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -26,11 +28,30 @@ class FileSync {
   int fd = -1;
 };
 
-// Writes `data` into "<target>.tmp", pushes it to the disk and renames it over
-// `target`, so that a crash or a full disk never leaves a half-written file.
-// A file the user made private stays private. On failure `problem` says why
-// and the target is untouched.
-bool ReplaceFileAtomically(const std::string& target, const void* data, size_t size,
+// Both writers below put `data` into a file of their own making beside the
+// target: a hidden name nobody can have chosen in advance, created afresh
+// (never an existing file, never through a link someone planted), pushed to
+// the disk, then renamed. On failure `problem` says why in the system's
+// words and nothing is left behind.
+
+// Replaces `target` (a link there is replaced, not followed: a caller that
+// writes through links resolves them first). `mode` is the most the file
+// may allow: a new file gets `mode` less the umask; an existing file keeps
+// its permissions where they are stricter, and never gets more than `mode`.
+// On failure the target is untouched.
+bool ReplaceFileAtomically(const std::string& target, const void* data, size_t size, unsigned mode,
                            std::string& problem);
+
+// Writes a new file that replaces nothing: it takes the name `nextName()`
+// gives, and when that name is taken by then (even by a broken link), the
+// name `nextName()` gives when asked again, up to a hundred times. The names
+// all lie in one folder. The file's mode is 0666 less the umask, as for any
+// file a program makes. `written` is the name it took.
+bool WriteNewFileAtomically(const std::function<std::string()>& nextName, const void* data,
+                            size_t size, std::string& written, std::string& problem);
+
+// Whether anything has this name: a file, a folder, a link (even one that
+// leads nowhere).
+bool NameTaken(const std::string& path);
 
 }  // namespace platform

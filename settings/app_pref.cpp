@@ -273,7 +273,9 @@ bool NWAppPref::SavePreferences() {
     bytes.resize(buffer.GetLength());
     buffer.CopyTo(bytes.data(), bytes.size());
   }
-  if (!platform::ReplaceFileAtomically(target, bytes.data(), bytes.size(), problem)) {
+  // Private to the user: the file may hold the desktop's permission to share
+  // the screen.
+  if (!platform::ReplaceFileAtomically(target, bytes.data(), bytes.size(), 0600, problem)) {
     saveFailure_ = cannot + " to " + shownTarget + ": " + TextFromBytes(problem) + ".";
     return false;
   }

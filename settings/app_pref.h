@@ -97,7 +97,8 @@ class NWAppPref {
 
   // Writes config.plist through a temporary file renamed over it; when
   // config.plist is a symbolic link, the file it leads to is replaced (the
-  // temporary file lies beside that file) and the link stays. A file that
+  // temporary file lies beside that file) and the link stays. The file is
+  // readable by the user alone (0600, or stricter when it was so). A file that
   // could not be parsed at start is first kept as "config.plist.bad"; when
   // that fails, nothing is written. Returns whether the file was written;
   // when not, SaveFailureReason() tells why.

@@ -1,13 +1,133 @@
 #include "platform/file_sync.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// Names of temporary files tried before giving up, and new names asked for
+// when the one chosen was taken meanwhile.
+constexpr int kAttempts = 100;
+
+std::string ErrorText(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+uint64_t Unpredictable() {
+  uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == sizeof value) return value;
+  // Without the kernel's random numbers the name is merely unusual; O_EXCL
+  // still makes sure that the file is ours.
+  static std::atomic<uint64_t> counter{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<uint64_t>(now) * 6364136223846793005ULL ^
+         (static_cast<uint64_t>(::getpid()) << 40) ^ counter++;
+}
+
+// ".<target's name>.<random>.tmp" beside the target: hidden, so that folder
+// watchers and the user's file manager pass it by, and never a name that a
+// snapshot or a preferences file could have.
+std::string TemporaryName(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.size() > 200) name.resize(200);  // room for the rest within a name's 255 bytes
+  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix;
+  for (uint64_t bits = Unpredictable(); suffix.size() < 10; bits /= 62)
+    suffix += kDigits[bits % 62];
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  return folder + "." + name + "." + suffix + ".tmp";
+}
+
+// A file made for one write, removed again unless Keep() says it has been
+// renamed into place.
+class TemporaryFile {
+ public:
+  ~TemporaryFile() {
+    if (fd >= 0) ::close(fd);
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+
+  // Creates a file of a fresh name beside `target` with `mode` (less the
+  // umask). O_EXCL fails on any existing name, links included, so nothing
+  // planted there is ever opened. 0 or the errno.
+  int Create(const std::string& target, unsigned mode) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const std::string name = TemporaryName(target);
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        path = name;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  // Writes all of `data`, waits until it is on the disk and closes the file.
+  int WriteAndClose(const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    size_t written = 0;
+    int error = 0;
+    while (error == 0 && written < size) {
+      ssize_t n = ::write(fd, bytes + written, size - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0)
+        error = errno;
+      else if (n == 0)
+        error = EIO;
+      else
+        written += static_cast<size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    fd = -1;
+    return error;
+  }
+
+  void Keep() { path.clear(); }
+
+  int fd = -1;
+  std::string path;
+};
+
+// The rename is on the disk only once the folder is.
+void SyncFolder(const std::string& path) {
+  int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Gives `from` the name `to` unless something has that name: EEXIST then.
+int MoveNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  // A file system that cannot refuse within a rename (NFS) refuses a second
+  // name that exists; the first name then goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
 
 FileSync::FileSync(const std::string& utf8Path) {
   // Data of one file is synced through any descriptor of it, so a read-only
@@ -21,42 +141,55 @@ FileSync::~FileSync() {
 
 bool FileSync::Sync() { return fd < 0 || ::fdatasync(fd) == 0; }
 
-bool ReplaceFileAtomically(const std::string& target, const void* data, size_t size,
+bool ReplaceFileAtomically(const std::string& target, const void* data, size_t size, unsigned mode,
                            std::string& problem) {
-  auto errorText = [](int error) {
-    return std::error_code(error, std::generic_category()).message();
-  };
-  const std::string temporary = target + ".tmp";
   struct stat existing;
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    problem = errorText(errno);
-    return false;
-  }
-  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-  const char* bytes = static_cast<const char*>(data);
-  size_t written = 0;
-  int error = 0;
-  while (error == 0 && written < size) {
-    ssize_t n = ::write(fd, bytes + written, size - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      error = errno;
-    else if (n == 0)
-      error = EIO;
-    else
-      written += static_cast<size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  const bool exists = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  TemporaryFile file;
+  int error = file.Create(target, mode);
+  // A file system without permissions refuses the change; the file then has
+  // what it was made with, which is no more than `mode` either.
+  if (error == 0 && exists) ::fchmod(file.fd, existing.st_mode & mode & 07777);
+  if (error == 0) error = file.WriteAndClose(data, size);
+  if (error == 0 && std::rename(file.path.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(temporary.c_str());
-    problem = errorText(error);
+    problem = ErrorText(error);
     return false;
   }
+  file.Keep();
+  SyncFolder(target);
   return true;
+}
+
+bool WriteNewFileAtomically(const std::function<std::string()>& nextName, const void* data,
+                            size_t size, std::string& written, std::string& problem) {
+  std::string name = nextName();
+  if (name.empty()) {
+    problem = ErrorText(EINVAL);
+    return false;
+  }
+  TemporaryFile file;
+  int error = file.Create(name, 0666);
+  if (error == 0) error = file.WriteAndClose(data, size);
+  for (int attempt = 1; error == 0; ++attempt) {
+    error = MoveNoReplace(file.path, name);
+    if (error != EEXIST || attempt == kAttempts) break;
+    name = nextName();
+    error = 0;
+  }
+  if (error != 0) {
+    problem = ErrorText(error);
+    return false;
+  }
+  file.Keep();
+  SyncFolder(name);
+  written = name;
+  return true;
+}
+
+bool NameTaken(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 # The real program: "Preferences..." opens the dialog titled "Preferences";
 # Cancel writes nothing; OK without edits writes back what the pages loaded:
 # stored values unchanged, defaults that were not stored now stored. No
-# autostart entry appears. "About" opens and closes.
+# autostart entry appears. "About" opens and closes. The saved file is the
+# user's alone (0600), and a link planted where a temporary file might be
+# expected leads nowhere the save writes to.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
@@ -39,6 +41,10 @@ open_preferences() {
   wait_app_dialog 10 300 || fail "the preferences dialog did not appear"
   [ "$(xdotool getwindowname "$DIALOG")" = "Preferences" ] || fail "title is not Preferences"
 }
+
+printf 'precious\n' >"$WORK/victim"
+chmod 640 "$WORK/victim"
+ln -s "$WORK/victim" "$WORK/config.plist.tmp"
 
 start_app
 wait_tray_icon
@@ -85,4 +91,12 @@ for key in Painter Player SnapOutput MoviePath Framerate Bitrate; do
 done
 case "$(value_of MoviePath)" in bin*) ;; *) fail "MoviePath not stored as an encoded text" ;; esac
 [ ! -e "$XDG_CONFIG_HOME/autostart/Lumivex Screen Recorder.desktop" ] || fail "OK created an autostart entry"
+
+note "the saves leave the planted link alone; config.plist is private"
+[ "$(cat "$WORK/victim")" = precious ] && [ "$(stat -c %a "$WORK/victim")" = 640 ] ||
+  fail "a save wrote through the link planted at config.plist.tmp"
+[ "$(readlink "$WORK/config.plist.tmp")" = "$WORK/victim" ] || fail "the planted link was moved"
+[ -f "$WORK/config.plist" ] && [ ! -L "$WORK/config.plist" ] || fail "config.plist is no longer a file of its own"
+[ "$(stat -c %a "$WORK/config.plist")" = 600 ] ||
+  fail "config.plist has mode $(stat -c %a "$WORK/config.plist"), readable by others"
 note "ok"

@@ -334,6 +334,36 @@ TEST_F(Preferences, LinkedFileIsWrittenThroughTheLink) {
   }
 }
 
+// The file may hold the desktop's permission to share the screen: only its
+// owner may read it, also when it was readable by others before; a stricter
+// mode the user chose stays.
+TEST_F(Preferences, SavedFileIsTheUsersAlone) {
+  const struct {
+    fs::perms before;  // none: no file yet
+    fs::perms after;
+  } cases[] = {
+      {fs::perms::none, fs::perms::owner_read | fs::perms::owner_write},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+           fs::perms::others_read,
+       fs::perms::owner_read | fs::perms::owner_write},
+      {fs::perms::owner_read, fs::perms::owner_read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "mode before: " << std::oct << static_cast<unsigned>(c.before));
+    fs::remove(Config());
+    if (c.before != fs::perms::none) {
+      WriteFile(Config(), "<plist version=\"1.0\"><dict/></plist>");
+      fs::permissions(Config(), c.before);
+    }
+    NWAppPref prefs(Base());
+    prefs.SetPref("Bitrate", "900000");
+    ASSERT_TRUE(prefs.SavePreferences()) << prefs.SaveFailureReason();
+    EXPECT_EQ(static_cast<unsigned>(fs::status(Config()).permissions()),
+              static_cast<unsigned>(c.after));
+  }
+}
+
 TEST_F(Preferences, FolderInPlaceOfTheFileIsToldAtStartAndAtEverySave) {
   fs::create_directories(Config());
   NWAppPref prefs(Base());
