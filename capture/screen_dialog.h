@@ -11,6 +11,7 @@
 #include "capture/annotation_list.h"
 #include "capture/annotation_tools.h"
 #include "capture/selection_box.h"
+#include "capture/snapshot_name.h"
 #include "capture/toolbar.h"
 #include "platform/screen.h"
 
@@ -109,7 +110,11 @@ class NWScreenDialog : public wxDialog {
   void PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft);
   wxBitmap& BrightBitmap();
   wxBitmap OutputPicture();
-  bool WriteSnapshotFile(const wxBitmap& picture, const wxString& path, bool png);
+  // Writes the picture as a new snapshot file taken at `timestamp`; `path`
+  // is the name it took (or was to take), `problem` the reason it was not
+  // written.
+  bool WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat format, const wxString& timestamp,
+                         wxString& path, wxString& problem);
 
   int ScreenW() const;
   int ScreenH() const;

@@ -6,7 +6,8 @@
 # resize the selection, a drag inside moves it and the arrow keys nudge it;
 # pixelate leaves none of the original pixels inside its rectangle;
 # numbered steps count up; the text tool types what the keys produce;
-# Ctrl+C copies the marked picture and closes the overlay.
+# Ctrl+C copies the marked picture and closes the overlay; every saved
+# file appears in the folder whole, never written under its own name.
 source "$(dirname "$0")/lib.sh"
 
 ROW_CAPTURE_REGION=2
@@ -22,6 +23,7 @@ convert -size 1000x800 xc:'rgb(200,180,60)' \
 display -geometry +200+100 "$WORK/scene.png" &
 VIEWER=$!
 trap 'kill $VIEWER 2>/dev/null; cleanup' EXIT
+watch_file_writes "$SNAPS"
 start_app
 wait_tray_icon
 sleep 1.5   # the start-up pass has closed
@@ -39,6 +41,7 @@ open_region() {
 }
 
 # Ctrl+S, then SNAP is the new file; it must be a PNG named like a snapshot.
+# A snapshot appears whole (checked at the end), so it is read at once.
 save_snapshot() {
   local count
   count=$(snapshot_count)
@@ -185,6 +188,9 @@ done <<CASES
 650,600 650,560 - 500x360+400+200
 650,400 670,380 Left 500x400+419+180
 CASES
+
+note "every snapshot appeared whole"
+appeared_whole "Snapshot - "
 
 kill -0 "$APP_PID" || fail "the program ended"
 note "ok"

@@ -2,8 +2,9 @@
 # "Capture Region" in the real program: a dragged region is saved with its
 # size and the bright, undimmed screen pixels; the toolbar sits right under
 # it; the line tool draws red into the saved file; a double click puts an
-# image/png of the region on the clipboard; Escape outputs nothing; a save
-# that cannot be written says so and keeps the overlay open.
+# image/png of the region on the clipboard; Escape outputs nothing; saved
+# files appear whole; a save that cannot be written says so with the
+# system's reason, leaves nothing behind and keeps the overlay open.
 source "$(dirname "$0")/lib.sh"
 
 ROW_CAPTURE_REGION=2
@@ -25,7 +26,8 @@ convert -size 1000x800 xc:'rgb(200,180,60)' -fill 'rgb(0,0,255)' -draw 'rectangl
 display -geometry +200+100 "$WORK/scene.png" &
 VIEWER=$!
 trap 'kill $VIEWER 2>/dev/null; cleanup' EXIT
-start_app
+watch_file_writes "$SNAPS"
+start_app_bound_by_permissions
 wait_tray_icon
 sleep 1.5   # the start-up pass has closed
 
@@ -61,6 +63,7 @@ SNAP2=$(find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' -newer "$SNAP")
 RED=$(convert "$SNAP2" -fill black +opaque 'rgb(255,0,0)' -fill white -opaque 'rgb(255,0,0)' \
   -format '%[fx:round(mean*w*h)]' info:)
 [ "$RED" -ge 150 ] || fail "the line left only $RED red pixels in the snapshot"
+appeared_whole "Snapshot - "
 
 note "a double click copies the region as image/png"
 start_region_capture
@@ -86,19 +89,39 @@ sleep 0.5
 dimmed_at 100 1000 && fail "Escape did not close the overlay"
 [ "$(snapshot_count)" = "$COUNT" ] || fail "Escape saved a snapshot"
 
-note "a save that cannot be written is reported and the overlay stays"
+note "a save that cannot be written is reported with the reason and the overlay stays"
 mv "$SNAPS" "$SNAPS.kept"
-echo "not a folder" >"$SNAPS"
-start_region_capture
-drag 500 260 800 460
-find_toolbar 900x250+210+464
-click_tool "$BTN_SAVE"
-wait_for 5 sh -c 'xdotool search --onlyvisible --name "^Message$"' || fail "no message about the failed save"
-xdotool key Return
-sleep 0.5
-dimmed_at 100 1000 || fail "the overlay closed after a failed save"
-xdotool key Escape
-sleep 0.5
-[ -f "$SNAPS" ] || fail "the blocking file was replaced"
+while read -r folder reason; do
+  case "$folder" in
+    blocked) echo "not a folder" >"$SNAPS" ;;
+    read-only) mkdir "$SNAPS" && chmod 555 "$SNAPS" ;;
+  esac
+  start_region_capture
+  drag 500 260 800 460
+  find_toolbar 900x250+210+464
+  click_tool "$BTN_SAVE"
+  wait_message_box 5 "$folder: about the failed save"
+  # The message is in the program's output too.
+  grep -F "The snapshot could not be saved as $SNAPS/Snapshot - " "$WORK/app.log" | grep -qF ": $reason." ||
+    fail "$folder: the message does not give the reason '$reason'"
+  # Over the overlay the box loses the first key press it is sent (a fault
+  # of its own, left for now), so Return is pressed until it closes.
+  for attempt in 1 2 3; do
+    dismiss_message_box
+    wait_for 2 window_gone "$BOX" && break
+  done
+  window_gone "$BOX" || fail "$folder: the message did not close"
+  dimmed_at 100 1000 || fail "$folder: the overlay closed after a failed save"
+  click_tool "$BTN_CLOSE"
+  dimmed_at 100 1000 && fail "$folder: the overlay did not close"
+  case "$folder" in
+    blocked) [ "$(cat "$SNAPS")" = "not a folder" ] || fail "the blocking file was replaced" ;;
+    read-only) [ -z "$(ls -A "$SNAPS")" ] || fail "the failed save left $(ls -A "$SNAPS")" ;;
+  esac
+  chmod -R u+w "$SNAPS" && rm -rf "$SNAPS"
+done <<CASES
+blocked Not a directory
+read-only Permission denied
+CASES
 kill -0 "$APP_PID" || fail "the program ended"
 note "ok"

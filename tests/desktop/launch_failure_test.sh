@@ -3,7 +3,7 @@
 # "Message" box (and the program's output), and nothing else is lost:
 # - the folder opener (xdg-open, not on PATH here) for "View Snapshot";
 # - a paint program that does not exist, from the overlay's painter button:
-#   the snapshot is saved all the same;
+#   the snapshot is saved all the same, and appears whole;
 # - a player that does not exist, from the stop dialog's "Preview".
 source "$(dirname "$0")/lib.sh"
 make_workdir
@@ -34,6 +34,7 @@ expect_not_started() {
 
 # An empty PATH: no xdg-open for the program, which needs nothing else from it.
 mkdir "$WORK/empty-path"
+watch_file_writes "$SNAPS"
 PATH="$WORK/empty-path" start_app
 wait_tray_icon
 sleep 1.5  # the start-up pass has closed
@@ -62,6 +63,7 @@ xdotool mousemove $((TB_X + TB_W * (2 * BTN_PAINTER + 1) / (2 * TOOLBAR_BUTTONS)
 expect_not_started "$PAINTER"
 [ "$(find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' | wc -l)" -eq 1 ] ||
   fail "the snapshot for the paint program was not kept"
+appeared_whole "Snapshot - "
 
 note "player"
 record_screen_via_menu

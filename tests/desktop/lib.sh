@@ -58,6 +58,19 @@ start_app() {
   APP_PID=$!
 }
 
+# start_app for tests of folders the program may not write to: root passes
+# every permission check, so as root the program starts without the
+# capabilities that let it (setpriv drops them for good).
+start_app_bound_by_permissions() {
+  if [ "$(id -u)" -ne 0 ]; then
+    start_app "$@"
+    return
+  fi
+  (cd "$WORK" && exec setpriv --bounding-set -dac_override,-dac_read_search -- ./talvane "$@") \
+    >"$WORK/app.log" 2>&1 &
+  APP_PID=$!
+}
+
 # The id of the program's tray icon window (small, visible, class talvane).
 tray_icon_window() {
   local w
@@ -352,4 +365,27 @@ find_toolbar() {  # find_toolbar WxH+X+Y
 click_tool() {  # click_tool <button index, see BTN_*>
   xdotool mousemove $((TB_X + TB_W * (2 * $1 + 1) / (2 * TOOLBAR_BUTTONS))) $((TB_Y + TB_H / 2)) click 1
   sleep 0.5
+}
+
+# ---- files that appear whole ----
+
+# watch_file_writes <folder>: from now on, the names that appear in the
+# folder and the writes into its files are noted in $WORK/writes.log.
+watch_file_writes() {
+  mkdir -p "$1"
+  inotifywait -m -e create,moved_to,modify,close_write --format '%e|%f' "$1" \
+    >"$WORK/writes.log" 2>"$WORK/writes.err" &
+  WRITES_MONITOR=$!
+  ON_CLEANUP="${ON_CLEANUP:+$ON_CLEANUP; }kill $WRITES_MONITOR 2>/dev/null"
+  wait_for 5 grep -q "Watches established" "$WORK/writes.err" || fail "inotifywait did not start"
+}
+
+# appeared_whole <name prefix>: files of such names appeared in the watched
+# folder, and none was written under its own name, where a reader could
+# have found it half written.
+appeared_whole() {
+  local written
+  grep -qE "^(CREATE|MOVED_TO)\|$1" "$WORK/writes.log" || fail "no file '$1...' appeared"
+  written=$(grep -E "^[A-Z_,]*(MODIFY|CLOSE_WRITE)[A-Z_,]*\|$1" "$WORK/writes.log" | sort -u | head -3)
+  [ -z "$written" ] || fail "files were written under their own names, readable half written: $written"
 }
