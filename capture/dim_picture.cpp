@@ -80,9 +80,12 @@ struct Channels {
 
 inline int32_t ClampChannel(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// Vector code needs more than the default optimisation level asks for.
-__attribute__((target_clones("avx2", "default"), optimize("O3"))) void DimOnceWhole(Channels& c,
-                                                                                    int n) {
+// The loop is compiled twice, for AVX2 and for any x86-64, and the processor
+// picks one at run time. Not through target_clones: its ifunc resolver runs
+// while the program is being loaded, before ThreadSanitizer's runtime is set
+// up, and crashes it. Vector code needs more than the default optimisation
+// level asks for.
+__attribute__((always_inline)) inline void DimOnceWholeLoop(Channels& c, int n) {
   for (int i = 0; i < n; ++i) {
     const int32_t r = c.r[i], g = c.g[i], b = c.b[i];
     const int32_t qy = 16000 + 257 * r + 504 * g + 98 * b;
@@ -100,6 +103,30 @@ __attribute__((target_clones("avx2", "default"), optimize("O3"))) void DimOnceWh
     c.b[i] = ClampChannel(qb / 1000);
   }
 }
+
+__attribute__((optimize("O3"))) void DimOnceWholePlain(Channels& c, int n) {
+  DimOnceWholeLoop(c, n);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"), optimize("O3"))) void DimOnceWholeAvx2(Channels& c, int n) {
+  DimOnceWholeLoop(c, n);
+}
+
+using DimOnceWholeFunction = void (*)(Channels&, int);
+
+DimOnceWholeFunction PickDimOnceWhole() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? DimOnceWholeAvx2 : DimOnceWholePlain;
+}
+
+void DimOnceWhole(Channels& c, int n) {
+  static const DimOnceWholeFunction chosen = PickDimOnceWhole();
+  chosen(c, n);
+}
+#else
+void DimOnceWhole(Channels& c, int n) { DimOnceWholePlain(c, n); }
+#endif
 
 void DimRange(const DimTables& t, const uint8_t* src, uint8_t* dst, size_t count) {
   Channels c;

@@ -208,7 +208,7 @@ void NWScreenDialog::OnKeyDown(wxKeyEvent& event) {
   }
   // The font size box keeps its own keys, apart from Escape above.
   for (wxWindow* w = wxWindow::FindFocus(); w && w != this; w = w->GetParent())
-    if (wxDynamicCast(w, wxComboBox)) {
+    if (dynamic_cast<wxComboBox*>(w)) {
       event.Skip();
       return;
     }

@@ -41,7 +41,7 @@ nwStartRecordInfo* openStartDialog = nullptr;
 wxDialog* OpenModalDialog() {
   wxDialog* found = nullptr;
   for (wxWindow* window : wxTopLevelWindows) {
-    auto* dialog = wxDynamicCast(window, wxDialog);
+    auto* dialog = dynamic_cast<wxDialog*>(window);
     if (dialog && dialog->IsModal() && dialog->IsShown()) found = dialog;
   }
   return found;
@@ -398,7 +398,7 @@ void NWTaskBarIcon::RemoveCornerMarkers() {
 
 bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
   if (!window) return false;
-  auto* top = wxDynamicCast(window, wxTopLevelWindow);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(window);
   if (top && top->IsIconized()) top->Iconize(false);
   if (top && top->IsActive()) return true;
   window->Raise();

@@ -137,7 +137,7 @@ bool nwOutputPanel::CheckFrameRate() {
     return true;
   }
   // In the preferences dialog another page may be the one showing.
-  if (auto* book = wxDynamicCast(GetParent(), wxBookCtrlBase)) {
+  if (auto* book = dynamic_cast<wxBookCtrlBase*>(GetParent())) {
     const int page = book->FindPage(this);
     if (page != wxNOT_FOUND) book->SetSelection(page);
   }

@@ -13,10 +13,32 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 namespace xdg {
 namespace {
 const char* kProductName = "Lumivex Screen Recorder";
+const char* kProgramLink = "talvane";  // also the name the started process goes by
+const char* kFolderLink = "base";
+
+// Points `link` at `target`, replacing what was there in one step.
+bool PointLink(const wxString& link, const wxString& target) {
+  const std::string linkBytes = link.utf8_string();
+  const std::string spare = linkBytes + ".new";
+  unlink(spare.c_str());  // left over from an interrupted run
+  if (symlink(target.utf8_str(), spare.c_str()) != 0) return false;
+  if (rename(spare.c_str(), linkBytes.c_str()) == 0) return true;
+  unlink(spare.c_str());
+  return false;
+}
+
+// Removes `path` when it is a link: anything else there is not ours.
+void RemoveLink(const wxString& path) {
+  struct stat st;
+  if (lstat(path.utf8_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(path.utf8_str());
+}
 
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
@@ -26,6 +48,10 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 wxString AutostartFilePath(const wxString& autostartFolder) {
   return JoinPath(autostartFolder, wxString(kProductName) + ".desktop");
+}
+
+wxString LaunchLinkFolder(const wxString& autostartFolder) {
+  return JoinPath(autostartFolder.BeforeLast('/'), "lumivex");
 }
 
 wxString QuoteExecArgument(const wxString& argument) {
@@ -60,7 +86,7 @@ wxString AutostartEntryText(const wxString& program, const wxString& workingFold
   wxString text;
   text << "[Desktop Entry]\n"
        << "Type=Application\n"
-       << "Version=1.5\n"
+       << "Version=1.0\n"
        << "Name=" << kProductName << "\n"
        << "Exec=" << QuoteExecArgument(program) << "\n"
        << "Path=" << EscapeDesktopString(workingFolder) << "\n"
@@ -68,30 +94,39 @@ wxString AutostartEntryText(const wxString& program, const wxString& workingFold
   return text;
 }
 
-bool CreateAutostartEntry(const wxString& path, const wxString& program,
-                          const wxString& workingFolder) {
-  wxString folder = wxFileName(path).GetPath();
+bool CreateAutostartEntry(const AutostartTarget& target) {
+  const wxString folder = wxFileName(target.entryPath).GetPath();
   if (!FolderExists(folder) && !CreateFolderWithParents(folder)) return false;
+  if (FileExists(target.entryPath)) return false;
+  const wxString program = JoinPath(target.linkFolder, kProgramLink);
+  const wxString workingFolder = JoinPath(target.linkFolder, kFolderLink);
+  if (!FolderExists(target.linkFolder) && !CreateFolderWithParents(target.linkFolder)) return false;
+  if (!PointLink(program, target.program) || !PointLink(workingFolder, target.workingFolder))
+    return false;
   // "x": never replace a file that appeared in the meantime.
-  FilePtr file(std::fopen(path.utf8_str(), "wx"));
+  FilePtr file(std::fopen(target.entryPath.utf8_str(), "wx"));
   if (!file) return false;
   const std::string bytes = AutostartEntryText(program, workingFolder).utf8_string();
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   const bool closed = std::fclose(file.release()) == 0;
   if (written && closed) return true;
-  std::remove(path.utf8_str());  // a half-written entry would start nothing
+  std::remove(target.entryPath.utf8_str());  // a half-written entry would start nothing
   return false;
 }
 
-bool RemoveAutostartEntry(const wxString& path) {
-  if (!FileExists(path)) return true;
-  return std::remove(path.utf8_str()) == 0 || errno == ENOENT;
+bool RemoveAutostartEntry(const AutostartTarget& target) {
+  const bool removed = !FileExists(target.entryPath) ||
+                       std::remove(target.entryPath.utf8_str()) == 0 || errno == ENOENT;
+  if (!removed) return false;
+  RemoveLink(JoinPath(target.linkFolder, kProgramLink));
+  RemoveLink(JoinPath(target.linkFolder, kFolderLink));
+  rmdir(target.linkFolder.utf8_str());  // stays when something else is in it
+  return true;
 }
 
-bool UpdateAutostart(bool wanted, const wxString& path, const wxString& program,
-                     const wxString& workingFolder) {
-  if (!wanted) return RemoveAutostartEntry(path);
-  return FileExists(path) || CreateAutostartEntry(path, program, workingFolder);
+bool UpdateAutostart(bool wanted, const AutostartTarget& target) {
+  if (!wanted) return RemoveAutostartEntry(target);
+  return FileExists(target.entryPath) || CreateAutostartEntry(target);
 }
 
 }  // namespace xdg
@@ -99,9 +134,9 @@ bool UpdateAutostart(bool wanted, const wxString& path, const wxString& program,
 bool StartsWithSession() { return FileExists(xdg::AutostartFilePath(AutostartFolder())); }
 
 bool SetStartWithSession(bool on, const wxString& workingFolder) {
-  const wxString program = wxStandardPaths::Get().GetExecutablePath();
-  return xdg::UpdateAutostart(on, xdg::AutostartFilePath(AutostartFolder()), program,
-                              workingFolder);
+  const wxString folder = AutostartFolder();
+  return xdg::UpdateAutostart(on, {xdg::AutostartFilePath(folder), xdg::LaunchLinkFolder(folder),
+                                   wxStandardPaths::Get().GetExecutablePath(), workingFolder});
 }
 
 }  // namespace platform

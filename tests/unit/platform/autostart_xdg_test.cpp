@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -86,46 +93,68 @@ class Autostart : public ::testing::Test {
     char pattern[] = "/tmp/lv-autostart-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    path_ = AutostartFilePath(wxString::FromUTF8((dir_ / "config" / "autostart").c_str()));
+    const wxString autostart = Utf8(dir_ / "config" / "autostart");
+    target_ = {AutostartFilePath(autostart), LaunchLinkFolder(autostart), "/opt/lv/talvane",
+               "/opt/lv"};
   }
   void TearDown() override { fs::remove_all(dir_); }
-  fs::path File() const { return fs::path(path_.utf8_str().data()); }
+  static wxString Utf8(const fs::path& path) { return wxString::FromUTF8(path.c_str()); }
+  fs::path File() const { return fs::path(target_.entryPath.utf8_str().data()); }
+  fs::path Links() const { return fs::path(target_.linkFolder.utf8_str().data()); }
 
   fs::path dir_;
-  wxString path_;
+  AutostartTarget target_;
 };
+
+// The program and the working folder the entry names, through their links.
+struct Started {
+  std::string program, folder;
+};
+
+Started WhatTheEntryStarts(const std::map<std::string, std::string>& keys) {
+  const std::vector<std::string> exec = ExecArguments(keys.at("Exec"));
+  EXPECT_EQ(exec.size(), 1u) << keys.at("Exec");
+  if (exec.empty()) return {};
+  return {fs::read_symlink(exec[0]).string(), fs::read_symlink(keys.at("Path")).string()};
+}
 
 TEST_F(Autostart, FileNameInStartupFolder) {
   EXPECT_EQ(AutostartFilePath("/h/.config/autostart"),
             "/h/.config/autostart/Lumivex Screen Recorder.desktop");
+  EXPECT_EQ(LaunchLinkFolder("/h/.config/autostart"), "/h/.config/lumivex");
 }
 
 TEST_F(Autostart, TickedCreatesAValidEntryClearedRemovesIt) {
-  EXPECT_TRUE(UpdateAutostart(true, path_, "/opt/lv/talvane", "/opt/lv"));
+  EXPECT_TRUE(UpdateAutostart(true, target_));
   ASSERT_TRUE(fs::exists(File()));
   auto keys = ParseEntry(ReadFile(File()));
   EXPECT_EQ(keys["Type"], "Application");
+  EXPECT_EQ(keys["Version"], "1.0");
   EXPECT_EQ(keys["Name"], "Lumivex Screen Recorder");
-  EXPECT_EQ(ExecArguments(keys["Exec"]), std::vector<std::string>{"/opt/lv/talvane"});
-  EXPECT_EQ(keys["Path"], "/opt/lv");
+  EXPECT_EQ(ExecArguments(keys["Exec"]), std::vector<std::string>{(Links() / "talvane").string()});
+  EXPECT_EQ(keys["Path"], (Links() / "base").string());
+  const Started started = WhatTheEntryStarts(keys);
+  EXPECT_EQ(started.program, "/opt/lv/talvane");
+  EXPECT_EQ(started.folder, "/opt/lv");
 
-  EXPECT_TRUE(UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv"));
+  EXPECT_TRUE(UpdateAutostart(false, target_));
   EXPECT_FALSE(fs::exists(File()));
-  EXPECT_TRUE(
-      UpdateAutostart(false, path_, "/opt/lv/talvane", "/opt/lv"));  // nothing to remove: no harm
+  EXPECT_FALSE(fs::exists(Links()));
+  EXPECT_TRUE(UpdateAutostart(false, target_));  // nothing to remove: no harm
   EXPECT_FALSE(fs::exists(File()));
 }
 
 TEST_F(Autostart, ExistingEntryIsNeverOverwritten) {
   fs::create_directories(File().parent_path());
   std::ofstream(File()) << "[Desktop Entry]\nExec=elsewhere\n";
-  EXPECT_TRUE(UpdateAutostart(true, path_, "/opt/lv/talvane", "/opt/lv"));  // it starts already
-  EXPECT_FALSE(CreateAutostartEntry(path_, "/opt/lv/talvane", "/opt/lv"));
+  EXPECT_TRUE(UpdateAutostart(true, target_));  // it starts already
+  EXPECT_FALSE(CreateAutostartEntry(target_));
   EXPECT_EQ(ReadFile(File()), "[Desktop Entry]\nExec=elsewhere\n");
+  EXPECT_FALSE(fs::exists(Links()));
 }
 
-// The interface finds the entry in $XDG_CONFIG_HOME/autostart and writes the
-// running program into it.
+// The interface finds the entry in $XDG_CONFIG_HOME/autostart and makes it
+// start the running program.
 TEST_F(Autostart, SessionStartFollowsTheConfigFolder) {
   const char* saved = std::getenv("XDG_CONFIG_HOME");
   const std::string savedValue = saved ? saved : "";
@@ -134,10 +163,9 @@ TEST_F(Autostart, SessionStartFollowsTheConfigFolder) {
   EXPECT_TRUE(platform::SetStartWithSession(true, "/opt/lv"));
   EXPECT_TRUE(platform::StartsWithSession());
   ASSERT_TRUE(fs::exists(File()));
-  auto keys = ParseEntry(ReadFile(File()));
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(ExecArguments(keys["Exec"]), std::vector<std::string>{self});
-  EXPECT_EQ(keys["Path"], "/opt/lv");
+  const Started started = WhatTheEntryStarts(ParseEntry(ReadFile(File())));
+  EXPECT_EQ(started.program, fs::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(started.folder, "/opt/lv");
   EXPECT_TRUE(platform::SetStartWithSession(false, "/opt/lv"));
   EXPECT_FALSE(platform::StartsWithSession());
   EXPECT_FALSE(fs::exists(File()));
@@ -145,6 +173,71 @@ TEST_F(Autostart, SessionStartFollowsTheConfigFolder) {
     setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
   } else {
     unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+// Runs a program (looked up on PATH) with `args` and waits for it; its
+// output and errors go to `output`. The exit status, or -1.
+int RunTool(const std::vector<std::string>& args, const fs::path& output) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// polls for at most ten seconds
+bool Eventually(const fs::path& file) {
+  for (int i = 0; i < 200 && !fs::exists(file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return fs::exists(file);
+}
+
+// The program may sit in a folder of any name: the entry passes the
+// validator, and the launchers of the desktops (GLib's, as GNOME, Xfce and
+// others start autostart entries, and dex, as window managers without a
+// session manager do) start it in that folder with no arguments. The
+// program here is a stand-in that writes down where it runs and how many
+// arguments it got.
+TEST_F(Autostart, EveryLauncherStartsTheProgramInItsFolderWhateverItsName) {
+  const char* names[] = {"plain", "with space", "100%u and %%", "say \"hi\"",
+                         "it's",  "$HOME `id`", "back\\slash",  "ünïcødé 写真"};
+  const fs::path ran = dir_ / "ran";
+  const fs::path said = dir_ / "said";
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const fs::path base = dir_ / "bases" / name;
+    fs::create_directories(base);
+    std::ofstream(base / "talvane")
+        << "#!/bin/sh\n{ pwd -P; echo \"$#\"; } > '" << ran.string() << ".part' && mv '"
+        << ran.string() << ".part' '" << ran.string() << "'\n";
+    fs::permissions(base / "talvane", fs::perms::owner_all);
+    target_.program = Utf8(base / "talvane");
+    target_.workingFolder = Utf8(base);
+    ASSERT_TRUE(UpdateAutostart(true, target_));
+
+    EXPECT_EQ(RunTool({"desktop-file-validate", File().string()}, said), 0) << ReadFile(said);
+    const std::vector<std::vector<std::string>> launchers = {{"gio", "launch", File().string()},
+                                                             {"dex", File().string()}};
+    for (const std::vector<std::string>& launcher : launchers) {
+      SCOPED_TRACE(launcher[0]);
+      fs::remove(ran);
+      EXPECT_EQ(RunTool(launcher, said), 0) << ReadFile(said);
+      if (!Eventually(ran)) {
+        ADD_FAILURE() << "nothing started; the launcher said: " << ReadFile(said);
+        continue;
+      }
+      EXPECT_EQ(ReadFile(ran), base.string() + "\n0\n");
+    }
+    EXPECT_TRUE(UpdateAutostart(false, target_));
   }
 }
 
