@@ -11,7 +11,7 @@ make_workdir
 
 MOVIES="$HOME/Videos/Lumivex Screen Recorder"
 OTHER_PID=""
-ON_CLEANUP='[ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null'
+on_cleanup '[ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null'
 
 cat >"$WORK/config.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>

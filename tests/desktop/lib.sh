@@ -4,6 +4,7 @@
 
 set -u
 : "${LUMIVEX_OUTPUT_DIR:?run through ctest}"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -20,17 +21,6 @@ fail() {
   echo "--- active window: $(xdotool getactivewindow getwindowname 2>/dev/null)" >&2
   exit 1
 }
-note() { echo "-- $*"; }
-
-# wait_for <seconds> <command...>
-wait_for() {
-  local limit=$(( $1 * 10 )); shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # Makes $WORK (a copy of the output folder) and a private $HOME.
 make_workdir() {
@@ -40,16 +30,8 @@ make_workdir() {
   export HOME="$WORK/home"
   export XDG_CONFIG_HOME="$HOME/.config"
   mkdir -p "$HOME/Videos" "$HOME/Pictures"
+  MOVIE_DIR="$HOME/Videos/Lumivex Screen Recorder"
   trap cleanup EXIT
-}
-
-# Tests that start more than the program put their own teardown in ON_CLEANUP.
-ON_CLEANUP=""
-cleanup() {
-  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-  [ -n "$ON_CLEANUP" ] && eval "$ON_CLEANUP"
-  [ -n "${WORK:-}" ] && [ -z "${KEEP_WORK:-}" ] && rm -rf "$WORK"
-  return 0
 }
 
 # Starts the program in $WORK; its output goes to $WORK/app.log.
@@ -123,24 +105,12 @@ choose_menu_item() {
   xdotool key --delay 60 "${downs[@]}" Return
 }
 
-wait_app_exit() {
-  local seconds=$1
-  wait_for "$seconds" sh -c "! kill -0 $APP_PID" || return 1
-  wait "$APP_PID"; APP_STATUS=$?
-  APP_PID=""
-  return 0
-}
-
 # ---- recording helpers ----
 
 # Menu rows (selectable rows, 1-based).
 ROW_RECORD_SCREEN=4
 ROW_STOP_RECORD=7
 ROW_QUIT=12
-
-# Presses Start in the start-recording dialog when one is shown; nothing
-# when the recording began at once.
-press_start_if_dialog() { :; }
 
 # Keys typed into a popup menu are now and then lost before its keyboard grab
 # takes hold; a command whose window did not come is therefore chosen again.
@@ -172,49 +142,6 @@ quit_via_menu() {
     sleep 0.5
   done
 }
-
-# The single movie in the movie folder (fails when there is not exactly one).
-the_movie() {
-  local dir="$HOME/Videos/Lumivex Screen Recorder"
-  local count
-  count=$(find "$dir" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l)
-  [ "$count" -eq 1 ] || { ls -la "$dir" >&2; fail "expected one movie in $dir, found $count"; }
-  find "$dir" -maxdepth 1 -type f -name 'Movie *'
-}
-
-# stream_count <file> <v|a>
-stream_count() {
-  ffprobe -v error -select_streams "$2" -show_entries stream=index -of csv=p=0 "$1" | wc -l
-}
-
-# Decoded video frame count.
-video_frames() {
-  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"
-}
-
-# video_seconds <file> <fps>
-video_seconds() { awk -v n="$(video_frames "$1")" -v r="$2" 'BEGIN { printf "%.3f", n / r }'; }
-
-# Decoded audio duration in seconds and the overall RMS level in dB.
-audio_seconds() {
-  ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
-    awk '/Number of samples:/ { n = $NF } END { printf "%.3f", n / 44100 }'
-}
-audio_rms_db() {
-  ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
-    awk '/RMS level dB:/ { v = $NF } END { print v }'
-}
-
-# Decodes the whole file; fails when the decoder reports an error.
-assert_playable() {
-  local errors
-  errors=$(ffmpeg -v error -i "$1" -f null - 2>&1 | head -5)
-  [ -z "$errors" ] || fail "$1 does not decode cleanly: $errors"
-  [ "$(video_frames "$1")" -gt 0 ] || fail "$1 has no video frames"
-}
-
-# near <a> <b> <tolerance>: |a-b| <= tolerance
-near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
 
 # ---- dialog helpers ----
 
@@ -318,7 +245,7 @@ watch_notifications() {
   dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
     >"$WORK/notifications.log" 2>&1 &
   NOTIFY_MONITOR=$!
-  ON_CLEANUP="${ON_CLEANUP:+$ON_CLEANUP; }kill $NOTIFY_MONITOR 2>/dev/null"
+  on_cleanup "kill $NOTIFY_MONITOR 2>/dev/null"
   sleep 0.5
 }
 

@@ -10,7 +10,7 @@ make_workdir
 
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$WORK/dnum" >"$WORK/xvfb.log" 2>&1 &
 xvfb=$!
-ON_CLEANUP="kill $xvfb 2>/dev/null"
+on_cleanup "kill $xvfb 2>/dev/null"
 lv_wait 10 test -s "$WORK/dnum" || fail "no private X server"
 export DISPLAY=":$(head -n1 "$WORK/dnum")"
 lv_wait 10 xdpyinfo || fail "the private X server does not answer"
@@ -18,12 +18,12 @@ lv_wait 10 xdpyinfo || fail "the private X server does not answer"
 # manager up on a fresh server; one more try, and its own words if it fails.
 start_wm() {
   openbox >>"$WORK/openbox.log" 2>&1 &
-  ON_CLEANUP="$ON_CLEANUP; kill $! 2>/dev/null"
+  on_cleanup "kill $! 2>/dev/null"
   lv_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 start_wm || start_wm || { cat "$WORK/openbox.log" >&2; fail "no window manager"; }
 trayer --edge top --align right --widthtype request --height 24 --transparent false >"$WORK/trayer.log" 2>&1 &
-ON_CLEANUP="$ON_CLEANUP; kill $! 2>/dev/null"
+on_cleanup "kill $! 2>/dev/null"
 lv_wait 10 "$LUMIVEX_BUILD_DIR/tests/desktop/selection_owner" _NET_SYSTEM_TRAY_S0 || fail "no tray host"
 
 start_app

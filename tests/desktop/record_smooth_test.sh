@@ -12,7 +12,7 @@ make_workdir
 xsetroot -solid '#2080c0'
 "$LUMIVEX_BUILD_DIR/bench/moving_content" 10 300 250 800 500 &
 mover=$!
-ON_CLEANUP="kill $mover 2>/dev/null"
+on_cleanup "kill $mover 2>/dev/null"
 
 distinct_per_second() {  # distinct_per_second <file> <fps>
   local n d
@@ -42,16 +42,13 @@ note "$(video_frames "$movie") frames, ${rate} distinct pictures per second at 3
 awk -v r="$rate" 'BEGIN { exit !(r >= 24) }' || fail "only ${rate} distinct pictures per second at 30"
 
 ffmpeg -v error -ss 2 -i "$movie" -frames:v 1 "$WORK/frame.png" || fail "cannot extract a frame"
-colour() {  # colour <WxH+X+Y>: mean colour of the area, "r g b"
-  convert "$WORK/frame.png" -crop "$1" -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
-}
-read -r r g b < <(colour 600x40+20+10)
+read -r r g b < <(colour_of "$WORK/frame.png" 600x40+20+10)
 note "above the picture: $r $g $b"
 [ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -lt 20 ] || fail "no black bar above the picture ($r $g $b)"
-read -r r g b < <(colour 600x40+20+430)
+read -r r g b < <(colour_of "$WORK/frame.png" 600x40+20+430)
 [ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -lt 20 ] || fail "no black bar below the picture ($r $g $b)"
 # The desktop colour just inside the picture's top edge (row 60 of 480).
-read -r r g b < <(colour 60x10+10+66)
+read -r r g b < <(colour_of "$WORK/frame.png" 60x10+10+66)
 note "inside the picture's top-left: $r $g $b (desktop #2080c0 = 32 128 192)"
 near "$r" 32 24 && near "$g" 128 24 && near "$b" 192 24 || fail "the picture is not where it should be"
 

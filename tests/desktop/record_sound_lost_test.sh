@@ -15,7 +15,7 @@ desktop_runtime=${XDG_RUNTIME_DIR:-}
 private_runtime="$WORK/runtime"
 export PULSE_SERVER="unix:$private_runtime/pulse/native"
 XDG_RUNTIME_DIR="$private_runtime"
-ON_CLEANUP='XDG_RUNTIME_DIR="$private_runtime" stop_pulseaudio'
+on_cleanup 'XDG_RUNTIME_DIR="$private_runtime" stop_pulseaudio'
 start_pulseaudio || { tail -5 "$WORK/pulse.log" >&2; fail "could not start a private sound server"; }
 export XDG_RUNTIME_DIR="$desktop_runtime"
 

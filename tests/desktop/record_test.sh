@@ -44,7 +44,7 @@ awk -v r="$rms" 'BEGIN { exit !(r != "-inf" && r > -45) }' || fail "the sound is
 
 # A frame from the middle shows the desktop's colour (the root window).
 ffmpeg -v error -ss 2 -i "$movie" -frames:v 1 "$WORK/frame.png" || fail "cannot extract a frame"
-read -r r g b < <(convert "$WORK/frame.png" -crop 200x150+220+165 -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+read -r r g b < <(colour_of "$WORK/frame.png" 200x150+220+165)
 note "frame centre colour: $r $g $b (desktop #2080c0 = 32 128 192)"
 near "$r" 32 24 && near "$g" 128 24 && near "$b" 192 24 || fail "the frame does not show the screen"
 

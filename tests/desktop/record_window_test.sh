@@ -10,7 +10,7 @@ ROW_RECORD_WINDOW=6
 xsetroot -solid '#000000'
 xmessage -title lumivex-followed -geometry 300x200+500+300 -bg '#30c050' -fg '#30c050' "followed window" &
 target_pid=$!
-ON_CLEANUP='kill $target_pid 2>/dev/null'
+on_cleanup 'kill $target_pid 2>/dev/null'
 wait_for 10 xdotool search --onlyvisible --name "^lumivex-followed$" || fail "the test window did not appear"
 target=$(xdotool search --onlyvisible --name "^lumivex-followed$" | head -1)
 
@@ -51,7 +51,7 @@ movie=$(the_movie)
 assert_playable "$movie"
 green_at() {  # mean colour of a frame at <second>, as "r g b"
   ffmpeg -v error -ss "$1" -i "$movie" -frames:v 1 -y "$WORK/f.png" &&
-    convert "$WORK/f.png" -crop 60%x60%+20%+20% -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+    colour_of "$WORK/f.png" 60%x60%+20%+20%
 }
 read -r r g b < <(green_at 1)
 note "before the move: $r $g $b"

@@ -15,8 +15,7 @@ SESSION_USER=${LUMIVEX_WAYLAND_USER:-lumivex-wl}
 mapfile -t SESSION_ENV <"$LUMIVEX_WAYLAND_ENV"
 HELPERS="$LUMIVEX_BUILD_DIR/tests/wayland"
 WORK=""
-
-note() { echo "-- $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 # as_session <command...>: the command as the desktop's user with the
 # session's environment (and the test's HOME once make_workdir ran).
@@ -56,16 +55,6 @@ fail() {
   exit 1
 }
 
-# wait_for <seconds> <command...>
-wait_for() {
-  local limit=$(( $1 * 10 )) i; shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Makes $WORK (a copy of the output folder and the helpers, owned by the
 # desktop's user: the build folder may not be readable by it) and a private
 # HOME in it.
@@ -77,24 +66,9 @@ make_workdir() {
   [ -x "$HELPERS/virtual_pointer" ] && cp "$HELPERS/virtual_pointer" "$WORK/"
   mkdir -p "$WORK/home/Videos" "$WORK/home/Pictures" "$WORK/home/.config" "$WORK/home/.local/state"
   chown -R "$SESSION_USER:" "$WORK"
+  MOVIE_DIR="$WORK/home/Videos/Lumivex Screen Recorder"
   read -r SCREEN_W SCREEN_H < <(as_session swaymsg -t get_outputs -r | jq -r '.[0].rect | "\(.width) \(.height)"')
   trap cleanup EXIT
-}
-
-# Tests that start more than the program put their own teardown in
-# ON_CLEANUP through on_cleanup <command>; the latest runs first, so what
-# was started last ends first. own_desktop.sh, sourced before this file,
-# leaves its desktop's stop there.
-ON_CLEANUP=${ON_CLEANUP:-}
-on_cleanup() { ON_CLEANUP="$1${ON_CLEANUP:+; $ON_CLEANUP}"; }
-cleanup() {
-  local p
-  for p in ${APP_PID:-} ${WATCHER_PID:-} ${CONTENT_PID:-}; do
-    kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
-  done
-  [ -n "$ON_CLEANUP" ] && eval "$ON_CLEANUP"
-  [ -n "$WORK" ] && [ -z "${KEEP_WORK:-}" ] && rm -rf "$WORK"
-  return 0
 }
 
 # ---- the program ----
@@ -105,13 +79,6 @@ start_app() {
   session_argv
   "${SESSION_ARGV[@]}" env --chdir="$WORK" ./talvane "$@" >"$WORK/app.log" 2>&1 &
   APP_PID=$!
-}
-
-wait_app_exit() {
-  wait_for "$1" sh -c "! kill -0 $APP_PID" || return 1
-  wait "$APP_PID"; APP_STATUS=$?
-  APP_PID=""
-  return 0
 }
 
 # app_window [min width]: "x y w h title" of the program's focused window at
@@ -247,11 +214,6 @@ start_content() {
 content_placed() { windows | awk -v pid="$CONTENT_PID" '$1 == pid && $3 == 0 && $4 == 0 { f = 1 } END { exit !f }'; }
 RED="230 40 40"; BLUE="40 40 230"; GREEN="40 200 60"
 
-# colour_of <image> <WxH+X+Y>: mean colour of the area, "r g b".
-colour_of() {
-  convert "$1" -crop "$2" +repage -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
-}
-
 # assert_content_halves <movie> <seconds>: the frame at that time shows the
 # content's halves (content_window.py) where they are: the left one red or
 # blue (it switches every 100 ms), the right one green.
@@ -267,49 +229,3 @@ assert_content_halves() {
   colour_near "$left" "$RED" 30 || colour_near "$left" "$BLUE" 30 ||
     fail "the left half of the frame is $left, neither red ($RED) nor blue ($BLUE)"
 }
-
-# colour_near "<r g b>" "<r g b>" <tolerance>
-colour_near() {
-  local a b
-  read -ra a <<<"$1"; read -ra b <<<"$2"
-  near "${a[0]}" "${b[0]}" "$3" && near "${a[1]}" "${b[1]}" "$3" && near "${a[2]}" "${b[2]}" "$3"
-}
-
-# ---- movies ----
-
-# The single movie in the movie folder (fails when there is not exactly one).
-the_movie() {
-  local dir="$WORK/home/Videos/Lumivex Screen Recorder" count
-  count=$(find "$dir" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l)
-  [ "$count" -eq 1 ] || { ls -la "$dir" >&2; fail "expected one movie in $dir, found $count"; }
-  find "$dir" -maxdepth 1 -type f -name 'Movie *'
-}
-
-stream_count() {  # stream_count <file> <v|a>
-  ffprobe -v error -select_streams "$2" -show_entries stream=index -of csv=p=0 "$1" | wc -l
-}
-video_frames() {
-  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"
-}
-video_rate() {  # frames per second of the first video stream
-  ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$1" |
-    awk -F/ '{ printf "%.3f", ($2 ? $1 / $2 : $1) }'
-}
-video_seconds() { awk -v n="$(video_frames "$1")" -v r="$(video_rate "$1")" 'BEGIN { printf "%.3f", n / r }'; }
-audio_seconds() {
-  ffmpeg -v info -nostats -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
-    awk '/Number of samples:/ { n = $NF } END { printf "%.3f", n / 44100 }'
-}
-audio_rms_db() {  # audio_rms_db <file> [<from seconds> <for seconds>]
-  ffmpeg -v info -nostats ${2:+-ss "$2" -t "$3"} -i "$1" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
-    awk '/RMS level dB:/ { v = $NF } END { print v }'
-}
-assert_playable() {
-  local errors
-  errors=$(ffmpeg -v error -i "$1" -f null - 2>&1 | head -5)
-  [ -z "$errors" ] || fail "$1 does not decode cleanly: $errors"
-  [ "$(video_frames "$1")" -gt 0 ] || fail "$1 has no video frames"
-}
-
-# near <a> <b> <tolerance>: |a-b| <= tolerance
-near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
