@@ -1,6 +1,7 @@
 #include "engine/library_log.h"
 #include "engine/movie_writer.h"
 #include "platform/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,7 @@ namespace {
 class LibraryLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lumivex-liblog.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    const char* state = std::getenv("XDG_STATE_HOME");
-    hadState = state != nullptr;
-    savedState = state ? state : "";
-    setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    env.Set("XDG_STATE_HOME", dir);
     // Other tests of this program turn FFmpeg down.
     savedLevel = av_log_get_level();
     av_log_set_level(AV_LOG_INFO);
@@ -40,11 +35,6 @@ class LibraryLog : public ::testing::Test {
     av_log_set_callback(av_log_default_callback);
     av_log_set_level(savedLevel);
     platform::CloseLog();
-    if (hadState)
-      setenv("XDG_STATE_HOME", savedState.c_str(), 1);
-    else
-      unsetenv("XDG_STATE_HOME");
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
   std::string Log() const {
     std::ifstream in(dir + "/lumivex/talvane.log", std::ios::binary);
@@ -53,10 +43,10 @@ class LibraryLog : public ::testing::Test {
     return text.str();
   }
 
-  std::string dir;
+  testsupport::TempDir temp{"lumivex-liblog"};
+  const std::string dir = temp.str();
+  testsupport::ScopedEnv env;
   int savedLevel = AV_LOG_INFO;
-  bool hadState = false;
-  std::string savedState;
 };
 
 TEST_F(LibraryLog, FfmpegMessagesLandInTheLogAsWholeLines) {

@@ -1,4 +1,5 @@
 #include "platform/autostart.h"
+#include "tests/support/temp_dir.h"
 #include "platform/posix/autostart_xdg.h"
 
 #include <gtest/gtest.h>
@@ -90,19 +91,17 @@ std::vector<std::string> ExecArguments(const std::string& value) {
 class Autostart : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lv-autostart-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     const wxString autostart = Utf8(dir_ / "config" / "autostart");
     target_ = {AutostartFilePath(autostart), LaunchLinkFolder(autostart), "/opt/lv/talvane",
                "/opt/lv"};
   }
-  void TearDown() override { fs::remove_all(dir_); }
   static wxString Utf8(const fs::path& path) { return wxString::FromUTF8(path.c_str()); }
   fs::path File() const { return fs::path(target_.entryPath.utf8_str().data()); }
   fs::path Links() const { return fs::path(target_.linkFolder.utf8_str().data()); }
 
-  fs::path dir_;
+  testsupport::TempDir temp_{"lv-autostart"};
+  const fs::path dir_ = temp_.path();
+  testsupport::ScopedEnv env_;
   AutostartTarget target_;
 };
 
@@ -156,9 +155,7 @@ TEST_F(Autostart, ExistingEntryIsNeverOverwritten) {
 // The interface finds the entry in $XDG_CONFIG_HOME/autostart and makes it
 // start the running program.
 TEST_F(Autostart, SessionStartFollowsTheConfigFolder) {
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedValue = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  env_.Set("XDG_CONFIG_HOME", (dir_ / "config").string());
   EXPECT_FALSE(platform::StartsWithSession());
   EXPECT_TRUE(platform::SetStartWithSession(true, "/opt/lv"));
   EXPECT_TRUE(platform::StartsWithSession());
@@ -169,11 +166,6 @@ TEST_F(Autostart, SessionStartFollowsTheConfigFolder) {
   EXPECT_TRUE(platform::SetStartWithSession(false, "/opt/lv"));
   EXPECT_FALSE(platform::StartsWithSession());
   EXPECT_FALSE(fs::exists(File()));
-  if (saved) {
-    setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
-  }
 }
 
 // Runs a program (looked up on PATH) with `args` and waits for it; its

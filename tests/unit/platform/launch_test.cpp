@@ -1,4 +1,5 @@
 #include "platform/desktop.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,9 @@ namespace {
 class Launch : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lumivex-launch.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    // Tests put their own programs first in the search path.
     const char* path = std::getenv("PATH");
-    savedPath = path ? path : "";
-  }
-  void TearDown() override {
-    setenv("PATH", savedPath.c_str(), 1);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    env.Set("PATH", path ? path : "");
   }
 
   std::string WriteFile(const std::string& name, const std::string& text, mode_t mode) {
@@ -35,8 +30,9 @@ class Launch : public ::testing::Test {
     return path;
   }
 
-  std::string dir;
-  std::string savedPath;
+  testsupport::TempDir temp{"lumivex-launch"};
+  const std::string dir = temp.str();
+  testsupport::ScopedEnv env;
 };
 
 // polls for at most five seconds

@@ -1,4 +1,5 @@
 #include "platform/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +19,10 @@ namespace {
 class ProgramLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lumivex-log.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    Save("HOME");
-    Save("XDG_STATE_HOME");
-    setenv("HOME", (dir + "/home").c_str(), 1);
-    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+    env.Set("HOME", dir + "/home");
+    env.Set("XDG_STATE_HOME", dir + "/state");
   }
-  void TearDown() override {
-    platform::CloseLog();
-    for (auto& [name, value] : saved) {
-      if (value.first)
-        setenv(name.c_str(), value.second.c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    std::system(("rm -rf '" + dir + "'").c_str());
-  }
-  void Save(const char* name) {
-    const char* value = std::getenv(name);
-    saved[name] = {value != nullptr, value ? value : ""};
-  }
+  void TearDown() override { platform::CloseLog(); }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -47,8 +30,9 @@ class ProgramLog : public ::testing::Test {
     return text.str();
   }
 
-  std::string dir;
-  std::map<std::string, std::pair<bool, std::string>> saved;
+  testsupport::TempDir temp{"lumivex-log"};
+  const std::string dir = temp.str();
+  testsupport::ScopedEnv env;
 };
 
 TEST_F(ProgramLog, LivesInTheStateFolderOfTheUser) {

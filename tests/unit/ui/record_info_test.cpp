@@ -2,6 +2,7 @@
 #include "ui/record_info.h"
 
 #include "settings/app_pref.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,9 @@ namespace fs = std::filesystem;
 class StopRecordValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lv-stopinfo-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    prefs_ = std::make_unique<NWAppPref>(wxString::FromUTF8(dir_.c_str()));
+    prefs_ = std::make_unique<NWAppPref>(wxString::FromUTF8(dir_.str().c_str()));
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  testsupport::TempDir dir_{"lv-stopinfo"};
   std::unique_ptr<NWAppPref> prefs_;
 };
 
