@@ -1,7 +1,7 @@
 #include "app/main_frame.h"
 
-#include "ui/hotkey_text.h"
 #include "settings/app_pref.h"
+#include "ui/hotkey_text.h"
 
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -12,11 +12,13 @@ MyFrame* mainFrame = nullptr;
 
 MyFrame* GetMainFrame() { return mainFrame; }
 
-wxBEGIN_EVENT_TABLE(MyFrame, wxFrame) EVT_MENU(wxID_EXIT, MyFrame::OnQuit)
-    EVT_MENU(wxID_ABOUT, MyFrame::OnAboutItem) EVT_ERASE_BACKGROUND(MyFrame::OnEraseBackground)
-        wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+  EVT_MENU(wxID_EXIT, MyFrame::OnQuit)
+  EVT_MENU(wxID_ABOUT, MyFrame::OnAboutItem)
+  EVT_ERASE_BACKGROUND(MyFrame::OnEraseBackground)
+wxEND_EVENT_TABLE()
 
-            MyFrame::MyFrame(const wxString& title)
+MyFrame::MyFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0),
               wxSize(wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                      wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),

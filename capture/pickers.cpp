@@ -25,9 +25,10 @@ const wxColour& SwatchColour(int index) {
 }
 
 wxBEGIN_EVENT_TABLE(nwColorPanel, wxPanel)
-    EVT_COMMAND_RANGE(0, kCurrentSwatchId, wxEVT_BUTTON, nwColorPanel::OnSwatch) wxEND_EVENT_TABLE()
+  EVT_COMMAND_RANGE(0, kCurrentSwatchId, wxEVT_BUTTON, nwColorPanel::OnSwatch)
+wxEND_EVENT_TABLE()
 
-        nwColorPanel::nwColorPanel(wxWindow* parent)
+nwColorPanel::nwColorPanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "panel"),
       currentColour(255, 0, 0) {
   // The large swatch only shows the choice; it has an identifier no swatch

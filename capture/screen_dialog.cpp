@@ -41,12 +41,14 @@ platform::ScreenConnection* OverlayScreen() {
 }
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog) EVT_KEY_DOWN(NWScreenDialog::OnKeyDown)
-    EVT_ERASE_BACKGROUND(NWScreenDialog::OnEraseBackground)
-        EVT_TIMER(kPlacementTimerId, NWScreenDialog::OnPlacementTimer)
-            EVT_TIMER(kCaretTimerId, NWScreenDialog::OnCaretTimer) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog)
+  EVT_KEY_DOWN(NWScreenDialog::OnKeyDown)
+  EVT_ERASE_BACKGROUND(NWScreenDialog::OnEraseBackground)
+  EVT_TIMER(kPlacementTimerId, NWScreenDialog::OnPlacementTimer)
+  EVT_TIMER(kCaretTimerId, NWScreenDialog::OnCaretTimer)
+wxEND_EVENT_TABLE()
 
-                NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
+NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
     // No border and no caption: the window manager then leaves the window
     // exactly where it is put, over the whole screen.
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize,

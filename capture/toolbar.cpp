@@ -71,10 +71,10 @@ std::optional<AnnotationKind> ToolOfShortcut(int keyCode) {
 }
 
 wxBEGIN_EVENT_TABLE(nwToolbar, wxPanel)
-    EVT_COMMAND_RANGE(0, kToolbarButtonCount - 1, wxEVT_BUTTON, nwToolbar::OnToolButton)
-        wxEND_EVENT_TABLE()
+  EVT_COMMAND_RANGE(0, kToolbarButtonCount - 1, wxEVT_BUTTON, nwToolbar::OnToolButton)
+wxEND_EVENT_TABLE()
 
-            nwToolbar::nwToolbar(NWScreenDialog* parent)
+nwToolbar::nwToolbar(NWScreenDialog* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog") {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   for (const ButtonInfo& info : kButtons) {

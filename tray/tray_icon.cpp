@@ -1,27 +1,29 @@
 #include "tray/tray_icon.h"
 
 #include "capture/screen_dialog.h"
-#include "tray/tray_menu.h"
 #include "platform/desktop.h"
 #include "platform/screen_cast.h"
-#include "settings/app_pref.h"
-#include "ui/theme_manager.h"
 #include "platform/window_focus.h"
+#include "settings/app_pref.h"
+#include "tray/tray_menu.h"
 #include "ui/about_dialog.h"
 #include "ui/float_dock.h"
+#include "ui/message_box.h"
 #include "ui/preferences_dialog.h"
 #include "ui/record_info.h"
+#include "ui/theme_manager.h"
 
 #include <wx/bmpbndl.h>
-#include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
-#include <wx/notifmsg.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
-#include "ui/message_box.h"
+#include <wx/msgdlg.h>
+#include <wx/notifmsg.h>
 #include <wx/settings.h>
 #include <wx/time.h>
 #include <wx/utils.h>
+
+// The generic message box builds on the toolkit's own.
+#include <wx/generic/msgdlgg.h>
 
 namespace {
 const int kBlinkTimerId = 0;

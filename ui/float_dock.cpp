@@ -8,10 +8,11 @@ const int kMarkerSize = 20;
 const int kMarkerOffset = 18;
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(nwFloatDock, wxDialog) EVT_ERASE_BACKGROUND(nwFloatDock::OnEraseMarker)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(nwFloatDock, wxDialog)
+  EVT_ERASE_BACKGROUND(nwFloatDock::OnEraseMarker)
+wxEND_EVENT_TABLE()
 
-        nwFloatDock::nwFloatDock(wxWindow* parent)
+nwFloatDock::nwFloatDock(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kMarkerSize, kMarkerSize),
                wxSTAY_ON_TOP, "dialog") {
   // The erase handler paints the whole square; no theme background first.

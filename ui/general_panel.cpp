@@ -34,15 +34,17 @@ const char* const kSnapshotFormats[][2] = {{"BMP", "bmp"}, {"PNG", "png"}};
 const char* kProgramFilter = "Supported Files|*|All Files(*.*)|*";
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(NWGeneralPanel, wxPanel) EVT_BUTTON(kPainterBrowse, NWGeneralPanel::OnButton)
-    EVT_BUTTON(kSnapshotBrowse, NWGeneralPanel::OnButton)
-        EVT_BUTTON(kSnapshotOpen, NWGeneralPanel::OnButton)
-            EVT_BUTTON(kPlayerBrowse, NWGeneralPanel::OnButton)
-                EVT_BUTTON(kMovieBrowse, NWGeneralPanel::OnButton)
-                    EVT_BUTTON(kMovieOpen, NWGeneralPanel::OnButton) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(NWGeneralPanel, wxPanel)
+  EVT_BUTTON(kPainterBrowse, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kSnapshotBrowse, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kSnapshotOpen, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kPlayerBrowse, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kMovieBrowse, NWGeneralPanel::OnButton)
+  EVT_BUTTON(kMovieOpen, NWGeneralPanel::OnButton)
+wxEND_EVENT_TABLE()
 
-                        NWGeneralPanel::NWGeneralPanel(wxWindow* parent, wxWindowID id,
-                                                       const wxPoint& position, const wxSize& size)
+NWGeneralPanel::NWGeneralPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                               const wxSize& size)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
   BuildLayout();
   LoadSettings();

@@ -21,11 +21,12 @@ const char* const kRowLabels[kHotKeyCount] = {
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(nwHotKeyPanel, wxPanel)
-    EVT_COMMAND_RANGE(kResetIdBase, kResetIdBase + kHotKeyCount - 1, wxEVT_BUTTON,
-                      nwHotKeyPanel::OnReset) wxEND_EVENT_TABLE()
+  EVT_COMMAND_RANGE(kResetIdBase, kResetIdBase + kHotKeyCount - 1, wxEVT_BUTTON,
+                    nwHotKeyPanel::OnReset)
+wxEND_EVENT_TABLE()
 
-        nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
-                                     const wxSize& size, std::function<void()> onSaved)
+nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                             const wxSize& size, std::function<void()> onSaved)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       onSaved(std::move(onSaved)) {
   auto* mainSizer = new wxBoxSizer(wxVERTICAL);

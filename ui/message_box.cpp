@@ -4,6 +4,8 @@
 #include "ui/theme_manager.h"
 
 #include <wx/msgdlg.h>
+
+// The generic message box builds on the toolkit's own.
 #include <wx/generic/msgdlgg.h>
 
 #include <cstdio>

@@ -26,10 +26,11 @@ OutputBoxState ReadBox(const wxComboBox* box) { return {box->GetStrings(), box->
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(nwOutputPanel, wxPanel)
-    EVT_COMBOBOX(kProfileBoxId, nwOutputPanel::OnProfileSelected) wxEND_EVENT_TABLE()
+  EVT_COMBOBOX(kProfileBoxId, nwOutputPanel::OnProfileSelected)
+wxEND_EVENT_TABLE()
 
-        nwOutputPanel::nwOutputPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
-                                     const wxSize& size)
+nwOutputPanel::nwOutputPanel(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                             const wxSize& size)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
   BuildLayout();
   LoadSettings();

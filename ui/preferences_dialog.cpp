@@ -13,11 +13,11 @@ const wxSize kPageSize(480, 500);
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(NWPropertySheetDialog, wxPropertySheetDialog)
-    EVT_BUTTON(wxID_OK, NWPropertySheetDialog::OnOK) wxEND_EVENT_TABLE()
+  EVT_BUTTON(wxID_OK, NWPropertySheetDialog::OnOK)
+wxEND_EVENT_TABLE()
 
-        NWPropertySheetDialog::NWPropertySheetDialog(wxWindow* parent, wxWindowID id,
-                                                     const wxString& title,
-                                                     std::function<void()> onHotKeysSaved) {
+NWPropertySheetDialog::NWPropertySheetDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                                             std::function<void()> onHotKeysSaved) {
   if (!Create(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)) return;
   CreateButtons(wxOK | wxCANCEL);
 

@@ -52,10 +52,11 @@ wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size) {
 // ---- start dialog ----
 
 wxBEGIN_EVENT_TABLE(nwStartRecordInfo, wxDialog)
-    EVT_BUTTON(wxID_CANCEL, nwStartRecordInfo::OnCancel)
-        EVT_BUTTON(wxID_OK, nwStartRecordInfo::OnStart) wxEND_EVENT_TABLE()
+  EVT_BUTTON(wxID_CANCEL, nwStartRecordInfo::OnCancel)
+  EVT_BUTTON(wxID_OK, nwStartRecordInfo::OnStart)
+wxEND_EVENT_TABLE()
 
-            wxString StartDialogTitle(int captureMode) {
+wxString StartDialogTitle(int captureMode) {
   switch (captureMode) {
     case RecordRegion:
       return ::GetLabel("Record Region");
@@ -129,12 +130,13 @@ void nwStartRecordInfo::OnStart(wxCommandEvent&) {
 
 // ---- stop dialog ----
 
-wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog) EVT_BUTTON(kFinish, nwStopRecordInfo::OnFinish)
-    EVT_BUTTON(kViewRecorded, nwStopRecordInfo::OnViewRecorded)
-        EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview) EVT_CLOSE(nwStopRecordInfo::OnClose)
-            wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog)
+  EVT_BUTTON(kFinish, nwStopRecordInfo::OnFinish)
+  EVT_BUTTON(kViewRecorded, nwStopRecordInfo::OnViewRecorded)
+  EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview) EVT_CLOSE(nwStopRecordInfo::OnClose)
+wxEND_EVENT_TABLE()
 
-                wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
+wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
   wxString text = wxString::Format("%lld frames", static_cast<long long>(frames));
   if (repeated > 0 || dropped > 0)
     text += wxString::Format(", %d repeated, %d dropped", repeated, dropped);

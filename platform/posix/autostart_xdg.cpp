@@ -1,7 +1,7 @@
 // Starting with the session through an XDG autostart entry in the user's
 // autostart folder ($XDG_CONFIG_HOME/autostart).
-#include "platform/autostart.h"
 #include "platform/posix/autostart_xdg.h"
+#include "platform/autostart.h"
 
 #include "platform/desktop.h"
 

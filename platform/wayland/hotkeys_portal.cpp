@@ -1,8 +1,8 @@
 #include "platform/wayland/hotkeys_portal.h"
 
+#include "platform/key_names.h"
 #include "platform/log.h"
 #include "platform/wayland/portal.h"
-#include "platform/key_names.h"
 
 #include <gio/gio.h>
 #include <wx/defs.h>

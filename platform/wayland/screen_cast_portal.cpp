@@ -7,8 +7,8 @@
 #include "platform/session.h"
 #include "platform/wayland/pipewire_stream.h"
 #include "platform/wayland/portal.h"
-#include "platform/wayland/screen_wayland.h"
 #include "platform/wayland/screen_cast_pixels.h"
+#include "platform/wayland/screen_wayland.h"
 
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>

@@ -5,10 +5,10 @@
 
 #include "platform/key_names.h"
 
-#include <gdk/gdk.h>
-#include <gdk/gdkx.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 #include <wx/defs.h>
 
 #include <map>

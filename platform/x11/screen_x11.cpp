@@ -2,17 +2,17 @@
 // the extension is missing), the XFixes cursor, and window queries through
 // XCB so that a vanished window yields an error reply instead of Xlib's
 // default handler ending the process.
-#include "platform/screen.h"
 #include "platform/x11/screen_x11.h"
+#include "platform/screen.h"
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
-#include <xcb/xcb.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>

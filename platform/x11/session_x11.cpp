@@ -5,9 +5,9 @@
 #include <X11/Xlib.h>
 #include <glib-unix.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <mutex>
-#include <unistd.h>
 
 namespace platform {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/window_focus.h"
 
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <X11/Xlib.h>
 
 namespace platform {
 

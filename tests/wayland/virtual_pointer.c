@@ -14,11 +14,11 @@
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
-static struct zwlr_virtual_pointer_manager_v1 *manager;
-static struct wl_seat *seat;
+static struct zwlr_virtual_pointer_manager_v1* manager;
+static struct wl_seat* seat;
 
-static void on_global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
-                      uint32_t version) {
+static void on_global(void* data, struct wl_registry* registry, uint32_t name,
+                      const char* interface, uint32_t version) {
   (void)data;
   (void)version;
   if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
@@ -27,7 +27,7 @@ static void on_global(void *data, struct wl_registry *registry, uint32_t name, c
     seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
 }
 
-static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name) {
+static void on_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
   (void)data;
   (void)registry;
   (void)name;
@@ -46,32 +46,37 @@ static void pause_ms(long ms) {
   nanosleep(&t, NULL);
 }
 
-static int button_code(const char *name, uint32_t *code) {
-  if (strcmp(name, "left") == 0) *code = BTN_LEFT;
-  else if (strcmp(name, "right") == 0) *code = BTN_RIGHT;
-  else if (strcmp(name, "middle") == 0) *code = BTN_MIDDLE;
-  else return 0;
+static int button_code(const char* name, uint32_t* code) {
+  if (strcmp(name, "left") == 0)
+    *code = BTN_LEFT;
+  else if (strcmp(name, "right") == 0)
+    *code = BTN_RIGHT;
+  else if (strcmp(name, "middle") == 0)
+    *code = BTN_MIDDLE;
+  else
+    return 0;
   return 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 4) {
     fprintf(stderr, "usage: virtual_pointer <width> <height> <command>...\n");
     return 2;
   }
-  struct wl_display *display = wl_display_connect(NULL);
+  struct wl_display* display = wl_display_connect(NULL);
   if (!display) {
     fprintf(stderr, "virtual_pointer: no Wayland display\n");
     return 1;
   }
-  struct wl_registry *registry = wl_display_get_registry(display);
+  struct wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &registry_listener, NULL);
   wl_display_roundtrip(display);
   if (!manager || !seat) {
     fprintf(stderr, "virtual_pointer: the compositor offers no virtual pointers\n");
     return 1;
   }
-  struct zwlr_virtual_pointer_v1 *pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+  struct zwlr_virtual_pointer_v1* pointer =
+      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
   wl_display_roundtrip(display);
   /* Clients hear of the seat's new pointer asynchronously; events sent before
    * they have bound it are lost. */
@@ -86,9 +91,9 @@ int main(int argc, char **argv) {
       i += 2;
     } else if ((strcmp(argv[i], "down") == 0 || strcmp(argv[i], "up") == 0) && i + 1 < argc &&
                button_code(argv[i + 1], &button)) {
-      zwlr_virtual_pointer_v1_button(pointer, now_ms(), button,
-                                     argv[i][0] == 'd' ? WL_POINTER_BUTTON_STATE_PRESSED
-                                                       : WL_POINTER_BUTTON_STATE_RELEASED);
+      zwlr_virtual_pointer_v1_button(
+          pointer, now_ms(), button,
+          argv[i][0] == 'd' ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
       i += 1;
     } else if (strcmp(argv[i], "click") == 0 && i + 1 < argc && button_code(argv[i + 1], &button)) {
       zwlr_virtual_pointer_v1_button(pointer, now_ms(), button, WL_POINTER_BUTTON_STATE_PRESSED);

@@ -6,6 +6,8 @@
 #include "engine/ffmpeg_ptr.h"
 
 #include <gtest/gtest.h>
+
+// After GoogleTest: X11 defines None, a name GoogleTest uses.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

@@ -1,8 +1,8 @@
 // The tray command menu as the user sees it: seventeen rows in order, each
 // label and command identifier, with Homepage and About under Help.
+#include "tray/tray_menu.h"
 #include "settings/app_pref.h"
 #include "tray/tray_icon.h"
-#include "tray/tray_menu.h"
 
 #include <gtest/gtest.h>
 

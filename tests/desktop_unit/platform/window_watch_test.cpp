@@ -4,6 +4,8 @@
 #include "platform/screen.h"
 
 #include <gtest/gtest.h>
+
+// After GoogleTest: X11 defines None, a name GoogleTest uses.
 #include <X11/Xlib.h>
 
 #include <algorithm>

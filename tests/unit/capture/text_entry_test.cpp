@@ -1,5 +1,5 @@
-#include "capture/snapshot_name.h"
 #include "capture/text_entry.h"
+#include "capture/snapshot_name.h"
 
 #include <gtest/gtest.h>
 

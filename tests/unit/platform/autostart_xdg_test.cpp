@@ -1,6 +1,6 @@
+#include "platform/posix/autostart_xdg.h"
 #include "platform/autostart.h"
 #include "tests/support/temp_dir.h"
-#include "platform/posix/autostart_xdg.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "ui/float_dock.h"
 #include "ui/record_info.h"
+#include "ui/float_dock.h"
 
 #include "settings/app_pref.h"
 #include "tests/support/temp_dir.h"
