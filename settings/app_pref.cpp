@@ -29,6 +29,7 @@
 namespace {
 
 constexpr const char* kProductName = "Lumivex Screen Recorder";
+constexpr const char* kEncodedPrefix = "bin";
 
 // The defaults here are those of the recording; dialogs that show another
 // text for a missing value ("Auto", "None", "Unknown") pass it themselves.
@@ -84,6 +85,15 @@ char DecodeField(const std::string& field) {
     any = true;
   }
   return any ? static_cast<char>(value) : '?';
+}
+
+bool IsBlank(wxUniChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+wxString WithoutOuterBlanks(const wxString& text) {
+  size_t begin = 0, end = text.length();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.Mid(begin, end - begin);
 }
 
 bool IsUnicodeScalar(wxUint32 c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
@@ -150,7 +160,7 @@ wxString EncodeText(const wxString& text) {
       if (IsUnicodeScalar(c.GetValue())) encodable += c;
   }
   const wxScopedCharBuffer bytes = encodable.utf8_str();
-  std::string encoded = "bin";
+  std::string encoded = kEncodedPrefix;
   char pair[4];
   for (size_t i = 0; i < bytes.length(); ++i) {
     std::snprintf(pair, sizeof pair, "%2X", static_cast<unsigned char>(bytes.data()[i]));
@@ -160,8 +170,12 @@ wxString EncodeText(const wxString& text) {
 }
 
 wxString DecodeText(const wxString& text) {
-  if (text.length() <= 3) return wxString();
-  const std::string digits(text.Mid(3).utf8_str().data());
+  // Someone who edits config.plist by hand writes a folder as it is; read
+  // as hexadecimal it would become a few stray bytes (a line break among
+  // them) and a folder of that name would be made. The line breaks and
+  // indentation around the value are no part of the path either.
+  if (!text.StartsWith(kEncodedPrefix)) return WithoutOuterBlanks(text);
+  const std::string digits(text.Mid(std::strlen(kEncodedPrefix)).utf8_str().data());
   std::string bytes;
   for (size_t i = 0; i < digits.size(); i += 2) bytes += DecodeField(digits.substr(i, 2));
   return TextFromBytes(bytes);

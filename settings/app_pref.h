@@ -50,10 +50,11 @@ struct ProductInfo {
 // "bin" followed by "%2X" of every UTF-8 byte of `text` (characters UTF-8
 // cannot hold, such as lone surrogate halves, are left out).
 wxString EncodeText(const wxString& text);
-// Drops the first three characters (unexamined) and reads the rest as "%2X"
-// pairs; an odd last character is read alone; a pair with no hexadecimal
-// digit gives '?'. Three characters or fewer give the empty text. Bytes that
-// are not UTF-8 are read as Latin-1.
+// A text that starts with "bin" (what EncodeText writes): the rest read as
+// "%2X" pairs; an odd last character is read alone; a pair with no
+// hexadecimal digit gives '?'; bytes that are not UTF-8 are read as Latin-1.
+// Any other text is a path written by hand and is read as it stands, less
+// blanks, tabs and line breaks at either end.
 wxString DecodeText(const wxString& text);
 // "%04d%02d%02d %02d%02d%02d" of the local time.
 wxString MakeTimestamp();

@@ -82,12 +82,33 @@ TEST(EncodedText, EncodeAndDecode) {
     const char* stored;
     const char* text;
   } decodes[] = {
-      {"xyz41", "A"},  // the first three characters are never examined
-      {"bin", ""},       {"ab", ""}, {"bin414", "A\x04"},  // odd last character alone
-      {"binZZ41", "?A"},                                   // a pair without a digit
+      {"bin", ""},
+      {"", ""},
+      {"bin414", "A\x04"},  // odd last character alone
+      {"binZZ41", "?A"},    // a pair without a digit
   };
   for (const auto& c : decodes)
     EXPECT_EQ(DecodeText(c.stored), wxString::FromUTF8(c.text)) << c.stored;
+}
+
+// A folder or program written into config.plist by hand has no "bin" in
+// front: it is the path itself, not hexadecimal digits.
+TEST(EncodedText, TextWithoutThePrefixIsAPlainPath) {
+  const struct {
+    const char* stored;  // UTF-8
+    const char* path;
+  } cases[] = {
+      {"bin2F746D702F566964656F", "/tmp/Video"},
+      {"/home/ana/Videos", "/home/ana/Videos"},
+      {"/home/ana/My Videos/R\xC3\xA9sum\xC3\xA9 \xE6\x98\xA0\xE5\x83\x8F",
+       "/home/ana/My Videos/R\xC3\xA9sum\xC3\xA9 \xE6\x98\xA0\xE5\x83\x8F"},
+      {"/usr/bin/mpv", "/usr/bin/mpv"},
+      {"\t/home/ana/Videos\n  ", "/home/ana/Videos"},  // tags on lines of their own
+      {"ab", "ab"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DecodeText(wxString::FromUTF8(c.stored)), wxString::FromUTF8(c.path)) << c.stored;
 }
 
 // A lone surrogate half used to make the whole text encode as "bin" (and
@@ -124,10 +145,17 @@ TEST_F(Preferences, EncodedValuesAreStoredAsAsciiAndReadBack) {
   EXPECT_TRUE(stored.StartsWith("bin")) << stored;
   EXPECT_TRUE(stored.IsAscii());
   EXPECT_EQ(prefs.GetMovieFolder(), path);
+}
 
-  // Not starting with "bin" still loses three characters.
-  prefs.SetText("Painter", "xyz6B6F", kPreferencesSection, false);
-  EXPECT_EQ(prefs.GetPref("Painter"), "ko");
+TEST_F(Preferences, PathsWrittenByHandAreReadAsTheyStand) {
+  WriteFile(Config(),
+            "<plist version=\"1.0\"><dict><key>Preferences</key><dict>\n"
+            "<key>MoviePath</key><string>/home/ana/My Videos</string>\n"
+            "<key>Player</key><string>\n  /usr/bin/mpv\n</string>\n"
+            "</dict></dict></plist>\n");
+  NWAppPref prefs(Base());
+  EXPECT_EQ(prefs.GetMovieFolder(), "/home/ana/My Videos");
+  EXPECT_EQ(prefs.GetPref("Player"), "/usr/bin/mpv");
 }
 
 TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
