@@ -42,7 +42,8 @@ const PrefKey kPrefKeys[] = {
     {"CurrentMovie", PrefKind::EncodedText, PrefDefault::Fixed, "", 0},
     {"Duration", PrefKind::Text, PrefDefault::Fixed, "00:00:00", 0},
     {"ProfileName", PrefKind::Text, PrefDefault::Fixed, "", 0},
-    {"ProfileExtension", PrefKind::Text, PrefDefault::Fixed, "avi", 0},
+    // Becomes part of the movie's file name.
+    {"ProfileExtension", PrefKind::Text, PrefDefault::Fixed, "avi", 0, 0, 0, IsFileExtension},
     {"Resolution", PrefKind::Text, PrefDefault::Fixed, "640x480", 0},
     {"Framerate", PrefKind::Text, PrefDefault::Fixed, "25", 0},
     {"Bitrate", PrefKind::Text, PrefDefault::Fixed, "200000", 0},
@@ -179,6 +180,19 @@ wxString DecodeText(const wxString& text) {
   std::string bytes;
   for (size_t i = 0; i < digits.size(); i += 2) bytes += DecodeField(digits.substr(i, 2));
   return TextFromBytes(bytes);
+}
+
+bool IsFileExtension(const wxString& text) {
+  // A separator or a dot would let the name climb out of the movie folder
+  // or pass for another kind of file; blanks and other marks have no place
+  // in an extension a player recognises.
+  if (text.empty()) return false;
+  for (wxUniChar c : text) {
+    const wxUint32 value = c.GetValue();
+    const bool letter = (value >= 'a' && value <= 'z') || (value >= 'A' && value <= 'Z');
+    if (!letter && !(value >= '0' && value <= '9')) return false;
+  }
+  return true;
 }
 
 wxString MakeTimestamp() { return MakeTimestamp(wxDateTime::Now()); }
@@ -361,7 +375,8 @@ wxString NWAppPref::GetPref(const wxString& key) {
   const PrefKey* row = FindPrefKey(key);
   const bool encoded = row && row->kind == PrefKind::EncodedText;
   const wxString stored = GetText(key, kPreferencesSection, wxString(), encoded);
-  return stored.empty() ? GetDefaultText(key) : stored;
+  if (stored.empty() || (row && row->accepts && !row->accepts(stored))) return GetDefaultText(key);
+  return stored;
 }
 
 int NWAppPref::GetPrefInteger(const wxString& key) {

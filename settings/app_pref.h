@@ -33,6 +33,8 @@ struct PrefKey {
   int integer;
   int minimum = 0;
   int maximum = 0;  // minimum == maximum: no bounds
+  // A stored text this refuses reads as the default; nullptr: any text.
+  bool (*accepts)(const wxString& text) = nullptr;
 };
 
 // The whole table, in a fixed order, and a lookup by exact key name.
@@ -56,6 +58,9 @@ wxString EncodeText(const wxString& text);
 // Any other text is a path written by hand and is read as it stands, less
 // blanks, tabs and line breaks at either end.
 wxString DecodeText(const wxString& text);
+// Whether `text` may end a movie's file name after the dot: ASCII letters
+// and digits only, at least one ("mp4", "3gp").
+bool IsFileExtension(const wxString& text);
 // "%04d%02d%02d %02d%02d%02d" of the local time.
 wxString MakeTimestamp();
 wxString MakeTimestamp(const wxDateTime& when);

@@ -16,7 +16,12 @@ wxString NWProfile::MainText(const wxString& key) const {
 }
 
 wxString NWProfile::GetName() const { return MainText("name"); }
-wxString NWProfile::GetExtension() const { return MainText("extension"); }
+// The extension ends the movie's file name: "../../x" would put the movie
+// outside its folder.
+wxString NWProfile::GetExtension() const {
+  const wxString extension = MainText("extension");
+  return IsFileExtension(extension) ? extension : wxString();
+}
 
 std::unique_ptr<NWDictionary> NWProfile::ParameterDictionary(const wxString& group,
                                                              const wxString& key) const {

@@ -18,8 +18,10 @@ class NWProfile : public wxObjectRefData {
   NWProfile(wxXmlNode* node, const wxString& category);
   ~NWProfile() override;
 
-  // "Main" -> "name" / "extension", or the empty text.
+  // "Main" -> "name", or the empty text.
   wxString GetName() const;
+  // "Main" -> "extension" when IsFileExtension accepts it, else the empty
+  // text (the profile is then malformed: no movie can be named after it).
   wxString GetExtension() const;
   // "default" of Parameter/group/key; when the group is missing the lookup
   // continues in "Parameter", when the key is missing it stays where it is.

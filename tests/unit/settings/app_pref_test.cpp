@@ -178,6 +178,22 @@ TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
   EXPECT_EQ(prefs.GetInteger("MouseOutput", "NoSuchSection", 7), 7);
 }
 
+// The stored extension ends the movie's file name as it is read here.
+TEST_F(Preferences, StoredExtensionOtherThanLettersAndDigitsReadsAsTheDefault) {
+  const struct {
+    const char* stored;
+    const char* read;
+  } cases[] = {
+      {"mp4", "mp4"}, {"mkv", "mkv"}, {"3gp", "3gp"},  {"../../evil", "avi"}, {"a/b", "avi"},
+      {"", "avi"},    {".", "avi"},   {"mp4 ", "avi"}, {"ex\\e", "avi"},
+  };
+  NWAppPref prefs(Base());
+  for (const auto& c : cases) {
+    prefs.SetPref("ProfileExtension", c.stored);
+    EXPECT_EQ(prefs.GetPref("ProfileExtension"), c.read) << c.stored;
+  }
+}
+
 TEST_F(Preferences, SectionThatIsNotADictionaryIsReplacedOnWrite) {
   WriteFile(Config(),
             "<plist version=\"1.0\"><dict><key>Preferences</key><string>x</string>"

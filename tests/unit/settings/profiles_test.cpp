@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -107,6 +108,30 @@ TEST_F(Profiles, ParameterLookupFallsBackThroughGroupAndKey) {
   // No "Parameter" at all.
   EXPECT_EQ((*profiles)[2]->GetDefault("Video", "s"), "");
   EXPECT_FALSE((*profiles)[2]->GetOptions("Video", "s"));
+}
+
+// The extension ends the movie's file name: only letters and digits may
+// get there, never a way out of the movie folder.
+TEST_F(Profiles, ExtensionIsLettersAndDigitsOrNothing) {
+  const struct {
+    const char* written;  // as in profiles.cfg
+    const char* extension;
+  } cases[] = {
+      {"mp4", "mp4"},     {"mkv", "mkv"}, {"3gp", "3gp"},   {"WebM", "WebM"},
+      {"../../evil", ""}, {"a/b", ""},    {"", ""},         {".", ""},
+      {"mp4 ", ""},       {"ex\\e", ""},  {"m&#xA;p4", ""}, {"m\xC3\xA9p", ""},
+  };
+  std::string file = "<plist version=\"1.0\"><dict><key>Common Video</key><dict>";
+  for (const auto& c : cases)
+    file += std::string("<key>p</key><dict><key>Main</key><dict><key>extension</key><string>") +
+            c.written + "</string></dict></dict>";
+  NWProfileManager manager(Write(file + "</dict></dict></plist>"));
+  const NWProfileArray* profiles = manager.FindCategory("Common Video");
+  ASSERT_NE(profiles, nullptr);
+  ASSERT_EQ(profiles->size(), std::size(cases));
+  for (size_t i = 0; i < profiles->size(); ++i)
+    EXPECT_EQ((*profiles)[i]->GetExtension(), wxString::FromUTF8(cases[i].extension))
+        << cases[i].written;
 }
 
 TEST_F(Profiles, MissingOrMalformedFileGivesNoProfiles) {
