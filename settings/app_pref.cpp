@@ -231,25 +231,26 @@ NWAppPref::~NWAppPref() = default;
 void NWAppPref::LoadPreferences() {
   const wxString path = GetConfigPath();
   if (platform::FileExists(path)) {
-    if (LoadPlistFile(document_, path)) {
+    wxString problem;
+    if (LoadPlistFile(document_, path, &problem)) {
       rootDictionary_ = DictionaryFromNode(document_.GetRoot());
       return;
     }
     loadedFileWasBad_ = true;
     badFileKept_ = KeepBadFile();
-    const wxString unreadable =
-        "The preferences file " + path +
-        " could not be read, so the preferences start from their defaults. ";
+    const wxString why = problem.empty() ? wxString() : " (" + problem + ")";
+    const wxString unreadable = "The preferences file " + path + " could not be read" + why +
+                                ", so the preferences start from their defaults. ";
     if (badFileKept_) {
       startupNotice_ = unreadable + "The unreadable file was kept as " + path + ".bad.";
-      PrintLine(productName_ + ": " + path + " is not a readable property list; it was kept as " +
-                path + ".bad and the preferences start empty.");
+      PrintLine(productName_ + ": " + path + " is not a readable property list" + why +
+                "; it was kept as " + path + ".bad and the preferences start empty.");
     } else {
       startupNotice_ =
           unreadable + "It could not be copied to " + path + ".bad, so it will not be overwritten.";
-      PrintLine(productName_ + ": " + path + " is not a readable property list and could not be " +
-                "copied to " + path + ".bad; the preferences start empty and it will not be " +
-                "overwritten.");
+      PrintLine(productName_ + ": " + path + " is not a readable property list" + why +
+                " and could not be copied to " + path + ".bad; the preferences start empty and " +
+                "it will not be overwritten.");
     }
   } else if (platform::FolderExists(path)) {
     startupNotice_ = "The preferences file " + path +

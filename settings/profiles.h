@@ -8,6 +8,7 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -68,6 +69,9 @@ class NWProfileManager : public wxObject {
 
   wxXmlDocument document_;
   std::vector<std::pair<wxString, NWProfileArray>> categories_;
+  // Position of each name in categories_: a file of many categories would
+  // otherwise be read in time growing with the square of their number.
+  std::map<wxString, size_t> categoryIndex_;
 };
 
 // The manager of <Profiles folder>/profiles.cfg, loaded on first use.

@@ -400,24 +400,34 @@ TEST_F(Preferences, FolderInPlaceOfTheFileIsToldAtStartAndAtEverySave) {
 
 // An unreadable file resets the preferences; the user is told once, with
 // the name of the copy that keeps its bytes. Nesting too deep for the
-// parser counts as unreadable.
+// parser counts as unreadable, and so does a file too large to be one of
+// preferences (its parsing used to take minutes).
 TEST_F(Preferences, UnreadableFileGivesOneNoticeNamingTheKeptCopy) {
   std::string deep;
-  for (int i = 0; i < 100000; ++i) deep += "<dict>";
-  for (int i = 0; i < 100000; ++i) deep += "</dict>";
-  const std::string files[] = {
-      "<plist><dict><key>Player</key><string>my player",
-      "<plist version=\"1.0\"><dict><key>Preferences</key>" + deep + "</dict></plist>",
+  for (int i = 0; i < 10000; ++i) deep += "<dict>";
+  for (int i = 0; i < 10000; ++i) deep += "</dict>";
+  std::string huge = "<plist version=\"1.0\"><dict><key>Preferences</key><dict>";
+  while (huge.size() <= kMaxPlistFileSize)
+    huge += "<key>Player</key><string>" + std::string(200, 'p') + "\n&amp;</string>\n";
+  huge += "</dict></dict></plist>\n";
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } files[] = {
+      {"<plist><dict><key>Player</key><string>my player", ""},
+      {"<plist version=\"1.0\"><dict><key>Preferences</key>" + deep + "</dict></plist>", ""},
+      {huge, " (it is larger than 1 MB)"},
   };
-  for (const std::string& bytes : files) {
+  for (const auto& [bytes, reason] : files) {
     WriteFile(Config(), bytes);
     fs::remove(base_ / "config.plist.bad");
     NWAppPref prefs(Base());
     const wxString notice = prefs.TakeStartupNotice();
-    EXPECT_TRUE(notice.Contains(Base() + "/config.plist could not be read")) << notice;
+    EXPECT_TRUE(notice.Contains(Base() + "/config.plist could not be read" + reason + ", so"))
+        << notice;
     EXPECT_TRUE(notice.Contains("kept as " + Base() + "/config.plist.bad.")) << notice;
     EXPECT_EQ(prefs.TakeStartupNotice(), "");
-    EXPECT_EQ(ReadFile(base_ / "config.plist.bad"), bytes);
+    EXPECT_TRUE(ReadFile(base_ / "config.plist.bad") == bytes) << "config.plist.bad differs";
     EXPECT_EQ(prefs.GetPref("Player"), prefs.GetDefaultPlayer());
   }
   WriteFile(Config(), "<plist version=\"1.0\"><dict/></plist>");

@@ -140,9 +140,17 @@ TEST_F(Profiles, MissingOrMalformedFileGivesNoProfiles) {
   NWProfileManager malformed(Write("<plist><dict><key>Common Video</key><dict>"));
   EXPECT_EQ(malformed.GetCategoryCount(), 0u);
   EXPECT_EQ(malformed.FindCategory("Common Video"), nullptr);
+  // Well-formed, but larger than any settings file has reason to be.
+  std::string huge = "<plist version=\"1.0\"><dict><key>Common Video</key><dict>";
+  while (huge.size() <= kMaxPlistFileSize)
+    huge +=
+        "<key>p</key><dict><key>Main</key><dict><key>name</key><string>Big</string></dict>"
+        "</dict>\n";
+  NWProfileManager oversized(Write(huge + "</dict></dict></plist>"));
+  EXPECT_EQ(oversized.GetCategoryCount(), 0u);
 }
 
-// The toolkit frees and writes nodes recursively: a file nested a hundred
+// The toolkit frees and writes nodes recursively: a file nested ten
 // thousand levels deep must never reach it. It is malformed like any other.
 TEST_F(Profiles, FileNestedTooDeepGivesNoProfiles) {
   const auto withValue = [](int depth) {
@@ -160,7 +168,7 @@ TEST_F(Profiles, FileNestedTooDeepGivesNoProfiles) {
   EXPECT_EQ((*shallow.FindCategory("Common Video"))[0]->GetName(), "Deep");
   NWProfileManager deep(Write(withValue(kMaxPlistDepth - 3)));
   EXPECT_EQ(deep.GetCategoryCount(), 0u);
-  NWProfileManager deepest(Write(withValue(100000)));
+  NWProfileManager deepest(Write(withValue(10000)));
   EXPECT_EQ(deepest.GetCategoryCount(), 0u);
 }
 
