@@ -1,8 +1,9 @@
 // The "bin" encoding of folder and program paths: every text comes back
 // from its encoding unchanged, the encoding is "bin" and two ASCII
 // characters per UTF-8 byte, any stored text decodes to something that
-// itself survives encoding, and characters UTF-8 cannot hold cost only
-// themselves.
+// itself survives encoding, a stored text without "bin" in front (a path
+// written by hand) is read as it stands but for blanks at its ends, and
+// characters UTF-8 cannot hold cost only themselves.
 #include "fuzz/fuzz_support.h"
 #include "settings/app_pref.h"
 
@@ -21,6 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const wxString decoded = DecodeText(text);
   FUZZ_CHECK(DecodeText(EncodeText(decoded)) == decoded);
+  if (!text.StartsWith("bin")) {
+    // The text itself, only blanks at either end left out.
+    auto blank = [](wxUniChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const size_t at = text.find(decoded);
+    FUZZ_CHECK(at != wxString::npos);
+    for (size_t i = 0; i < text.length(); ++i)
+      if (i < at || i >= at + decoded.length()) FUZZ_CHECK(blank(text[i]));
+    FUZZ_CHECK(decoded.empty() || (!blank(decoded[0]) && !blank(decoded.Last())));
+  }
 
   // Characters UTF-8 cannot hold are left out, never the whole text.
   const wxString wide = fuzz::WideTextFromBytes(data, size);

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr const char* kProductName = "Lumivex Screen Recorder";
+constexpr const char* kEncodedPrefix = "bin";
 
 // The defaults here are those of the recording; dialogs that show another
 // text for a missing value ("Auto", "None", "Unknown") pass it themselves.
@@ -41,7 +42,8 @@ const PrefKey kPrefKeys[] = {
     {"CurrentMovie", PrefKind::EncodedText, PrefDefault::Fixed, "", 0},
     {"Duration", PrefKind::Text, PrefDefault::Fixed, "00:00:00", 0},
     {"ProfileName", PrefKind::Text, PrefDefault::Fixed, "", 0},
-    {"ProfileExtension", PrefKind::Text, PrefDefault::Fixed, "avi", 0},
+    // Becomes part of the movie's file name.
+    {"ProfileExtension", PrefKind::Text, PrefDefault::Fixed, "avi", 0, 0, 0, IsFileExtension},
     {"Resolution", PrefKind::Text, PrefDefault::Fixed, "640x480", 0},
     {"Framerate", PrefKind::Text, PrefDefault::Fixed, "25", 0},
     {"Bitrate", PrefKind::Text, PrefDefault::Fixed, "200000", 0},
@@ -84,6 +86,15 @@ char DecodeField(const std::string& field) {
     any = true;
   }
   return any ? static_cast<char>(value) : '?';
+}
+
+bool IsBlank(wxUniChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+wxString WithoutOuterBlanks(const wxString& text) {
+  size_t begin = 0, end = text.length();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.Mid(begin, end - begin);
 }
 
 bool IsUnicodeScalar(wxUint32 c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
@@ -150,7 +161,7 @@ wxString EncodeText(const wxString& text) {
       if (IsUnicodeScalar(c.GetValue())) encodable += c;
   }
   const wxScopedCharBuffer bytes = encodable.utf8_str();
-  std::string encoded = "bin";
+  std::string encoded = kEncodedPrefix;
   char pair[4];
   for (size_t i = 0; i < bytes.length(); ++i) {
     std::snprintf(pair, sizeof pair, "%2X", static_cast<unsigned char>(bytes.data()[i]));
@@ -160,11 +171,28 @@ wxString EncodeText(const wxString& text) {
 }
 
 wxString DecodeText(const wxString& text) {
-  if (text.length() <= 3) return wxString();
-  const std::string digits(text.Mid(3).utf8_str().data());
+  // Someone who edits config.plist by hand writes a folder as it is; read
+  // as hexadecimal it would become a few stray bytes (a line break among
+  // them) and a folder of that name would be made. The line breaks and
+  // indentation around the value are no part of the path either.
+  if (!text.StartsWith(kEncodedPrefix)) return WithoutOuterBlanks(text);
+  const std::string digits(text.Mid(std::strlen(kEncodedPrefix)).utf8_str().data());
   std::string bytes;
   for (size_t i = 0; i < digits.size(); i += 2) bytes += DecodeField(digits.substr(i, 2));
   return TextFromBytes(bytes);
+}
+
+bool IsFileExtension(const wxString& text) {
+  // A separator or a dot would let the name climb out of the movie folder
+  // or pass for another kind of file; blanks and other marks have no place
+  // in an extension a player recognises.
+  if (text.empty()) return false;
+  for (wxUniChar c : text) {
+    const wxUint32 value = c.GetValue();
+    const bool letter = (value >= 'a' && value <= 'z') || (value >= 'A' && value <= 'Z');
+    if (!letter && !(value >= '0' && value <= '9')) return false;
+  }
+  return true;
 }
 
 wxString MakeTimestamp() { return MakeTimestamp(wxDateTime::Now()); }
@@ -203,25 +231,26 @@ NWAppPref::~NWAppPref() = default;
 void NWAppPref::LoadPreferences() {
   const wxString path = GetConfigPath();
   if (platform::FileExists(path)) {
-    if (LoadPlistFile(document_, path)) {
+    wxString problem;
+    if (LoadPlistFile(document_, path, &problem)) {
       rootDictionary_ = DictionaryFromNode(document_.GetRoot());
       return;
     }
     loadedFileWasBad_ = true;
     badFileKept_ = KeepBadFile();
-    const wxString unreadable =
-        "The preferences file " + path +
-        " could not be read, so the preferences start from their defaults. ";
+    const wxString why = problem.empty() ? wxString() : " (" + problem + ")";
+    const wxString unreadable = "The preferences file " + path + " could not be read" + why +
+                                ", so the preferences start from their defaults. ";
     if (badFileKept_) {
       startupNotice_ = unreadable + "The unreadable file was kept as " + path + ".bad.";
-      PrintLine(productName_ + ": " + path + " is not a readable property list; it was kept as " +
-                path + ".bad and the preferences start empty.");
+      PrintLine(productName_ + ": " + path + " is not a readable property list" + why +
+                "; it was kept as " + path + ".bad and the preferences start empty.");
     } else {
       startupNotice_ =
           unreadable + "It could not be copied to " + path + ".bad, so it will not be overwritten.";
-      PrintLine(productName_ + ": " + path + " is not a readable property list and could not be " +
-                "copied to " + path + ".bad; the preferences start empty and it will not be " +
-                "overwritten.");
+      PrintLine(productName_ + ": " + path + " is not a readable property list" + why +
+                " and could not be copied to " + path + ".bad; the preferences start empty and " +
+                "it will not be overwritten.");
     }
   } else if (platform::FolderExists(path)) {
     startupNotice_ = "The preferences file " + path +
@@ -349,7 +378,8 @@ wxString NWAppPref::GetPref(const wxString& key) {
   const PrefKey* row = FindPrefKey(key);
   const bool encoded = row && row->kind == PrefKind::EncodedText;
   const wxString stored = GetText(key, kPreferencesSection, wxString(), encoded);
-  return stored.empty() ? GetDefaultText(key) : stored;
+  if (stored.empty() || (row && row->accepts && !row->accepts(stored))) return GetDefaultText(key);
+  return stored;
 }
 
 int NWAppPref::GetPrefInteger(const wxString& key) {

@@ -33,6 +33,8 @@ struct PrefKey {
   int integer;
   int minimum = 0;
   int maximum = 0;  // minimum == maximum: no bounds
+  // A stored text this refuses reads as the default; nullptr: any text.
+  bool (*accepts)(const wxString& text) = nullptr;
 };
 
 // The whole table, in a fixed order, and a lookup by exact key name.
@@ -50,11 +52,15 @@ struct ProductInfo {
 // "bin" followed by "%2X" of every UTF-8 byte of `text` (characters UTF-8
 // cannot hold, such as lone surrogate halves, are left out).
 wxString EncodeText(const wxString& text);
-// Drops the first three characters (unexamined) and reads the rest as "%2X"
-// pairs; an odd last character is read alone; a pair with no hexadecimal
-// digit gives '?'. Three characters or fewer give the empty text. Bytes that
-// are not UTF-8 are read as Latin-1.
+// A text that starts with "bin" (what EncodeText writes): the rest read as
+// "%2X" pairs; an odd last character is read alone; a pair with no
+// hexadecimal digit gives '?'; bytes that are not UTF-8 are read as Latin-1.
+// Any other text is a path written by hand and is read as it stands, less
+// blanks, tabs and line breaks at either end.
 wxString DecodeText(const wxString& text);
+// Whether `text` may end a movie's file name after the dot: ASCII letters
+// and digits only, at least one ("mp4", "3gp").
+bool IsFileExtension(const wxString& text);
 // "%04d%02d%02d %02d%02d%02d" of the local time.
 wxString MakeTimestamp();
 wxString MakeTimestamp(const wxDateTime& when);

@@ -1,7 +1,8 @@
 #include "settings/plist.h"
 
+#include "settings/xml_reader.h"
+
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/stream.h>
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -372,6 +372,7 @@ wxString XmlSafeText(const wxString& text) {
 wxString StorableText(const wxString& text) { return WithoutLeadingBlanks(XmlSafeText(text)); }
 
 bool IsParseablePlistText(const char* data, size_t size) {
+  if (size > kMaxPlistFileSize) return false;
   int depth = 0;
   size_t i = 0;
   while (i < size) {
@@ -436,15 +437,26 @@ bool IsParseablePlistText(const char* data, size_t size) {
 bool LoadPlistBytes(wxXmlDocument& document, const char* data, size_t size) {
   if (!IsParseablePlistText(data, size)) return false;
   wxLogNull quiet;
-  wxMemoryInputStream in(data, size);
-  return document.Load(in, "UTF-8");
+  return ReadXmlDocument(document, data, size);
 }
 
-bool LoadPlistFile(wxXmlDocument& document, const wxString& path) {
+bool LoadPlistFile(wxXmlDocument& document, const wxString& path, wxString* problem) {
+  if (problem) problem->clear();
   std::ifstream in(path.utf8_str().data(), std::ios::binary);
   if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read up to one byte more than allowed, which tells a file that is too
+  // large whatever its size (a device or a pipe has none).
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (bytes.size() <= kMaxPlistFileSize && in) {
+    in.read(buffer, sizeof buffer);
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+  }
   if (in.bad()) return false;
+  if (bytes.size() > kMaxPlistFileSize) {
+    if (problem) *problem = wxString::Format("it is larger than %zu MB", kMaxPlistFileSize >> 20);
+    return false;
+  }
   return LoadPlistBytes(document, bytes.data(), bytes.size());
 }
 

@@ -102,9 +102,15 @@ wxString XmlSafeText(const wxString& text);
 // the toolkit's parser does not reliably give back.
 wxString StorableText(const wxString& text);
 
-// Whether `data` may be handed to the XML parser at all: false when an
-// element is nested deeper than kMaxPlistDepth or the text declares
-// entities (which could expand into such nesting). A cheap scan of the
+// Largest settings file that is read, in bytes. Real ones are a few
+// kilobytes; a file of megabytes is no settings file, and reading it would
+// hold the start for minutes.
+inline constexpr size_t kMaxPlistFileSize = 1024 * 1024;
+
+// Whether `data` may be handed to the XML parser at all: false when it is
+// larger than kMaxPlistFileSize, when an element is nested deeper than
+// kMaxPlistDepth or the text declares entities (which could expand into
+// such nesting). A cheap scan of the
 // bytes; it does not decide whether they are well-formed.
 bool IsParseablePlistText(const char* data, size_t size);
 // Parses a settings file's bytes into `document`, with the toolkit's log
@@ -113,8 +119,11 @@ bool IsParseablePlistText(const char* data, size_t size);
 // unspecified and the caller resets it.
 bool LoadPlistBytes(wxXmlDocument& document, const char* data, size_t size);
 // The same for the file at `path`; false also when it cannot be read.
-// config.plist, profiles.cfg and theme.cfg are all read through here.
-bool LoadPlistFile(wxXmlDocument& document, const wxString& path);
+// config.plist, profiles.cfg and theme.cfg are all read through here. A
+// file larger than kMaxPlistFileSize is refused without reading it whole;
+// `problem` (when given) then says so, for the message about the file, and
+// is empty otherwise.
+bool LoadPlistFile(wxXmlDocument& document, const wxString& path, wxString* problem = nullptr);
 
 // Writes `document` in the property-list layout: declaration line, one
 // element per line indented by two spaces per level, final line break.

@@ -16,7 +16,12 @@ wxString NWProfile::MainText(const wxString& key) const {
 }
 
 wxString NWProfile::GetName() const { return MainText("name"); }
-wxString NWProfile::GetExtension() const { return MainText("extension"); }
+// The extension ends the movie's file name: "../../x" would put the movie
+// outside its folder.
+wxString NWProfile::GetExtension() const {
+  const wxString extension = MainText("extension");
+  return IsFileExtension(extension) ? extension : wxString();
+}
 
 std::unique_ptr<NWDictionary> NWProfile::ParameterDictionary(const wxString& group,
                                                              const wxString& key) const {
@@ -47,13 +52,13 @@ void NWProfileManager::Clear() {
   for (auto& category : categories_)
     for (NWProfile* profile : category.second) profile->DecRef();
   categories_.clear();
+  categoryIndex_.clear();
 }
 
 NWProfileArray& NWProfileManager::CategoryFor(const wxString& name) {
-  for (auto& category : categories_)
-    if (category.first == name) return category.second;
-  categories_.emplace_back(name, NWProfileArray());
-  return categories_.back().second;
+  const auto [at, added] = categoryIndex_.emplace(name, categories_.size());
+  if (added) categories_.emplace_back(name, NWProfileArray());
+  return categories_[at->second].second;
 }
 
 void NWProfileManager::Load(const wxString& path) {
@@ -63,9 +68,11 @@ void NWProfileManager::Load(const wxString& path) {
     return;
   }
   // A malformed file gives no dialog either: the output page just offers nothing.
-  if (!LoadPlistFile(document_, path)) {
-    std::fprintf(stderr, "%s is not a readable property list; no output profiles are offered.\n",
-                 path.utf8_str().data());
+  wxString problem;
+  if (!LoadPlistFile(document_, path, &problem)) {
+    const wxString why = problem.empty() ? wxString() : " (" + problem + ")";
+    std::fprintf(stderr, "%s is not a readable property list%s; no output profiles are offered.\n",
+                 path.utf8_str().data(), why.utf8_str().data());
     NewPlistDocument(document_);
     return;
   }
@@ -88,9 +95,8 @@ void NWProfileManager::Load(const wxString& path) {
 }
 
 const NWProfileArray* NWProfileManager::FindCategory(const wxString& name) const {
-  for (const auto& category : categories_)
-    if (category.first == name) return &category.second;
-  return nullptr;
+  const auto at = categoryIndex_.find(name);
+  return at == categoryIndex_.end() ? nullptr : &categories_[at->second].second;
 }
 
 wxArrayString NWProfileManager::GetCategoryNames() const {

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,8 +19,10 @@ class NWProfile : public wxObjectRefData {
   NWProfile(wxXmlNode* node, const wxString& category);
   ~NWProfile() override;
 
-  // "Main" -> "name" / "extension", or the empty text.
+  // "Main" -> "name", or the empty text.
   wxString GetName() const;
+  // "Main" -> "extension" when IsFileExtension accepts it, else the empty
+  // text (the profile is then malformed: no movie can be named after it).
   wxString GetExtension() const;
   // "default" of Parameter/group/key; when the group is missing the lookup
   // continues in "Parameter", when the key is missing it stays where it is.
@@ -66,6 +69,9 @@ class NWProfileManager : public wxObject {
 
   wxXmlDocument document_;
   std::vector<std::pair<wxString, NWProfileArray>> categories_;
+  // Position of each name in categories_: a file of many categories would
+  // otherwise be read in time growing with the square of their number.
+  std::map<wxString, size_t> categoryIndex_;
 };
 
 // The manager of <Profiles folder>/profiles.cfg, loaded on first use.

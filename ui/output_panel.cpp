@@ -11,6 +11,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cstdio>
+
 namespace {
 const int kProfileBoxId = 0;
 const size_t kColumnSize = kOutputSettingCount / 2;
@@ -137,19 +139,34 @@ bool nwOutputPanel::CheckFrameRate() {
     if (*accepted != box->GetValue()) box->ChangeValue(*accepted);
     return true;
   }
-  // In the preferences dialog another page may be the one showing.
-  if (auto* book = dynamic_cast<wxBookCtrlBase*>(GetParent())) {
-    const int page = book->FindPage(this);
-    if (page != wxNOT_FOUND) book->SetSelection(page);
-  }
-  ShowMessageBox(wxString::Format(::GetLabel(kFrameRateMessage), kMinFrameRate, kMaxFrameRate),
-                 wxGetTopLevelParent(this));
+  ShowProblem(wxString::Format(::GetLabel(kFrameRateMessage), kMinFrameRate, kMaxFrameRate));
   box->SetFocus();
   box->SelectAll();
   return false;
 }
 
+bool nwOutputPanel::CheckProfile() {
+  const NWProfile* malformed = MalformedChosenProfile(ReadControls(), profiles);
+  if (!malformed) return true;
+  const wxString message =
+      wxString::Format(::GetLabel(kMalformedProfileMessage), malformed->GetName());
+  // Also in the output: the file needs mending, which may be asked for later.
+  std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+  ShowProblem(message);
+  profileBox->SetFocus();
+  return false;
+}
+
+void nwOutputPanel::ShowProblem(const wxString& message) {
+  // In the preferences dialog another page may be the one showing.
+  if (auto* book = dynamic_cast<wxBookCtrlBase*>(GetParent())) {
+    const int page = book->FindPage(this);
+    if (page != wxNOT_FOUND) book->SetSelection(page);
+  }
+  ShowMessageBox(message, wxGetTopLevelParent(this));
+}
+
 void nwOutputPanel::OnDialogOk(wxCommandEvent& event) {
   // Skipping lets the dialog go on to store the pages and close.
-  if (CheckFrameRate()) event.Skip();
+  if (CheckFrameRate() && CheckProfile()) event.Skip();
 }

@@ -3,8 +3,8 @@
 // the start-recording dialog. Nothing is stored before SaveSettings.
 //
 // The page guards the OK button (wxID_OK) of the dialog it sits in: before
-// that dialog stores anything, a frame rate outside 1 to 60 is refused with
-// a message and the dialog stays open. Both dialogs store the page from
+// that dialog stores anything, a frame rate outside 1 to 60 or a malformed
+// profile is refused with a message and the dialog stays open. Both dialogs store the page from
 // their OK handler, so checking there covers every way in.
 #pragma once
 
@@ -34,6 +34,10 @@ class nwOutputPanel : public wxPanel {
   // True when the frame rate may be stored (its box then shows the text
   // that will be); otherwise tells the user and returns false.
   bool CheckFrameRate();
+  // True unless the chosen profile is malformed; then tells the user which.
+  bool CheckProfile();
+  // Shows this page (in the preferences dialog another may be showing) and `message`.
+  void ShowProblem(const wxString& message);
   void OnDialogOk(wxCommandEvent& event);
 
   wxCheckBox* cursorCheck = nullptr;

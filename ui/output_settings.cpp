@@ -77,6 +77,12 @@ std::optional<wxString> AcceptedFrameRate(const wxString& text) {
   return wxString::Format("%ld", rate);
 }
 
+const NWProfile* MalformedChosenProfile(const OutputPageState& state,
+                                        const NWProfileArray* profiles) {
+  const NWProfile* chosen = FindProfileByName(profiles, state.profile.text);
+  return chosen && chosen->GetExtension().empty() ? chosen : nullptr;
+}
+
 OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles) {
   OutputPageState state;
   state.drawCursor = prefs.GetInteger("MouseOutput", kPreferencesSection, 1) > 0;

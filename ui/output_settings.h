@@ -34,6 +34,12 @@ inline constexpr size_t kFrameRateSetting = 1;
 inline constexpr const char* kFrameRateMessage =
     "The frame rate must be a whole number from %d to %d.";
 
+// Shown (through the label table, then formatted with the profile's name)
+// when the chosen profile has no file extension a movie can be named with.
+inline constexpr const char* kMalformedProfileMessage =
+    "The output profile \"%s\" in profiles.cfg is malformed: its file extension must be "
+    "letters and digits only. Choose another profile.";
+
 struct OutputBoxState {
   wxArrayString options;
   wxString text;
@@ -66,6 +72,11 @@ void ApplyProfile(OutputPageState& state, const NWProfile* profile);
 // leading zeros (" 030" gives "30"); the empty text stays empty (a
 // recording then uses its default, 25). Nothing for any other text.
 std::optional<wxString> AcceptedFrameRate(const wxString& text);
+
+// The profile the page would store when it names one whose extension
+// cannot end a file name (NWProfile::GetExtension is empty); else nullptr.
+const NWProfile* MalformedChosenProfile(const OutputPageState& state,
+                                        const NWProfileArray* profiles);
 
 // The page as loaded: check boxes from the flags, the stored profile (or the
 // first one) applied, then every non-empty stored setting shown over it.

@@ -40,10 +40,14 @@ void NWUIManager::LoadThemeFrom(const wxString& folder, const wxString& name) {
   if (!platform::FileExists(themeFile)) return;
   // A broken theme.cfg changes nothing the program does; say so on stderr
   // rather than with a dialog at start-up.
-  const bool loaded = LoadPlistFile(themeDocument, themeFile);
-  if (!loaded)
-    std::fprintf(stderr, "%s: not a readable property list; ignored\n",
-                 static_cast<const char*>(themeFile.utf8_str()));
+  wxString problem;
+  const bool loaded = LoadPlistFile(themeDocument, themeFile, &problem);
+  if (!loaded) {
+    const wxString why = problem.empty() ? wxString() : " (" + problem + ")";
+    std::fprintf(stderr, "%s: not a readable property list%s; ignored\n",
+                 static_cast<const char*>(themeFile.utf8_str()),
+                 static_cast<const char*>(why.utf8_str()));
+  }
   themeDictionary = std::make_unique<NWDictionary>(loaded ? themeDocument.GetRoot() : nullptr);
 }
 

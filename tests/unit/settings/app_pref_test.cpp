@@ -82,12 +82,33 @@ TEST(EncodedText, EncodeAndDecode) {
     const char* stored;
     const char* text;
   } decodes[] = {
-      {"xyz41", "A"},  // the first three characters are never examined
-      {"bin", ""},       {"ab", ""}, {"bin414", "A\x04"},  // odd last character alone
-      {"binZZ41", "?A"},                                   // a pair without a digit
+      {"bin", ""},
+      {"", ""},
+      {"bin414", "A\x04"},  // odd last character alone
+      {"binZZ41", "?A"},    // a pair without a digit
   };
   for (const auto& c : decodes)
     EXPECT_EQ(DecodeText(c.stored), wxString::FromUTF8(c.text)) << c.stored;
+}
+
+// A folder or program written into config.plist by hand has no "bin" in
+// front: it is the path itself, not hexadecimal digits.
+TEST(EncodedText, TextWithoutThePrefixIsAPlainPath) {
+  const struct {
+    const char* stored;  // UTF-8
+    const char* path;
+  } cases[] = {
+      {"bin2F746D702F566964656F", "/tmp/Video"},
+      {"/home/ana/Videos", "/home/ana/Videos"},
+      {"/home/ana/My Videos/R\xC3\xA9sum\xC3\xA9 \xE6\x98\xA0\xE5\x83\x8F",
+       "/home/ana/My Videos/R\xC3\xA9sum\xC3\xA9 \xE6\x98\xA0\xE5\x83\x8F"},
+      {"/usr/bin/mpv", "/usr/bin/mpv"},
+      {"\t/home/ana/Videos\n  ", "/home/ana/Videos"},  // tags on lines of their own
+      {"ab", "ab"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DecodeText(wxString::FromUTF8(c.stored)), wxString::FromUTF8(c.path)) << c.stored;
 }
 
 // A lone surrogate half used to make the whole text encode as "bin" (and
@@ -124,10 +145,17 @@ TEST_F(Preferences, EncodedValuesAreStoredAsAsciiAndReadBack) {
   EXPECT_TRUE(stored.StartsWith("bin")) << stored;
   EXPECT_TRUE(stored.IsAscii());
   EXPECT_EQ(prefs.GetMovieFolder(), path);
+}
 
-  // Not starting with "bin" still loses three characters.
-  prefs.SetText("Painter", "xyz6B6F", kPreferencesSection, false);
-  EXPECT_EQ(prefs.GetPref("Painter"), "ko");
+TEST_F(Preferences, PathsWrittenByHandAreReadAsTheyStand) {
+  WriteFile(Config(),
+            "<plist version=\"1.0\"><dict><key>Preferences</key><dict>\n"
+            "<key>MoviePath</key><string>/home/ana/My Videos</string>\n"
+            "<key>Player</key><string>\n  /usr/bin/mpv\n</string>\n"
+            "</dict></dict></plist>\n");
+  NWAppPref prefs(Base());
+  EXPECT_EQ(prefs.GetMovieFolder(), "/home/ana/My Videos");
+  EXPECT_EQ(prefs.GetPref("Player"), "/usr/bin/mpv");
 }
 
 TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
@@ -148,6 +176,22 @@ TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
   EXPECT_EQ(prefs.GetPrefInteger("AudioOutput"), 0);
   EXPECT_EQ(prefs.GetPrefInteger("MouseOutput"), 1);
   EXPECT_EQ(prefs.GetInteger("MouseOutput", "NoSuchSection", 7), 7);
+}
+
+// The stored extension ends the movie's file name as it is read here.
+TEST_F(Preferences, StoredExtensionOtherThanLettersAndDigitsReadsAsTheDefault) {
+  const struct {
+    const char* stored;
+    const char* read;
+  } cases[] = {
+      {"mp4", "mp4"}, {"mkv", "mkv"}, {"3gp", "3gp"},  {"../../evil", "avi"}, {"a/b", "avi"},
+      {"", "avi"},    {".", "avi"},   {"mp4 ", "avi"}, {"ex\\e", "avi"},
+  };
+  NWAppPref prefs(Base());
+  for (const auto& c : cases) {
+    prefs.SetPref("ProfileExtension", c.stored);
+    EXPECT_EQ(prefs.GetPref("ProfileExtension"), c.read) << c.stored;
+  }
 }
 
 TEST_F(Preferences, SectionThatIsNotADictionaryIsReplacedOnWrite) {
@@ -386,24 +430,34 @@ TEST_F(Preferences, FolderInPlaceOfTheFileIsToldAtStartAndAtEverySave) {
 
 // An unreadable file resets the preferences; the user is told once, with
 // the name of the copy that keeps its bytes. Nesting too deep for the
-// parser counts as unreadable.
+// parser counts as unreadable, and so does a file too large to be one of
+// preferences (its parsing used to take minutes).
 TEST_F(Preferences, UnreadableFileGivesOneNoticeNamingTheKeptCopy) {
   std::string deep;
-  for (int i = 0; i < 100000; ++i) deep += "<dict>";
-  for (int i = 0; i < 100000; ++i) deep += "</dict>";
-  const std::string files[] = {
-      "<plist><dict><key>Player</key><string>my player",
-      "<plist version=\"1.0\"><dict><key>Preferences</key>" + deep + "</dict></plist>",
+  for (int i = 0; i < 10000; ++i) deep += "<dict>";
+  for (int i = 0; i < 10000; ++i) deep += "</dict>";
+  std::string huge = "<plist version=\"1.0\"><dict><key>Preferences</key><dict>";
+  while (huge.size() <= kMaxPlistFileSize)
+    huge += "<key>Player</key><string>" + std::string(200, 'p') + "\n&amp;</string>\n";
+  huge += "</dict></dict></plist>\n";
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } files[] = {
+      {"<plist><dict><key>Player</key><string>my player", ""},
+      {"<plist version=\"1.0\"><dict><key>Preferences</key>" + deep + "</dict></plist>", ""},
+      {huge, " (it is larger than 1 MB)"},
   };
-  for (const std::string& bytes : files) {
+  for (const auto& [bytes, reason] : files) {
     WriteFile(Config(), bytes);
     fs::remove(base_ / "config.plist.bad");
     NWAppPref prefs(Base());
     const wxString notice = prefs.TakeStartupNotice();
-    EXPECT_TRUE(notice.Contains(Base() + "/config.plist could not be read")) << notice;
+    EXPECT_TRUE(notice.Contains(Base() + "/config.plist could not be read" + reason + ", so"))
+        << notice;
     EXPECT_TRUE(notice.Contains("kept as " + Base() + "/config.plist.bad.")) << notice;
     EXPECT_EQ(prefs.TakeStartupNotice(), "");
-    EXPECT_EQ(ReadFile(base_ / "config.plist.bad"), bytes);
+    EXPECT_TRUE(ReadFile(base_ / "config.plist.bad") == bytes) << "config.plist.bad differs";
     EXPECT_EQ(prefs.GetPref("Player"), prefs.GetDefaultPlayer());
   }
   WriteFile(Config(), "<plist version=\"1.0\"><dict/></plist>");

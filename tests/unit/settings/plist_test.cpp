@@ -4,8 +4,15 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -367,7 +374,7 @@ TEST(Plist, TextNestedTooDeepIsRefusedBeforeParsing) {
       {Nested(kMaxPlistDepth), true},
       {Nested(kMaxPlistDepth - 1, "<dict/><dict />"), true},
       {Nested(kMaxPlistDepth + 1), false},
-      {Nested(100000), false},
+      {Nested(10000), false},
       {"<plist>" + Nested(kMaxPlistDepth) + "</plist>", false},
       // A stray end tag stops the parser; it cannot buy depth.
       {"</a></a></a>" + Nested(kMaxPlistDepth + 1), false},
@@ -391,6 +398,74 @@ TEST(Plist, TextNestedTooDeepIsRefusedBeforeParsing) {
   const std::string deepest = Nested(kMaxPlistDepth);
   EXPECT_TRUE(LoadPlistBytes(doc, deepest.data(), deepest.size()));
   EXPECT_FALSE(LoadPlistBytes(doc, "<dict>", 6));
+}
+
+// A settings file is a few kilobytes; one of megabytes is refused unread
+// rather than holding the start while the parser works through it.
+TEST(Plist, FileLargerThanTheLimitIsRefusedAndSaysWhy) {
+  char pattern[] = "/tmp/lv-plist-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string path = std::string(pattern) + "/big.plist";
+  const struct {
+    size_t size;
+    bool loads;
+  } cases[] = {{kMaxPlistFileSize, true}, {kMaxPlistFileSize + 1, false}, {50u << 20, false}};
+  for (const auto& c : cases) {
+    const std::string head = "<plist version=\"1.0\"><dict><key>a</key><string>b</string>";
+    const std::string tail = "</dict></plist>\n";
+    std::ofstream(path, std::ios::binary)
+        << head << std::string(c.size - head.size() - tail.size(), '\n') << tail;
+    wxXmlDocument doc;
+    wxString problem = "left over";
+    EXPECT_EQ(LoadPlistFile(doc, wxString::FromUTF8(path.c_str()), &problem), c.loads) << c.size;
+    EXPECT_EQ(problem, c.loads ? "" : "it is larger than 1 MB") << c.size;
+    if (c.loads) {
+      EXPECT_EQ(NWDictionary(doc.GetRoot()).GetString("a"), "b");
+    }
+  }
+  std::remove(path.c_str());
+  rmdir(pattern);
+}
+
+// Shapes the toolkit's own reader took seconds to minutes over (time
+// growing with the square of the size), at the largest size a settings file
+// may have. Each is read in well under a second; the bound leaves room for
+// slow and busy machines.
+TEST(Plist, LargestFileOfAnyShapeIsReadQuickly) {
+  const struct {
+    const char* name;
+    const char* open;
+    std::function<std::string(size_t)> unit;
+    const char* close;
+    size_t charsPerUnit;  // of the value's text; 0: not a text
+  } shapes[] = {
+      {"references", "<string>", [](size_t) { return std::string("&amp;"); }, "</string>", 1},
+      {"one long line", "<string>", [](size_t) { return std::string(16, 'p'); }, "</string>", 16},
+      {"line breaks", "<string>", [](size_t) { return std::string("p\n"); }, "</string>", 2},
+      {"CDATA lines", "<string><![CDATA[", [](size_t) { return std::string("c\n"); },
+       "]]></string>", 2},
+      {"comment", "<string/><!--", [](size_t) { return std::string("c\n"); }, "-->", 0},
+      {"attributes", "<string", [](size_t i) { return " a" + std::to_string(i) + "=''"; }, "/>", 0},
+  };
+  for (const auto& shape : shapes) {
+    const std::string head = std::string("<plist version=\"1.0\"><dict><key>k</key>") + shape.open;
+    const std::string tail = std::string(shape.close) + "</dict></plist>\n";
+    std::string text = head;
+    size_t units = 0;
+    for (std::string unit = shape.unit(0);
+         text.size() + unit.size() + tail.size() <= kMaxPlistFileSize; unit = shape.unit(++units))
+      text += unit;
+    text += tail;
+    wxXmlDocument doc;
+    const std::clock_t start = std::clock();
+    ASSERT_TRUE(LoadPlistBytes(doc, text.data(), text.size())) << shape.name;
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_LT(seconds, 5.0) << shape.name;
+    if (shape.charsPerUnit) {
+      EXPECT_EQ(NWDictionary(doc.GetRoot()).GetString("k").length(), units * shape.charsPerUnit)
+          << shape.name;
+    }
+  }
 }
 
 }  // namespace

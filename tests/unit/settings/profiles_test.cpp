@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -109,15 +110,47 @@ TEST_F(Profiles, ParameterLookupFallsBackThroughGroupAndKey) {
   EXPECT_FALSE((*profiles)[2]->GetOptions("Video", "s"));
 }
 
+// The extension ends the movie's file name: only letters and digits may
+// get there, never a way out of the movie folder.
+TEST_F(Profiles, ExtensionIsLettersAndDigitsOrNothing) {
+  const struct {
+    const char* written;  // as in profiles.cfg
+    const char* extension;
+  } cases[] = {
+      {"mp4", "mp4"},     {"mkv", "mkv"}, {"3gp", "3gp"},   {"WebM", "WebM"},
+      {"../../evil", ""}, {"a/b", ""},    {"", ""},         {".", ""},
+      {"mp4 ", ""},       {"ex\\e", ""},  {"m&#xA;p4", ""}, {"m\xC3\xA9p", ""},
+  };
+  std::string file = "<plist version=\"1.0\"><dict><key>Common Video</key><dict>";
+  for (const auto& c : cases)
+    file += std::string("<key>p</key><dict><key>Main</key><dict><key>extension</key><string>") +
+            c.written + "</string></dict></dict>";
+  NWProfileManager manager(Write(file + "</dict></dict></plist>"));
+  const NWProfileArray* profiles = manager.FindCategory("Common Video");
+  ASSERT_NE(profiles, nullptr);
+  ASSERT_EQ(profiles->size(), std::size(cases));
+  for (size_t i = 0; i < profiles->size(); ++i)
+    EXPECT_EQ((*profiles)[i]->GetExtension(), wxString::FromUTF8(cases[i].extension))
+        << cases[i].written;
+}
+
 TEST_F(Profiles, MissingOrMalformedFileGivesNoProfiles) {
   NWProfileManager missing(wxString::FromUTF8((dir_ / "absent.cfg").string().c_str()));
   EXPECT_EQ(missing.GetCategoryCount(), 0u);
   NWProfileManager malformed(Write("<plist><dict><key>Common Video</key><dict>"));
   EXPECT_EQ(malformed.GetCategoryCount(), 0u);
   EXPECT_EQ(malformed.FindCategory("Common Video"), nullptr);
+  // Well-formed, but larger than any settings file has reason to be.
+  std::string huge = "<plist version=\"1.0\"><dict><key>Common Video</key><dict>";
+  while (huge.size() <= kMaxPlistFileSize)
+    huge +=
+        "<key>p</key><dict><key>Main</key><dict><key>name</key><string>Big</string></dict>"
+        "</dict>\n";
+  NWProfileManager oversized(Write(huge + "</dict></dict></plist>"));
+  EXPECT_EQ(oversized.GetCategoryCount(), 0u);
 }
 
-// The toolkit frees and writes nodes recursively: a file nested a hundred
+// The toolkit frees and writes nodes recursively: a file nested ten
 // thousand levels deep must never reach it. It is malformed like any other.
 TEST_F(Profiles, FileNestedTooDeepGivesNoProfiles) {
   const auto withValue = [](int depth) {
@@ -135,7 +168,7 @@ TEST_F(Profiles, FileNestedTooDeepGivesNoProfiles) {
   EXPECT_EQ((*shallow.FindCategory("Common Video"))[0]->GetName(), "Deep");
   NWProfileManager deep(Write(withValue(kMaxPlistDepth - 3)));
   EXPECT_EQ(deep.GetCategoryCount(), 0u);
-  NWProfileManager deepest(Write(withValue(100000)));
+  NWProfileManager deepest(Write(withValue(10000)));
   EXPECT_EQ(deepest.GetCategoryCount(), 0u);
 }
 

@@ -180,6 +180,38 @@ TEST_F(OutputSettings, WithoutProfilesBoxesStayEmptyAndExtensionIsKept) {
   EXPECT_EQ(Stored("Resolution"), "<absent>");
 }
 
+// A profile whose extension could lead the movie out of its folder is
+// named to the user and never reaches the stored extension.
+TEST_F(OutputSettings, MalformedProfileIsNamedAndItsExtensionNotStored) {
+  std::ofstream(dir_ / "odd.cfg")
+      << "<plist version=\"1.0\"><dict><key>Common Video</key><dict>"
+         "<key>1</key><dict><key>Main</key><dict><key>name</key><string>Good</string>"
+         "<key>extension</key><string>mp4</string></dict></dict>"
+         "<key>2</key><dict><key>Main</key><dict><key>name</key><string>Evil</string>"
+         "<key>extension</key><string>../../evil</string></dict></dict>"
+         "</dict></dict></plist>";
+  NWProfileManager manager(wxString::FromUTF8((dir_ / "odd.cfg").c_str()));
+  const NWProfileArray* profiles = OutputProfiles(&manager);
+  const struct {
+    const char* shown;
+    const char* malformed;  // nullptr: none
+    const char* extension;
+  } cases[] = {{"Good", nullptr, "mp4"}, {"Evil", "Evil", "avi"}, {"Typed", nullptr, "avi"}};
+  for (const auto& c : cases) {
+    OutputPageState state = LoadOutputState(*prefs_, profiles);
+    state.profile.text = c.shown;
+    const NWProfile* malformed = MalformedChosenProfile(state, profiles);
+    if (c.malformed) {
+      ASSERT_NE(malformed, nullptr) << c.shown;
+      EXPECT_EQ(malformed->GetName(), c.malformed);
+    } else {
+      EXPECT_EQ(malformed, nullptr) << c.shown;
+    }
+    SaveOutputState(state, profiles, *prefs_);
+    EXPECT_EQ(prefs_->GetPref("ProfileExtension"), c.extension) << c.shown;
+  }
+}
+
 TEST(FrameRate, OnlyWholeNumbersFromOneToSixtyAreAccepted) {
   const struct {
     const char* typed;

@@ -1,6 +1,8 @@
 // Picture lookup by the extension rule, labels, and the fatal missing picture.
 #include "ui/theme_manager.h"
 
+#include "settings/plist.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/ffile.h>
@@ -69,17 +71,24 @@ TEST_F(ThemeTest, WithoutAThemesFolderTheNameStaysEmpty) {
 }
 
 TEST_F(ThemeTest, ABrokenThemeFileIsIgnored) {
-  wxFFile(themes + "/default/theme.cfg", "w").Write("<plist><dict><key>a</key>");
+  // Truncated; and well-formed but larger than any settings file needs.
+  std::string huge = "<plist><dict>";
+  while (huge.size() <= kMaxPlistFileSize) huge += "<key>a</key><dict/>\n";
+  const std::string files[] = {"<plist><dict><key>a</key>", huge + "</dict></plist>"};
   Touch("line.png");
-  manager.LoadThemeFrom(themes, "default");
-  EXPECT_EQ(manager.GetThemeName(), "default");
-  EXPECT_EQ(manager.GetImagePath("line"), themes + "/default/line.png");
+  for (const std::string& bytes : files) {
+    wxFFile(themes + "/default/theme.cfg", "w").Write(bytes);
+    manager.LoadThemeFrom(themes, "default");
+    EXPECT_FALSE(manager.HasThemeFile()) << bytes.size();
+    EXPECT_EQ(manager.GetThemeName(), "default");
+    EXPECT_EQ(manager.GetImagePath("line"), themes + "/default/line.png");
+  }
 }
 
 TEST_F(ThemeTest, AThemeFileNestedTooDeepIsIgnored) {
   std::string deep = "<plist><dict><key>a</key>";
-  for (int i = 0; i < 100000; ++i) deep += "<dict>";
-  for (int i = 0; i < 100000; ++i) deep += "</dict>";
+  for (int i = 0; i < 10000; ++i) deep += "<dict>";
+  for (int i = 0; i < 10000; ++i) deep += "</dict>";
   wxFFile(themes + "/default/theme.cfg", "w").Write(deep + "</dict></plist>");
   manager.LoadThemeFrom(themes, "default");
   EXPECT_FALSE(manager.HasThemeFile());
