@@ -6,6 +6,7 @@
 #include <wx/init.h>
 #include <wx/string.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #define FUZZ_CHECK(condition)                                                            \
   do {                                                                                   \

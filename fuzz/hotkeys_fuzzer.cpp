@@ -1,9 +1,9 @@
 // Hot-key texts: any stored text parses without harm into nothing or a
 // usable combination, and the text the Hot Keys page stores for a key press
 // registers that very key with the modifiers that were held.
-#include "ui/hotkey_text.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/key_names.h"
+#include "ui/hotkey_text.h"
 
 #include <wx/defs.h>
 

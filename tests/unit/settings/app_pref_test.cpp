@@ -1,4 +1,5 @@
 #include "settings/app_pref.h"
+#include "tests/support/temp_dir.h"
 
 #include "platform/desktop.h"
 
@@ -33,35 +34,19 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 class Preferences : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lv-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    base_ = root_ / "base";
-    home_ = root_ / "home";
     fs::create_directories(base_);
     fs::create_directories(home_);
-    SaveEnv("HOME", home_.string());
-    SaveEnv("XDG_CONFIG_HOME", (home_ / ".config").string());
-  }
-  void TearDown() override {
-    for (auto& [name, value] : savedEnv_) {
-      if (value.first)
-        setenv(name.c_str(), value.second.c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(root_);
-  }
-  void SaveEnv(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    savedEnv_.push_back({name, {old != nullptr, old ? old : ""}});
-    setenv(name.c_str(), value.c_str(), 1);
+    env_.Set("HOME", home_.string());
+    env_.Set("XDG_CONFIG_HOME", (home_ / ".config").string());
   }
   wxString Base() const { return wxString::FromUTF8(base_.string().c_str()); }
   fs::path Config() const { return base_ / "config.plist"; }
 
-  fs::path root_, base_, home_;
-  std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedEnv_;
+  testsupport::TempDir temp_{"lv-settings"};
+  const fs::path root_ = temp_.path();
+  const fs::path base_ = root_ / "base";
+  const fs::path home_ = root_ / "home";
+  testsupport::ScopedEnv env_;
 };
 
 TEST(EncodedText, EncodeAndDecode) {

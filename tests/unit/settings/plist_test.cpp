@@ -1,4 +1,5 @@
 #include "settings/plist.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
@@ -403,9 +404,8 @@ TEST(Plist, TextNestedTooDeepIsRefusedBeforeParsing) {
 // A settings file is a few kilobytes; one of megabytes is refused unread
 // rather than holding the start while the parser works through it.
 TEST(Plist, FileLargerThanTheLimitIsRefusedAndSaysWhy) {
-  char pattern[] = "/tmp/lv-plist-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string path = std::string(pattern) + "/big.plist";
+  const testsupport::TempDir dir("lv-plist");
+  const std::string path = (dir / "big.plist").string();
   const struct {
     size_t size;
     bool loads;
@@ -423,8 +423,6 @@ TEST(Plist, FileLargerThanTheLimitIsRefusedAndSaysWhy) {
       EXPECT_EQ(NWDictionary(doc.GetRoot()).GetString("a"), "b");
     }
   }
-  std::remove(path.c_str());
-  rmdir(pattern);
 }
 
 // Shapes the toolkit's own reader took seconds to minutes over (time

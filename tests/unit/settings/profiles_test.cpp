@@ -1,4 +1,5 @@
 #include "settings/profiles.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,12 @@ namespace fs = std::filesystem;
 
 class Profiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lv-profiles-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   wxString Write(const std::string& bytes) {
     const fs::path path = dir_ / "profiles.cfg";
     std::ofstream(path, std::ios::binary) << bytes;
     return wxString::FromUTF8(path.string().c_str());
   }
-  fs::path dir_;
+  testsupport::TempDir dir_{"lv-profiles"};
 };
 
 const char* kProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -1,4 +1,5 @@
 #include "ui/output_settings.h"
+#include "tests/support/temp_dir.h"
 
 #include "settings/app_pref.h"
 
@@ -56,15 +57,11 @@ const char* kProfiles = R"(<?xml version="1.0" encoding="UTF-8"?>
 class OutputSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lv-output-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     std::ofstream(dir_ / "profiles.cfg") << kProfiles;
     manager_ =
         std::make_unique<NWProfileManager>(wxString::FromUTF8((dir_ / "profiles.cfg").c_str()));
     prefs_ = std::make_unique<NWAppPref>(wxString::FromUTF8(dir_.c_str()));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   const NWProfileArray* Profiles() const { return OutputProfiles(manager_.get()); }
   void Store(const char* key, const char* value) {
@@ -74,7 +71,8 @@ class OutputSettings : public ::testing::Test {
     return prefs_->GetText(key, kPreferencesSection, "<absent>", false);
   }
 
-  fs::path dir_;
+  testsupport::TempDir temp_{"lv-output"};
+  const fs::path dir_ = temp_.path();
   std::unique_ptr<NWProfileManager> manager_;
   std::unique_ptr<NWAppPref> prefs_;
 };
