@@ -168,25 +168,31 @@ void SetSpeedOptions(AVCodecContext* ctx, const AVCodec* codec) {
   }
 }
 
+bool HasOption(const AVOutputFormat* format, const char* name) {
+  return format->priv_class && av_opt_find(const_cast<const AVClass**>(&format->priv_class), name,
+                                           nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
+}
+
 // Container options that keep an unfinished file playable: a file cut off
 // by a kill or a power cut holds everything up to its last flush. MP4 and
 // MOV write their index only at the end unless they are fragmented;
 // Matroska keeps a cluster and Ogg a page in memory until it is closed.
 // Each such unit spans at most kCrashSafeUnitMs, so a kill costs at most
-// that, the flush interval and the encoder's delay.
+// that, the flush interval and the encoder's delay. Chosen by the options
+// the muxer has, not by its name: one container has several muxers (".ogv"
+// gets "ogv", ".3gp" "3gp"), and each has the options of its family.
 constexpr int64_t kCrashSafeUnitMs = 500;
 
 AVDictionary* CrashSafeMuxerOptions(const AVOutputFormat* format) {
   AVDictionary* options = nullptr;
-  std::string name = format->name;
-  if (name == "mp4" || name == "mov") {
+  if (HasOption(format, "movflags") && HasOption(format, "frag_duration")) {
     av_dict_set(&options, "movflags", "empty_moov+default_base_moof+negative_cts_offsets", 0);
     av_dict_set_int(&options, "frag_duration", kCrashSafeUnitMs * 1000, 0);
-  } else if (name == "matroska" || name == "webm") {
-    av_dict_set_int(&options, "cluster_time_limit", kCrashSafeUnitMs, 0);
-  } else if (name == "ogg") {
-    av_dict_set_int(&options, "page_duration", kCrashSafeUnitMs * 1000, 0);
   }
+  if (HasOption(format, "cluster_time_limit"))
+    av_dict_set_int(&options, "cluster_time_limit", kCrashSafeUnitMs, 0);
+  if (HasOption(format, "page_duration"))
+    av_dict_set_int(&options, "page_duration", kCrashSafeUnitMs * 1000, 0);
   return options;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ struct StreamSummary {
   double end = 0;
   double peak = 0;  // largest decoded sample, 0..1 (sound only)
   double longestPacket = 0;
-  double declared = 0;  // the stream's own duration, 0 when it has none
+  double declared = 0;       // the stream's own duration, 0 when it has none
   int64_t reorderDelay = 0;  // presentation minus decoding time, while reading
   double Duration() const { return packets ? end - start : 0; }
 };
@@ -115,6 +117,39 @@ MovieSummary ReadMovie(const std::string& path) {
   }
   avformat_close_input(&ctx);
   return summary;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The longest stretch of sound one Ogg page of the Vorbis stream holds, from
+// the sample counts ("granule positions") that end its pages.
+double LongestVorbisPage(const std::string& bytes) {
+  auto little = [&](size_t at, int size) {
+    uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+  };
+  uint64_t vorbisSerial = 0, previous = 0;
+  double rate = 0, longest = 0;
+  for (size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+    const size_t segments = uint8_t(bytes[at + 26]);
+    size_t body = at + 27 + segments, size = 0;
+    for (size_t i = 0; i < segments; ++i) size += uint8_t(bytes[at + 27 + i]);
+    const uint64_t serial = little(at + 14, 4);
+    const int64_t granule = int64_t(little(at + 6, 8));
+    if ((bytes[at + 5] & 2) && bytes.compare(body, 7, "\x01vorbis") == 0) {
+      vorbisSerial = serial;
+      rate = double(little(body + 12, 4));
+    } else if (rate > 0 && serial == vorbisSerial && granule > 0) {
+      longest = std::max(longest, (granule - int64_t(previous)) / rate);
+      previous = uint64_t(granule);
+    }
+    at = body + size;
+  }
+  return longest;
 }
 
 // A grabbed picture, as the grabber hands it over.
@@ -575,6 +610,22 @@ TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose) {
 INSTANTIATE_TEST_SUITE_P(Containers, CrashSafeOutput,
                          ::testing::Values("avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif",
                                            "mov"));
+
+// Ogg keeps a page in memory until it is full or closed: its pages span at
+// most half a second, like MP4 fragments and Matroska clusters, with either
+// of its muxers (".ogv" picks one of its own).
+TEST_F(MovieWriterTest, OggPagesSpanAtMostHalfASecond) {
+  for (const char* name : {"pages.ogv", "pages.ogg"}) {
+    EncoderSettings s = Settings(160, 120);
+    MovieWriter writer;
+    std::string path = Open(writer, s, name);
+    Record(writer, s, 100);
+    writer.CloseOutput();
+    double longest = LongestVorbisPage(FileBytes(path));
+    EXPECT_GT(longest, 0) << name << ": no sound pages found";
+    EXPECT_LE(longest, 0.5 + 2048 / 44100.0) << name;  // one Vorbis block more at most
+  }
+}
 
 // How long one 1920x1080 picture takes to convert and encode, and whether the
 // audio callback's calls stay cheap while the writer thread encodes. Slow and
