@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/ffmpeg_ptr.h"
+#include "engine/packet_boundary_output.h"
 #include "platform/file_sync.h"
 #include "platform/log.h"
 
@@ -196,6 +197,21 @@ AVDictionary* CrashSafeMuxerOptions(const AVOutputFormat* format) {
   return options;
 }
 
+// An MPEG program stream's muxer keeps each stream's data back until a whole
+// pack of it has come, so whatever it has written ends inside a frame of
+// each stream; a strict player rejects such an end. Program streams may
+// follow each other in one file (players read the next one's pack and system
+// headers as they come): the writer ends one at every flush, which writes
+// out all it holds, and starts the next.
+// How much earlier than its picture an encoder may stamp its first packet
+// (B-pictures make it decode before it is shown), in microseconds.
+constexpr int64_t kLongestEncoderDelayUs = 500000;
+
+bool IsProgramStream(const AVOutputFormat* format) {
+  const std::string name = format->name;
+  return name == "mpeg" || name == "vob" || name == "svcd";
+}
+
 // A converted-sample buffer sized for the largest push seen so far, for one
 // channel count and sample format.
 class SampleBuffer {
@@ -240,7 +256,16 @@ struct MovieWriter::Impl {
   EncoderSettings settings;
   std::atomic<WriterState> state{WriterState::Closed};
 
+  std::string path;
+  // Declared before `output`, which writes into it until it is destroyed.
+  PacketBoundaryOutput movieFile;
   OutputContextPtr output;
+  // MPEG program streams: the file grows by whole program streams, restarted
+  // at every flush (see IsProgramStream); writer thread only.
+  bool programStream = false;
+  bool packetsSinceRestart = false;
+  // Between a written header and a written trailer of `output`.
+  bool muxing = false;
   PacketPtr packet;
 
   // Video: written by the writer thread only, apart from the conversion.
@@ -310,6 +335,8 @@ struct MovieWriter::Impl {
   void EncodeSamples(const std::vector<int16_t>& samples);
   bool FlushSamples(bool final);
   bool SendFrame(AVCodecContext* ctx, AVStream* stream, const AVFrame* frame, const char* message);
+  int StartMuxer();
+  int RestartProgramStream();
   void FlushToDisk(bool force);
   void Finish();
 };
@@ -348,6 +375,7 @@ void MovieWriter::Impl::Release() {
   fifo.reset();
   audio.reset();
   output.reset();
+  movieFile.Close();
   packet.reset();
   lastQueuedPicture.reset();
   queue.clear();
@@ -535,13 +563,14 @@ int MovieWriter::Impl::Open(const std::string& path) {
   av_dump_format(context, 0, path.c_str(), 1);
 
   if (!(format->flags & AVFMT_NOFILE)) {
-    int result = avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE);
+    int result = movieFile.Open(path);
     if (result < 0)
       return FailOpen(Format("Could not open '%s'\n", path.c_str()), ErrorText(result));
   }
-  AVDictionary* muxerOptions = CrashSafeMuxerOptions(format);
-  int result = avformat_write_header(context, &muxerOptions);
-  av_dict_free(&muxerOptions);
+  this->path = path;
+  programStream = IsProgramStream(format) && !(format->flags & AVFMT_NOFILE);
+  packetsSinceRestart = false;
+  int result = StartMuxer();
   if (result < 0) return FailOpen("Invalid output format parameters\n", ErrorText(result));
   if (!(format->flags & AVFMT_NOFILE)) fileSync = std::make_unique<platform::FileSync>(path);
   lastFlush = std::chrono::steady_clock::now();
@@ -552,6 +581,60 @@ int MovieWriter::Impl::Open(const std::string& path) {
   state = WriterState::Open;
   writerThread = std::thread([this] { WriterLoop(); });
   return 0;
+}
+
+// Writes the header of `output`; it reaches the file with the first packet
+// (an open on a full disk fails at that packet, as any later write would).
+// 0 or an AVERROR code.
+int MovieWriter::Impl::StartMuxer() {
+  AVFormatContext* context = output.get();
+  if (movieFile.Context()) {
+    context->pb = movieFile.Context();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  }
+  if (programStream) {
+    // The muxer shifts the stamps of a program stream whose first packet
+    // comes earlier than its decoder delay ("preload"); it would shift only
+    // the first of the file's streams (the one that starts at 0) and the
+    // next would go back in time. Stamps that start beyond that delay,
+    // however early an encoder's first packet is, are shifted in none.
+    int64_t preload = 0;
+    if (av_opt_get_int(context->priv_data, "preload", 0, &preload) >= 0)
+      context->output_ts_offset = preload + kLongestEncoderDelayUs;
+  }
+  AVDictionary* muxerOptions = CrashSafeMuxerOptions(context->oformat);
+  int result = avformat_write_header(context, &muxerOptions);
+  av_dict_free(&muxerOptions);
+  muxing = result >= 0;
+  return result;
+}
+
+// Ends the program stream written so far and goes on with a new one, with
+// the same streams, in the same file. 0 or an AVERROR code.
+int MovieWriter::Impl::RestartProgramStream() {
+  if (!packetsSinceRestart) return 0;
+  packetsSinceRestart = false;
+  muxing = false;
+  int result = av_write_trailer(output.get());
+  if (result >= 0) result = movieFile.Commit();
+  if (result < 0) return result;
+  AVFormatContext* context = nullptr;
+  result = avformat_alloc_output_context2(&context, output->oformat, nullptr, path.c_str());
+  if (result < 0) return result;
+  OutputContextPtr next(context);
+  for (unsigned i = 0; i < output->nb_streams; ++i) {
+    const AVStream* from = output->streams[i];
+    AVStream* to = avformat_new_stream(context, nullptr);
+    if (!to) return AVERROR(ENOMEM);
+    result = avcodec_parameters_copy(to->codecpar, from->codecpar);
+    if (result < 0) return result;
+    to->id = from->id;
+    to->time_base = from->time_base;
+  }
+  if (videoStream) videoStream = context->streams[videoStream->index];
+  if (audioStream) audioStream = context->streams[audioStream->index];
+  output = std::move(next);
+  return StartMuxer();
 }
 
 void MovieWriter::Impl::WriterLoop() {
@@ -592,9 +675,9 @@ void MovieWriter::Impl::FlushToDisk(bool force) {
   if (!force && now - lastFlush < kFlushInterval) return;
   lastFlush = now;
   if (!output->pb) return;
-  avio_flush(output->pb);
-  if (output->pb->error < 0) {
-    FailWrite("Error while writing the movie file\n", output->pb->error);
+  int result = programStream ? RestartProgramStream() : movieFile.Commit();
+  if (result < 0) {
+    FailWrite("Error while writing the movie file\n", result);
     return;
   }
   if (fileSync && !fileSync->Sync())
@@ -620,6 +703,14 @@ bool MovieWriter::Impl::SendFrame(AVCodecContext* ctx, AVStream* stream, const A
     result = av_interleaved_write_frame(output.get(), packet.get());
     if (result < 0) {
       FailWrite(message, result);
+      return false;
+    }
+    packetsSinceRestart = true;
+    // What the muxer has written now ends with a whole packet: the file
+    // may grow by it (a program stream only grows at its restart).
+    result = programStream ? 0 : movieFile.Commit();
+    if (result < 0) {
+      FailWrite("Error while writing the movie file\n", result);
       return false;
     }
   }
@@ -720,11 +811,12 @@ void MovieWriter::Impl::Finish() {
   if (state == WriterState::Open && video)
     SendFrame(video.get(), videoStream, nullptr, "Error while writing video frame\n");
 
-  int result = av_write_trailer(output.get());
-  if (result >= 0 && output->pb && !(output->oformat->flags & AVFMT_NOFILE)) {
-    avio_flush(output->pb);
-    result = output->pb->error;
-    if (result >= 0) result = avio_closep(&output->pb);
+  int result = muxing ? av_write_trailer(output.get()) : 0;
+  muxing = false;
+  if (movieFile.Context()) {
+    int closed = movieFile.Close();
+    if (result >= 0) result = closed;
+    output->pb = nullptr;
   }
   if (result < 0 && state == WriterState::Open)
     FailWrite("Error while finishing the movie file\n", result);
