@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/ffmpeg_ptr.h"
+#include "engine/movie_defragment.h"
 #include "engine/packet_boundary_output.h"
 #include "platform/file_sync.h"
 #include "platform/log.h"
@@ -174,6 +175,12 @@ bool HasOption(const AVOutputFormat* format, const char* name) {
                                            nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
 }
 
+// MP4, MOV and their kin: kept playable while unfinished by writing them in
+// fragments, rewritten with one index at a clean stop (DefragmentMovie).
+bool WritesFragments(const AVOutputFormat* format) {
+  return HasOption(format, "movflags") && HasOption(format, "frag_duration");
+}
+
 // Container options that keep an unfinished file playable: a file cut off
 // by a kill or a power cut holds everything up to its last flush. MP4 and
 // MOV write their index only at the end unless they are fragmented;
@@ -186,7 +193,7 @@ constexpr int64_t kCrashSafeUnitMs = 500;
 
 AVDictionary* CrashSafeMuxerOptions(const AVOutputFormat* format) {
   AVDictionary* options = nullptr;
-  if (HasOption(format, "movflags") && HasOption(format, "frag_duration")) {
+  if (WritesFragments(format)) {
     av_dict_set(&options, "movflags", "empty_moov+default_base_moof+negative_cts_offsets", 0);
     av_dict_set_int(&options, "frag_duration", kCrashSafeUnitMs * 1000, 0);
   }
@@ -339,6 +346,7 @@ struct MovieWriter::Impl {
   int RestartProgramStream();
   void FlushToDisk(bool force);
   void Finish();
+  void Defragment();
 };
 
 void MovieWriter::Impl::SetError(const std::string& text) {
@@ -822,6 +830,25 @@ void MovieWriter::Impl::Finish() {
     FailWrite("Error while finishing the movie file\n", result);
 }
 
+// A fragmented movie finished cleanly gets its index and duration; the
+// rewrite is skipped after a failure, whose file stays as it was cut.
+void MovieWriter::Impl::Defragment() {
+  if (state != WriterState::Open || !WritesFragments(output->oformat) ||
+      (output->oformat->flags & AVFMT_NOFILE))
+    return;
+  fileSync.reset();
+  auto start = std::chrono::steady_clock::now();
+  std::string problem;
+  if (!DefragmentMovie(path, output->oformat, problem)) {
+    platform::LogLine(
+        "The movie stays fragmented (it plays, but some players show no length): " + problem + "\n",
+        platform::LogEcho::ToStderr);
+    return;
+  }
+  auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  platform::LogLine(Format("Movie index written in %.2f s\n", took));
+}
+
 MovieWriter::MovieWriter() : impl(new Impl) {}
 
 MovieWriter::~MovieWriter() { CloseOutput(); }
@@ -935,6 +962,7 @@ int MovieWriter::CloseOutput() {
   w.queueReady.notify_one();
   if (w.writerThread.joinable()) w.writerThread.join();
   w.Finish();
+  w.Defragment();
   if (w.droppedTicks > 0) {
     platform::LogLine("Encoding fell behind: " + std::to_string(w.droppedTicks.load()) +
                           " video frames and their sound were dropped\n",

@@ -215,6 +215,52 @@ std::string FileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+uint64_t BigEndian(const std::string& bytes, size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
+
+// The boxes of an MP4 or MOV between `begin` and `end`: type and the range
+// of their contents.
+struct Box {
+  std::string type;
+  size_t begin, end;
+};
+
+std::vector<Box> Boxes(const std::string& bytes, size_t begin, size_t end) {
+  std::vector<Box> boxes;
+  while (begin + 8 <= end) {
+    uint64_t size = BigEndian(bytes, begin, 4);
+    size_t header = 8;
+    if (size == 1 && begin + 16 <= end) {
+      size = BigEndian(bytes, begin + 8, 8);
+      header = 16;
+    } else if (size == 0) {
+      size = end - begin;
+    }
+    if (size < header || begin + size > end) break;
+    boxes.push_back({bytes.substr(begin + 4, 4), begin + header, size_t(begin + size)});
+    begin += size;
+  }
+  return boxes;
+}
+
+// The duration the movie header ('mvhd' in 'moov') gives, in seconds.
+double MovieHeaderSeconds(const std::string& bytes) {
+  for (const Box& moov : Boxes(bytes, 0, bytes.size())) {
+    if (moov.type != "moov") continue;
+    for (const Box& box : Boxes(bytes, moov.begin, moov.end)) {
+      if (box.type != "mvhd") continue;
+      const bool wide = bytes[box.begin] == 1;  // version 1: 64-bit times
+      size_t at = box.begin + 4 + (wide ? 16 : 8);
+      double scale = double(BigEndian(bytes, at, 4));
+      return scale > 0 ? double(BigEndian(bytes, at + 4, wide ? 8 : 4)) / scale : 0;
+    }
+  }
+  return 0;
+}
+
 // The longest stretch of sound one Ogg page of the Vorbis stream holds, from
 // the sample counts ("granule positions") that end its pages.
 double LongestVorbisPage(const std::string& bytes) {
@@ -381,8 +427,9 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
   if (streams == 2) {
     EXPECT_EQ(m.audio.codec, c.audio);
     // Within one frame: a video frame, or one sound frame where that is
-    // longer; fragmented MP4 and MOV have no edit list to hide the sound
-    // encoder's priming, which adds one more sound frame.
+    // longer; MP4 and MOV, written in fragments (and rewritten packet for
+    // packet at the close), have no edit list to hide the sound encoder's
+    // priming, which adds one more sound frame.
     double frame = std::max(1.0 / 25, m.audio.longestPacket) + 0.001;
     if (c.fragmented) frame += m.audio.longestPacket;
     EXPECT_NEAR(m.audio.Duration(), videoDuration, frame);
@@ -810,6 +857,26 @@ TEST_F(MovieWriterTest, OggPagesSpanAtMostHalfASecond) {
     double longest = LongestVorbisPage(FileBytes(path));
     EXPECT_GT(longest, 0) << name << ": no sound pages found";
     EXPECT_LE(longest, 0.5 + 2048 / 44100.0) << name;  // one Vorbis block more at most
+  }
+}
+
+// A cleanly stopped MP4 or MOV is an ordinary one: fragments only while it is
+// recorded (a kill then leaves a playable file), then one index and the
+// movie's duration in its header, which some players need to show the length.
+TEST_F(MovieWriterTest, StoppedMp4HasItsDurationInTheMovieHeader) {
+  for (const char* name : {"whole.mp4", "whole.mov"}) {
+    EncoderSettings s = Settings(160, 120);
+    MovieWriter writer;
+    std::string path = Open(writer, s, name);
+    Record(writer, s, 50);
+    writer.CloseOutput();
+    EXPECT_EQ(writer.LastError(), "") << name;
+    std::string bytes = FileBytes(path);
+    for (const Box& box : Boxes(bytes, 0, bytes.size()))
+      EXPECT_NE(box.type, "moof") << name << " is still fragmented";
+    EXPECT_NEAR(MovieHeaderSeconds(bytes), 2.0, 0.1) << name;
+    EXPECT_EQ(StrictDecodeProblem(path), "") << name;
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the rewrite's copy was left behind";
   }
 }
 
