@@ -37,12 +37,17 @@ struct BufferPoolDeleter {
   // Buffers still out live on; the pool goes with the last of them.
   void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
 };
-// Closes the file (when the format has one) before freeing the context.
+// Closes the file (when the format has one and it was opened by
+// libavformat, not handed in by its owner) before freeing the context.
 struct OutputContextDeleter {
   void operator()(AVFormatContext* p) const {
-    if (p->pb && !(p->oformat->flags & AVFMT_NOFILE)) avio_closep(&p->pb);
+    if (p->pb && !(p->oformat->flags & AVFMT_NOFILE) && !(p->flags & AVFMT_FLAG_CUSTOM_IO))
+      avio_closep(&p->pb);
     avformat_free_context(p);
   }
+};
+struct InputContextDeleter {
+  void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
 };
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
@@ -53,6 +58,7 @@ using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolDeleter>;
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
+using InputContextPtr = std::unique_ptr<AVFormatContext, InputContextDeleter>;
 
 // A new reference to the same picture (nullptr stays nullptr).
 inline FramePtr CloneFrame(const AVFrame* frame) {

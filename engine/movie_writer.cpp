@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/ffmpeg_ptr.h"
+#include "engine/movie_defragment.h"
+#include "engine/packet_boundary_output.h"
 #include "platform/file_sync.h"
 #include "platform/log.h"
 
@@ -168,26 +170,53 @@ void SetSpeedOptions(AVCodecContext* ctx, const AVCodec* codec) {
   }
 }
 
+bool HasOption(const AVOutputFormat* format, const char* name) {
+  return format->priv_class && av_opt_find(const_cast<const AVClass**>(&format->priv_class), name,
+                                           nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
+}
+
+// MP4, MOV and their kin: kept playable while unfinished by writing them in
+// fragments, rewritten with one index at a clean stop (DefragmentMovie).
+bool WritesFragments(const AVOutputFormat* format) {
+  return HasOption(format, "movflags") && HasOption(format, "frag_duration");
+}
+
 // Container options that keep an unfinished file playable: a file cut off
 // by a kill or a power cut holds everything up to its last flush. MP4 and
 // MOV write their index only at the end unless they are fragmented;
 // Matroska keeps a cluster and Ogg a page in memory until it is closed.
 // Each such unit spans at most kCrashSafeUnitMs, so a kill costs at most
-// that, the flush interval and the encoder's delay.
+// that, the flush interval and the encoder's delay. Chosen by the options
+// the muxer has, not by its name: one container has several muxers (".ogv"
+// gets "ogv", ".3gp" "3gp"), and each has the options of its family.
 constexpr int64_t kCrashSafeUnitMs = 500;
 
 AVDictionary* CrashSafeMuxerOptions(const AVOutputFormat* format) {
   AVDictionary* options = nullptr;
-  std::string name = format->name;
-  if (name == "mp4" || name == "mov") {
+  if (WritesFragments(format)) {
     av_dict_set(&options, "movflags", "empty_moov+default_base_moof+negative_cts_offsets", 0);
     av_dict_set_int(&options, "frag_duration", kCrashSafeUnitMs * 1000, 0);
-  } else if (name == "matroska" || name == "webm") {
-    av_dict_set_int(&options, "cluster_time_limit", kCrashSafeUnitMs, 0);
-  } else if (name == "ogg") {
-    av_dict_set_int(&options, "page_duration", kCrashSafeUnitMs * 1000, 0);
   }
+  if (HasOption(format, "cluster_time_limit"))
+    av_dict_set_int(&options, "cluster_time_limit", kCrashSafeUnitMs, 0);
+  if (HasOption(format, "page_duration"))
+    av_dict_set_int(&options, "page_duration", kCrashSafeUnitMs * 1000, 0);
   return options;
+}
+
+// An MPEG program stream's muxer keeps each stream's data back until a whole
+// pack of it has come, so whatever it has written ends inside a frame of
+// each stream; a strict player rejects such an end. Program streams may
+// follow each other in one file (players read the next one's pack and system
+// headers as they come): the writer ends one at every flush, which writes
+// out all it holds, and starts the next.
+// How much earlier than its picture an encoder may stamp its first packet
+// (B-pictures make it decode before it is shown), in microseconds.
+constexpr int64_t kLongestEncoderDelayUs = 500000;
+
+bool IsProgramStream(const AVOutputFormat* format) {
+  const std::string name = format->name;
+  return name == "mpeg" || name == "vob" || name == "svcd";
 }
 
 // A converted-sample buffer sized for the largest push seen so far, for one
@@ -234,7 +263,16 @@ struct MovieWriter::Impl {
   EncoderSettings settings;
   std::atomic<WriterState> state{WriterState::Closed};
 
+  std::string path;
+  // Declared before `output`, which writes into it until it is destroyed.
+  PacketBoundaryOutput movieFile;
   OutputContextPtr output;
+  // MPEG program streams: the file grows by whole program streams, restarted
+  // at every flush (see IsProgramStream); writer thread only.
+  bool programStream = false;
+  bool packetsSinceRestart = false;
+  // Between a written header and a written trailer of `output`.
+  bool muxing = false;
   PacketPtr packet;
 
   // Video: written by the writer thread only, apart from the conversion.
@@ -304,8 +342,11 @@ struct MovieWriter::Impl {
   void EncodeSamples(const std::vector<int16_t>& samples);
   bool FlushSamples(bool final);
   bool SendFrame(AVCodecContext* ctx, AVStream* stream, const AVFrame* frame, const char* message);
+  int StartMuxer();
+  int RestartProgramStream();
   void FlushToDisk(bool force);
   void Finish();
+  void Defragment();
 };
 
 void MovieWriter::Impl::SetError(const std::string& text) {
@@ -342,6 +383,7 @@ void MovieWriter::Impl::Release() {
   fifo.reset();
   audio.reset();
   output.reset();
+  movieFile.Close();
   packet.reset();
   lastQueuedPicture.reset();
   queue.clear();
@@ -529,13 +571,14 @@ int MovieWriter::Impl::Open(const std::string& path) {
   av_dump_format(context, 0, path.c_str(), 1);
 
   if (!(format->flags & AVFMT_NOFILE)) {
-    int result = avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE);
+    int result = movieFile.Open(path);
     if (result < 0)
       return FailOpen(Format("Could not open '%s'\n", path.c_str()), ErrorText(result));
   }
-  AVDictionary* muxerOptions = CrashSafeMuxerOptions(format);
-  int result = avformat_write_header(context, &muxerOptions);
-  av_dict_free(&muxerOptions);
+  this->path = path;
+  programStream = IsProgramStream(format) && !(format->flags & AVFMT_NOFILE);
+  packetsSinceRestart = false;
+  int result = StartMuxer();
   if (result < 0) return FailOpen("Invalid output format parameters\n", ErrorText(result));
   if (!(format->flags & AVFMT_NOFILE)) fileSync = std::make_unique<platform::FileSync>(path);
   lastFlush = std::chrono::steady_clock::now();
@@ -546,6 +589,60 @@ int MovieWriter::Impl::Open(const std::string& path) {
   state = WriterState::Open;
   writerThread = std::thread([this] { WriterLoop(); });
   return 0;
+}
+
+// Writes the header of `output`; it reaches the file with the first packet
+// (an open on a full disk fails at that packet, as any later write would).
+// 0 or an AVERROR code.
+int MovieWriter::Impl::StartMuxer() {
+  AVFormatContext* context = output.get();
+  if (movieFile.Context()) {
+    context->pb = movieFile.Context();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  }
+  if (programStream) {
+    // The muxer shifts the stamps of a program stream whose first packet
+    // comes earlier than its decoder delay ("preload"); it would shift only
+    // the first of the file's streams (the one that starts at 0) and the
+    // next would go back in time. Stamps that start beyond that delay,
+    // however early an encoder's first packet is, are shifted in none.
+    int64_t preload = 0;
+    if (av_opt_get_int(context->priv_data, "preload", 0, &preload) >= 0)
+      context->output_ts_offset = preload + kLongestEncoderDelayUs;
+  }
+  AVDictionary* muxerOptions = CrashSafeMuxerOptions(context->oformat);
+  int result = avformat_write_header(context, &muxerOptions);
+  av_dict_free(&muxerOptions);
+  muxing = result >= 0;
+  return result;
+}
+
+// Ends the program stream written so far and goes on with a new one, with
+// the same streams, in the same file. 0 or an AVERROR code.
+int MovieWriter::Impl::RestartProgramStream() {
+  if (!packetsSinceRestart) return 0;
+  packetsSinceRestart = false;
+  muxing = false;
+  int result = av_write_trailer(output.get());
+  if (result >= 0) result = movieFile.Commit();
+  if (result < 0) return result;
+  AVFormatContext* context = nullptr;
+  result = avformat_alloc_output_context2(&context, output->oformat, nullptr, path.c_str());
+  if (result < 0) return result;
+  OutputContextPtr next(context);
+  for (unsigned i = 0; i < output->nb_streams; ++i) {
+    const AVStream* from = output->streams[i];
+    AVStream* to = avformat_new_stream(context, nullptr);
+    if (!to) return AVERROR(ENOMEM);
+    result = avcodec_parameters_copy(to->codecpar, from->codecpar);
+    if (result < 0) return result;
+    to->id = from->id;
+    to->time_base = from->time_base;
+  }
+  if (videoStream) videoStream = context->streams[videoStream->index];
+  if (audioStream) audioStream = context->streams[audioStream->index];
+  output = std::move(next);
+  return StartMuxer();
 }
 
 void MovieWriter::Impl::WriterLoop() {
@@ -586,9 +683,9 @@ void MovieWriter::Impl::FlushToDisk(bool force) {
   if (!force && now - lastFlush < kFlushInterval) return;
   lastFlush = now;
   if (!output->pb) return;
-  avio_flush(output->pb);
-  if (output->pb->error < 0) {
-    FailWrite("Error while writing the movie file\n", output->pb->error);
+  int result = programStream ? RestartProgramStream() : movieFile.Commit();
+  if (result < 0) {
+    FailWrite("Error while writing the movie file\n", result);
     return;
   }
   if (fileSync && !fileSync->Sync())
@@ -614,6 +711,14 @@ bool MovieWriter::Impl::SendFrame(AVCodecContext* ctx, AVStream* stream, const A
     result = av_interleaved_write_frame(output.get(), packet.get());
     if (result < 0) {
       FailWrite(message, result);
+      return false;
+    }
+    packetsSinceRestart = true;
+    // What the muxer has written now ends with a whole packet: the file
+    // may grow by it (a program stream only grows at its restart).
+    result = programStream ? 0 : movieFile.Commit();
+    if (result < 0) {
+      FailWrite("Error while writing the movie file\n", result);
       return false;
     }
   }
@@ -714,14 +819,34 @@ void MovieWriter::Impl::Finish() {
   if (state == WriterState::Open && video)
     SendFrame(video.get(), videoStream, nullptr, "Error while writing video frame\n");
 
-  int result = av_write_trailer(output.get());
-  if (result >= 0 && output->pb && !(output->oformat->flags & AVFMT_NOFILE)) {
-    avio_flush(output->pb);
-    result = output->pb->error;
-    if (result >= 0) result = avio_closep(&output->pb);
+  int result = muxing ? av_write_trailer(output.get()) : 0;
+  muxing = false;
+  if (movieFile.Context()) {
+    int closed = movieFile.Close();
+    if (result >= 0) result = closed;
+    output->pb = nullptr;
   }
   if (result < 0 && state == WriterState::Open)
     FailWrite("Error while finishing the movie file\n", result);
+}
+
+// A fragmented movie finished cleanly gets its index and duration; the
+// rewrite is skipped after a failure, whose file stays as it was cut.
+void MovieWriter::Impl::Defragment() {
+  if (state != WriterState::Open || !WritesFragments(output->oformat) ||
+      (output->oformat->flags & AVFMT_NOFILE))
+    return;
+  fileSync.reset();
+  auto start = std::chrono::steady_clock::now();
+  std::string problem;
+  if (!DefragmentMovie(path, output->oformat, problem)) {
+    platform::LogLine(
+        "The movie stays fragmented (it plays, but some players show no length): " + problem + "\n",
+        platform::LogEcho::ToStderr);
+    return;
+  }
+  auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  platform::LogLine(Format("Movie index written in %.2f s\n", took));
 }
 
 MovieWriter::MovieWriter() : impl(new Impl) {}
@@ -837,6 +962,7 @@ int MovieWriter::CloseOutput() {
   w.queueReady.notify_one();
   if (w.writerThread.joinable()) w.writerThread.join();
   w.Finish();
+  w.Defragment();
   if (w.droppedTicks > 0) {
     platform::LogLine("Encoding fell behind: " + std::to_string(w.droppedTicks.load()) +
                           " video frames and their sound were dropped\n",

@@ -64,7 +64,10 @@ class MovieWriter {
   int PushAudioSamples(const int16_t* interleavedStereo, int frameCount);
   // Under engineLock: encodes what is still queued, drains the encoders
   // (including the last partial audio frame), writes the trailer and closes
-  // the file. Also finishes a file whose writing failed. Returns 0.
+  // the file; a fragmented MP4 or MOV is then rewritten with one index
+  // (seconds for an hour's take: the stop waits for it). A file whose
+  // writing failed is closed as it was cut, at its last whole packet.
+  // Returns 0.
   int CloseOutput();
 
   // True from a successful OpenOutput until CloseOutput, even after a write

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A recording cut short keeps its movie, in every delivered container:
 # - SIGKILL at about 6 s (nothing of the program runs afterwards): the file
-#   decodes up to at most about 2 s before the kill;
+#   decodes up to at most about 2 s before the kill, and it ends on a whole
+#   packet: a strict decoder (one that stops at the first damaged frame)
+#   reads it to its end without an error;
 # - SIGTERM at about 6 s: the program finishes the movie as at a stop (it
 #   decodes cleanly to the end) and exits.
 source "$(dirname "$0")/lib.sh"
@@ -14,6 +16,17 @@ kept_seconds() {
       -of csv=p=0 "$1" 2>/dev/null |
     awk -F, '$1 != "" && $1 != "N/A" { t = $1 + 0; if (n++ == 0 || t < lo) lo = t; if (t > hi) hi = t }
              END { if (n) printf "%.2f", hi - lo + 0.04; else print 0 }'
+}
+
+# Decodes the whole movie as a strict player does: the first damaged frame
+# or broken packet is an error. Prints the first errors; false on any.
+strict_decode_errors() {
+  local errors
+  errors=$(ffmpeg -nostdin -v error -xerror -i "$1" -f null - 2>&1)
+  local status=$?
+  [ "$status" -eq 0 ] && [ -z "$errors" ] && return 0
+  echo "$errors" | head -2 | tr '\n' ' '
+  return 1
 }
 
 # The start dialog records with the profile named in "ProfileName" (the
@@ -36,7 +49,7 @@ PY
 }
 
 movies="$HOME/Videos/Lumivex Screen Recorder"
-table="container signal elapsed kept"
+table="container signal elapsed kept strict"
 failures=()
 for ext in avi mp4 mkv webm flv mpg ogv gif; do
   for signal in KILL TERM; do
@@ -54,14 +67,16 @@ for ext in avi mp4 mkv webm flv mpg ogv gif; do
     [ "${movie##*.}" = "$ext" ] || fail "$ext: the movie was written as ${movie##*/}"
     elapsed=$(awk -v a="$started" -v b="$killed" 'BEGIN { printf "%.2f", b - a }')
     kept=$(kept_seconds "$movie")
-    table+=$'\n'"$ext $signal $elapsed $kept"
+    strict=yes
+    damage=$(strict_decode_errors "$movie") || strict=no
+    table+=$'\n'"$ext $signal $elapsed $kept $strict"
     if [ "$signal" = KILL ]; then
       awk -v k="$kept" -v e="$elapsed" 'BEGIN { exit !(k >= e - 2.5) }' ||
         failures+=("$ext: ${kept}s kept of ${elapsed}s after SIGKILL")
+      [ "$strict" = yes ] || failures+=("$ext: a strict decoder stops in the killed movie: $damage")
     else
       [ "$APP_STATUS" -eq 0 ] || failures+=("$ext: exit status $APP_STATUS after SIGTERM")
-      errors=$(ffmpeg -v error -i "$movie" -f null - 2>&1 | head -3)
-      [ -z "$errors" ] || failures+=("$ext: the movie was not finished after SIGTERM: $errors")
+      [ "$strict" = yes ] || failures+=("$ext: the movie was not finished after SIGTERM: $damage")
       awk -v k="$kept" -v e="$elapsed" 'BEGIN { exit !(k >= e - 1.0) }' ||
         failures+=("$ext: ${kept}s kept of ${elapsed}s after SIGTERM")
     fi

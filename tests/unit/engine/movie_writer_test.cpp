@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ffmpeg_ptr.h"
@@ -26,7 +34,7 @@ struct StreamSummary {
   double end = 0;
   double peak = 0;  // largest decoded sample, 0..1 (sound only)
   double longestPacket = 0;
-  double declared = 0;  // the stream's own duration, 0 when it has none
+  double declared = 0;       // the stream's own duration, 0 when it has none
   int64_t reorderDelay = 0;  // presentation minus decoding time, while reading
   double Duration() const { return packets ? end - start : 0; }
 };
@@ -115,6 +123,170 @@ MovieSummary ReadMovie(const std::string& path) {
   }
   avformat_close_input(&ctx);
   return summary;
+}
+
+std::string ErrorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// What FFmpeg reports at error level while a test decodes.
+std::vector<std::string>* decodeErrors = nullptr;
+
+void CollectDecodeErrors(void*, int level, const char* format, va_list args) {
+  if (level > AV_LOG_ERROR || !decodeErrors) return;
+  char line[512];
+  vsnprintf(line, sizeof line, format, args);
+  decodeErrors->push_back(line);
+}
+
+// Frames of `decoder` until it wants more: "" or what was wrong with one.
+std::string ReceiveFrames(AVCodecContext* decoder, AVFrame* frame) {
+  int result;
+  while ((result = avcodec_receive_frame(decoder, frame)) >= 0) {
+    bool damaged = frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT);
+    av_frame_unref(frame);
+    if (damaged) return "a damaged frame";
+  }
+  if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return "";
+  return "decoder error: " + ErrorText(result);
+}
+
+std::string DecodeEveryPacket(const std::string& path) {
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return "does not open";
+  InputContextPtr ctx(raw);
+  if (avformat_find_stream_info(raw, nullptr) < 0) return "no stream information";
+  std::vector<CodecContextPtr> decoders;
+  for (unsigned i = 0; i < raw->nb_streams; ++i) {
+    const AVCodecParameters* par = raw->streams[i]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    decoders.emplace_back(avcodec_alloc_context3(codec));
+    if (!codec || avcodec_parameters_to_context(decoders.back().get(), par) < 0 ||
+        avcodec_open2(decoders.back().get(), codec, nullptr) < 0)
+      return "no decoder for stream " + std::to_string(i);
+  }
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  std::vector<int64_t> lastDts(raw->nb_streams, AV_NOPTS_VALUE);
+  int result;
+  while ((result = av_read_frame(raw, packet.get())) >= 0) {
+    AVCodecContext* decoder = decoders[packet->stream_index].get();
+    const bool broken = packet->flags & AV_PKT_FLAG_CORRUPT;
+    int64_t& last = lastDts[packet->stream_index];
+    const bool backwards =
+        packet->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE && packet->dts <= last;
+    if (packet->dts != AV_NOPTS_VALUE) last = packet->dts;
+    const int sent = avcodec_send_packet(decoder, packet.get());
+    av_packet_unref(packet.get());
+    if (broken) return "a broken packet";
+    if (backwards) return "decoding times that do not increase";
+    if (sent < 0) return "a packet the decoder refuses: " + ErrorText(sent);
+    std::string problem = ReceiveFrames(decoder, frame.get());
+    if (!problem.empty()) return problem;
+  }
+  if (result != AVERROR_EOF) return "read error: " + ErrorText(result);
+  for (CodecContextPtr& decoder : decoders) {
+    avcodec_send_packet(decoder.get(), nullptr);
+    std::string problem = ReceiveFrames(decoder.get(), frame.get());
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+// Decodes the whole movie as a strict player does (ffmpeg -xerror): the
+// first broken packet, damaged frame, decoder error or decoding time that
+// does not increase is returned; empty when the movie decodes cleanly to its
+// end.
+std::string StrictDecodeProblem(const std::string& path) {
+  std::vector<std::string> errors;
+  decodeErrors = &errors;
+  av_log_set_callback(CollectDecodeErrors);
+  std::string problem = DecodeEveryPacket(path);
+  av_log_set_callback(av_log_default_callback);
+  decodeErrors = nullptr;
+  if (problem.empty() && !errors.empty()) problem = errors.front();
+  return problem;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint64_t BigEndian(const std::string& bytes, size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
+
+// The boxes of an MP4 or MOV between `begin` and `end`: type and the range
+// of their contents.
+struct Box {
+  std::string type;
+  size_t begin, end;
+};
+
+std::vector<Box> Boxes(const std::string& bytes, size_t begin, size_t end) {
+  std::vector<Box> boxes;
+  while (begin + 8 <= end) {
+    uint64_t size = BigEndian(bytes, begin, 4);
+    size_t header = 8;
+    if (size == 1 && begin + 16 <= end) {
+      size = BigEndian(bytes, begin + 8, 8);
+      header = 16;
+    } else if (size == 0) {
+      size = end - begin;
+    }
+    if (size < header || begin + size > end) break;
+    boxes.push_back({bytes.substr(begin + 4, 4), begin + header, size_t(begin + size)});
+    begin += size;
+  }
+  return boxes;
+}
+
+// The duration the movie header ('mvhd' in 'moov') gives, in seconds.
+double MovieHeaderSeconds(const std::string& bytes) {
+  for (const Box& moov : Boxes(bytes, 0, bytes.size())) {
+    if (moov.type != "moov") continue;
+    for (const Box& box : Boxes(bytes, moov.begin, moov.end)) {
+      if (box.type != "mvhd") continue;
+      const bool wide = bytes[box.begin] == 1;  // version 1: 64-bit times
+      size_t at = box.begin + 4 + (wide ? 16 : 8);
+      double scale = double(BigEndian(bytes, at, 4));
+      return scale > 0 ? double(BigEndian(bytes, at + 4, wide ? 8 : 4)) / scale : 0;
+    }
+  }
+  return 0;
+}
+
+// The longest stretch of sound one Ogg page of the Vorbis stream holds, from
+// the sample counts ("granule positions") that end its pages.
+double LongestVorbisPage(const std::string& bytes) {
+  auto little = [&](size_t at, int size) {
+    uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+  };
+  uint64_t vorbisSerial = 0, previous = 0;
+  double rate = 0, longest = 0;
+  for (size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+    const size_t segments = uint8_t(bytes[at + 26]);
+    size_t body = at + 27 + segments, size = 0;
+    for (size_t i = 0; i < segments; ++i) size += uint8_t(bytes[at + 27 + i]);
+    const uint64_t serial = little(at + 14, 4);
+    const int64_t granule = int64_t(little(at + 6, 8));
+    if ((bytes[at + 5] & 2) && bytes.compare(body, 7, "\x01vorbis") == 0) {
+      vorbisSerial = serial;
+      rate = double(little(body + 12, 4));
+    } else if (rate > 0 && serial == vorbisSerial && granule > 0) {
+      longest = std::max(longest, (granule - int64_t(previous)) / rate);
+      previous = uint64_t(granule);
+    }
+    at = body + size;
+  }
+  return longest;
 }
 
 // A grabbed picture, as the grabber hands it over.
@@ -255,8 +427,9 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
   if (streams == 2) {
     EXPECT_EQ(m.audio.codec, c.audio);
     // Within one frame: a video frame, or one sound frame where that is
-    // longer; fragmented MP4 and MOV have no edit list to hide the sound
-    // encoder's priming, which adds one more sound frame.
+    // longer; MP4 and MOV, written in fragments (and rewritten packet for
+    // packet at the close), have no edit list to hide the sound encoder's
+    // priming, which adds one more sound frame.
     double frame = std::max(1.0 / 25, m.audio.longestPacket) + 0.001;
     if (c.fragmented) frame += m.audio.longestPacket;
     EXPECT_NEAR(m.audio.Duration(), videoDuration, frame);
@@ -575,6 +748,137 @@ TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose) {
 INSTANTIATE_TEST_SUITE_P(Containers, CrashSafeOutput,
                          ::testing::Values("avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif",
                                            "mov"));
+
+// Records in a forked child at the pace of a real recording, until it is
+// killed or, with `untilFailure`, until writing fails; then it closes the
+// file and exits with 0 when the failure was the file size limit's.
+[[noreturn]] void RecordInChild(const EncoderSettings& s, const std::string& path,
+                                bool untilFailure) {
+  MovieWriter writer;
+  writer.SetEncoderSettings(s);
+  if (writer.OpenOutput(path) != 0) _exit(2);
+  const int bufferFrames = 44100 / s.frameRate;
+  int64_t phase = 0;
+  auto next = std::chrono::steady_clock::now();
+  for (int t = 0; t < 30 * s.frameRate && !(untilFailure && writer.HasFailed()); ++t) {
+    writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
+    writer.WriteVideoFrame();
+    std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
+    writer.PushAudioSamples(sound.data(), bufferFrames);
+    next += std::chrono::milliseconds(1000 / s.frameRate);
+    std::this_thread::sleep_until(next);
+  }
+  writer.CloseOutput();
+  _exit(writer.LastError().find("File too large") != std::string::npos ? 0 : 3);
+}
+
+// A recording cut short by a kill (nothing of the program runs afterwards)
+// keeps all but at most two seconds before the kill, and its file ends on a
+// whole packet: a strict player reads it to its end.
+class KilledRecording : public MovieWriterTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KilledRecording, EndsOnAWholePacket) {
+  const std::string ext = GetParam();
+  EncoderSettings s = Settings(160, 120);
+  std::string path = TempPath("killed." + ext);
+  written.push_back(path);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) RecordInChild(s, path, false);
+  const double killedAfter = 3.5;
+  std::this_thread::sleep_for(std::chrono::duration<double>(killedAfter));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << ext << ": the recording ended before the kill";
+
+  EXPECT_EQ(StrictDecodeProblem(path), "") << ext;
+  MovieSummary m = ReadMovie(path);
+  EXPECT_GE(m.video.Duration(), killedAfter - 2.0) << ext << ": too little picture was on disk";
+  if (ext != "gif") {
+    EXPECT_GE(m.audio.Duration(), killedAfter - 2.0) << ext << ": too little sound was on disk";
+  }
+  // The stamps run on without a jump (an MPEG file is a chain of program
+  // streams, and each must go on where the last ended). Not exact: a kill
+  // may leave a picture without the B-pictures shown before it, and Theora
+  // may skip pictures.
+  if (ext != "ogv") {
+    EXPECT_NEAR(m.video.Duration(), m.video.packets / 25.0, 4.0 / 25) << ext;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, KilledRecording,
+                         ::testing::Values("avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif",
+                                           "mov"));
+
+// A write that fails (a full disk; here the file size limit of a child
+// process, which fails writes the same way) ends the writing, and the file is
+// cut back to its last whole packet; nothing written afterwards (a header
+// patched at the close) may make it claim more. A strict player reads what
+// was recorded until then.
+class FullDisk : public MovieWriterTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FullDisk, FileIsCutBackToItsLastWholePacket) {
+  const std::string ext = GetParam();
+  EncoderSettings s = Settings(320, 240);
+  std::string path = TempPath("full." + ext);
+  written.push_back(path);
+  constexpr rlim_t kLimit = 150 * 1024;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {kLimit, kLimit};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+    RecordInChild(s, path, true);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << ext << ": writing did not fail at the size limit (" << status << ")";
+  EXPECT_LE(std::filesystem::file_size(path), kLimit);
+  EXPECT_EQ(StrictDecodeProblem(path), "") << ext;
+  EXPECT_GE(ReadMovie(path).video.packets, 10) << ext;
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FullDisk, ::testing::Values("avi", "mp4", "mkv", "mpg"));
+
+// Ogg keeps a page in memory until it is full or closed: its pages span at
+// most half a second, like MP4 fragments and Matroska clusters, with either
+// of its muxers (".ogv" picks one of its own).
+TEST_F(MovieWriterTest, OggPagesSpanAtMostHalfASecond) {
+  for (const char* name : {"pages.ogv", "pages.ogg"}) {
+    EncoderSettings s = Settings(160, 120);
+    MovieWriter writer;
+    std::string path = Open(writer, s, name);
+    Record(writer, s, 100);
+    writer.CloseOutput();
+    double longest = LongestVorbisPage(FileBytes(path));
+    EXPECT_GT(longest, 0) << name << ": no sound pages found";
+    EXPECT_LE(longest, 0.5 + 2048 / 44100.0) << name;  // one Vorbis block more at most
+  }
+}
+
+// A cleanly stopped MP4 or MOV is an ordinary one: fragments only while it is
+// recorded (a kill then leaves a playable file), then one index and the
+// movie's duration in its header, which some players need to show the length.
+TEST_F(MovieWriterTest, StoppedMp4HasItsDurationInTheMovieHeader) {
+  for (const char* name : {"whole.mp4", "whole.mov"}) {
+    EncoderSettings s = Settings(160, 120);
+    MovieWriter writer;
+    std::string path = Open(writer, s, name);
+    Record(writer, s, 50);
+    writer.CloseOutput();
+    EXPECT_EQ(writer.LastError(), "") << name;
+    std::string bytes = FileBytes(path);
+    for (const Box& box : Boxes(bytes, 0, bytes.size()))
+      EXPECT_NE(box.type, "moof") << name << " is still fragmented";
+    EXPECT_NEAR(MovieHeaderSeconds(bytes), 2.0, 0.1) << name;
+    EXPECT_EQ(StrictDecodeProblem(path), "") << name;
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the rewrite's copy was left behind";
+  }
+}
 
 // How long one 1920x1080 picture takes to convert and encode, and whether the
 // audio callback's calls stay cheap while the writer thread encodes. Slow and
