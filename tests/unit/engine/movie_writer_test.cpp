@@ -733,8 +733,8 @@ TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose) {
   }
   // Give the writer thread its time to catch up, as a running clock would.
   usleep(1200000);
-  std::string command = "cp '" + path + "' '" + copy + "'";
-  ASSERT_EQ(system(command.c_str()), 0);
+  // A copy of the file as it stands, as a kill would leave it.
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
   writer.CloseOutput();
   MovieSummary m = ReadMovie(copy);
   ASSERT_FALSE(m.kinds.empty()) << ext << ": the unfinished file does not open";

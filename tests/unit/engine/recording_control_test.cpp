@@ -1,6 +1,6 @@
 // Movie naming and the steady clock that stands in for a missing sound input.
-#include "engine/audio_clock.h"
 #include "engine/recording_control.h"
+#include "engine/audio_clock.h"
 
 #include <gtest/gtest.h>
 
