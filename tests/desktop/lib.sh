@@ -206,6 +206,14 @@ stop_recording_and_wait() {
   fail "the recording did not finish: no stop dialog"
 }
 
+# Presses Finish (the focused button) in the stop dialog found by
+# stop_recording_and_wait and waits until it has closed. Quit while it is
+# open would only bring it to the front.
+finish_stop_dialog() {
+  xdotool key Return
+  wait_for 5 window_gone "$DIALOG" || fail "Finish did not close the stop dialog"
+}
+
 # wait_message_box <seconds> <what was expected>: a "Message" box is shown;
 # sets BOX to its window.
 wait_message_box() {

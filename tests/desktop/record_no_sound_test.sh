@@ -18,7 +18,7 @@ dismiss_message_box
 sleep 4
 stop_recording_and_wait
 stopped=$(date +%s.%N)
-sleep 1
+finish_stop_dialog
 
 movie=$(the_movie)
 assert_playable "$movie"

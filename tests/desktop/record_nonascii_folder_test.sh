@@ -13,7 +13,7 @@ record_once() {
   record_screen_via_menu
   sleep 2
   stop_recording_and_wait
-  xdotool key Return
+  finish_stop_dialog
   quit_via_menu
   wait_app_exit 15 || fail "the program did not end after Quit"
 }

@@ -28,6 +28,7 @@ record_for() {  # record_for <seconds>: Record Screen, then Stop Record
   record_screen_via_menu
   sleep "$1"
   stop_recording_and_wait
+  finish_stop_dialog
   quit_via_menu
   wait_app_exit 15 || fail "the program did not end after Quit"
 }

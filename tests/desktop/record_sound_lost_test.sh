@@ -34,7 +34,7 @@ stop_begun=$(date +%s.%N)
 stop_recording_and_wait
 stopped=$(date +%s.%N)
 note "the stop took $(awk -v a="$stop_begun" -v b="$stopped" 'BEGIN { printf "%.2f", b - a }')s (menu included)"
-sleep 1
+finish_stop_dialog
 
 movie=$(the_movie)
 assert_playable "$movie"

@@ -45,7 +45,7 @@ sleep 0.5
 no_overlay() { ! xdotool search --onlyvisible --classname talvane getwindowgeometry %@ 2>/dev/null | grep -q 'Geometry: 1920x1080'; }
 no_overlay || fail "a record command during a recording opened the overlay"
 stop_recording_and_wait
-sleep 1
+finish_stop_dialog
 
 movie=$(the_movie)
 assert_playable "$movie"
