@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Source packages are fetched from the archives the machine's apt names, so
 # that a mirror or a caching proxy in the machine's sources is used: given
-# sources of both forms that name such hosts, the private source list asks
-# those hosts (and no other) for source indexes only. And no script names an
-# archive of its own.
+# sources of both forms that name such archives (local folders here, which
+# apt reads as it reads any host), the private source list asks those (and
+# no other) for source indexes only. And no script names an archive of its
+# own.
 set -euo pipefail
 root=${LUMIVEX_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 work=$(mktemp -d /tmp/lv-apt-sources.XXXXXX)
@@ -11,19 +12,20 @@ trap 'rm -rf "$work"' EXIT
 status=0
 
 mkdir -p "$work/etc/sources.list.d"
-cat > "$work/etc/sources.list.d/mirror.sources" <<'SRC'
+mirror="file:$work/mirror" proxy="file:$work/proxy"
+cat > "$work/etc/sources.list.d/mirror.sources" <<SRC
 Types: deb
-URIs: http://mirror.example/debian
+URIs: $mirror/debian
 Suites: bookworm bookworm-updates
 Components: main
 
 Types: deb deb-src
-URIs: http://mirror.example/debian-security
+URIs: $mirror/debian-security
 Suites: bookworm-security
 Components: main
 SRC
-echo 'deb [arch=amd64] http://proxy.example:3142/debian bookworm contrib' > "$work/etc/sources.list"
-echo 'deb http://other.example/debian bookworm main' > "$work/etc/sources.list.d/off.list.disabled"
+echo "deb [arch=amd64] $proxy/debian bookworm contrib" > "$work/etc/sources.list"
+echo "deb file:$work/other/debian bookworm main" > "$work/etc/sources.list.d/off.list.disabled"
 cat > "$work/apt.conf" <<CONF
 Dir::Etc::SourceList "$work/etc/sources.list";
 Dir::Etc::SourceParts "$work/etc/sources.list.d";
@@ -36,10 +38,10 @@ asked=$(APT_CONFIG="$work/apt.conf" bash -c '
   apt_src_options "$2/private"
   apt-get "${APT_SRC_OPTIONS[@]}" -o Debug::NoLocking=1 --print-uris update' _ "$root" "$work" |
   grep -o "^'[^']*'" | tr -d "'" | grep -v 'Release$' | sort)
-expected="http://mirror.example/debian-security/dists/bookworm-security/main/source/Sources.xz
-http://mirror.example/debian/dists/bookworm-updates/main/source/Sources.xz
-http://mirror.example/debian/dists/bookworm/main/source/Sources.xz
-http://proxy.example:3142/debian/dists/bookworm/contrib/source/Sources.xz"
+expected="$mirror/debian-security/dists/bookworm-security/main/source/Sources.xz
+$mirror/debian/dists/bookworm-updates/main/source/Sources.xz
+$mirror/debian/dists/bookworm/main/source/Sources.xz
+$proxy/debian/dists/bookworm/contrib/source/Sources.xz"
 if [ "$asked" != "$expected" ]; then
   echo "FAIL: the private source list asks for"
   sed 's/^/  /' <<<"$asked"
