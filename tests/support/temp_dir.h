@@ -1,10 +1,12 @@
 // What tests that touch files and the environment share: a private folder
-// removed with everything in it at the end, and environment variables put
-// back as they were.
+// removed with everything in it at the end, a file's bytes read whole, and
+// environment variables put back as they were.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,12 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The bytes of the file at `path`; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Sets environment variables for the life of the object and then restores
 // each as it was (or removes it when it was not set).

@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::xdg;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::ReadFile;
 
 // Reads a desktop entry the way launchers do: one [Desktop Entry] group of
 // Key=Value lines. Fails the test on anything else.

@@ -1,4 +1,5 @@
 #include "platform/file_sync.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::ReadFile;
 
 void WriteFile(const fs::path& path, const std::string& bytes, unsigned mode = 0644) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -46,16 +42,8 @@ std::set<std::string> Names(const fs::path& folder) {
 // A private folder; the umask is put back after each test.
 class FileWrites : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lv-file-sync-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    savedUmask = ::umask(022);
-  }
-  void TearDown() override {
-    ::umask(savedUmask);
-    fs::remove_all(dir);
-  }
+  void SetUp() override { savedUmask = ::umask(022); }
+  void TearDown() override { ::umask(savedUmask); }
 
   // Names the way snapshots are named: "shot.png", then "shot (2).png", ...
   // the first that nothing has.
@@ -66,7 +54,8 @@ class FileWrites : public ::testing::Test {
     return name;
   }
 
-  fs::path dir;
+  testsupport::TempDir temp{"lv-file-sync"};
+  const fs::path dir = temp.path();
   mode_t savedUmask = 022;
 };
 

@@ -23,12 +23,6 @@ class ProgramLog : public ::testing::Test {
     env.Set("XDG_STATE_HOME", dir + "/state");
   }
   void TearDown() override { platform::CloseLog(); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
 
   testsupport::TempDir temp{"lumivex-log"};
   const std::string dir = temp.str();
@@ -59,7 +53,7 @@ TEST_F(ProgramLog, LivesInTheStateFolderOfTheUser) {
     EXPECT_EQ(platform::LogFilePath(), dir + c.expected);
     ASSERT_TRUE(platform::OpenLog());
     platform::LogLine("opened");
-    EXPECT_NE(Read(dir + c.expected).find("opened\n"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(dir + c.expected).find("opened\n"), std::string::npos);
   }
 }
 
@@ -78,7 +72,7 @@ TEST_F(ProgramLog, LinesOfTwoThreadsStayWhole) {
   });
   first.join();
   second.join();
-  std::istringstream lines(Read(platform::LogFilePath()));
+  std::istringstream lines(testsupport::ReadFile(platform::LogFilePath()));
   std::string line;
   int as = 0, bs = 0;
   while (std::getline(lines, line)) {
@@ -110,9 +104,9 @@ TEST_F(ProgramLog, OversizedLogIsSetAside) {
   }
   ASSERT_TRUE(platform::OpenLog());
   platform::LogLine("new start");
-  EXPECT_EQ(Read(path).find("old start"), std::string::npos);
-  EXPECT_NE(Read(path).find("new start\n"), std::string::npos);
-  EXPECT_EQ(Read(path + ".1").rfind("old start\n", 0), 0u);
+  EXPECT_EQ(testsupport::ReadFile(path).find("old start"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(path).find("new start\n"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(path + ".1").rfind("old start\n", 0), 0u);
 
   const std::string line(1000, 'y');
   for (int i = 0; i < 1100; ++i) platform::LogLine(line);
@@ -120,8 +114,8 @@ TEST_F(ProgramLog, OversizedLogIsSetAside) {
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_LT(info.st_size, platform::kLogSizeLimit);
-  EXPECT_NE(Read(path).find("after the limit\n"), std::string::npos);
-  EXPECT_NE(Read(path + ".1").find("new start\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(path).find("after the limit\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(path + ".1").find("new start\n"), std::string::npos);
 }
 
 }  // namespace
