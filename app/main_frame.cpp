@@ -1,14 +1,21 @@
 #include "app/main_frame.h"
 
+#include "platform/desktop_layout.h"
 #include "settings/app_pref.h"
 #include "ui/hotkey_text.h"
 
 #include <wx/menu.h>
-#include <wx/settings.h>
 
 namespace {
 MyFrame* mainFrame = nullptr;
+
+// The hidden frame spans the desktop, as the toolkit places it.
+wxSize DesktopSize() {
+  const platform::DesktopLayout layout = platform::CurrentDesktopLayout();
+  const platform::Rect all = layout.ToToolkit(layout.Area());
+  return wxSize(all.width, all.height);
 }
+}  // namespace
 
 MyFrame* GetMainFrame() { return mainFrame; }
 
@@ -19,10 +26,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
 wxEND_EVENT_TABLE()
 
 MyFrame::MyFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0),
-              wxSize(wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
-                     wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
-              0, "frame") {
+    : wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0), DesktopSize(), 0, "frame") {
   mainFrame = this;
 
   auto* fileMenu = new wxMenu;

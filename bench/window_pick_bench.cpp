@@ -164,18 +164,21 @@ int main() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     double oneByOne = MedianMs(kMotions, [&](int i) {
-      volatile bool hit = PickWindowAt(former.List(), PointerAt(i, w, h), w, h).has_value();
+      volatile bool hit =
+          PickWindowAt(former.List(), PointerAt(i, w, h), wxRect(0, 0, w, h)).has_value();
       (void)hit;
     });
     double listed = MedianMs(kMotions, [&](int i) {
       volatile bool hit =
-          PickWindowAt(screen->TopLevelWindows(), PointerAt(i, w, h), w, h).has_value();
+          PickWindowAt(screen->TopLevelWindows(), PointerAt(i, w, h), wxRect(0, 0, w, h))
+              .has_value();
       (void)hit;
     });
     std::unique_ptr<platform::TopLevelWindowWatch> watch = screen->WatchTopLevelWindows();
     watch->Windows();
     double watched = MedianMs(kMotions, [&](int i) {
-      volatile bool hit = PickWindowAt(watch->Windows(), PointerAt(i, w, h), w, h).has_value();
+      volatile bool hit =
+          PickWindowAt(watch->Windows(), PointerAt(i, w, h), wxRect(0, 0, w, h)).has_value();
       (void)hit;
     });
     // The first motion after a window moved lists them all again.
@@ -185,7 +188,8 @@ int main() {
       XSync(display, False);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       Clock::time_point a = Clock::now();
-      volatile bool hit = PickWindowAt(watch->Windows(), PointerAt(i, w, h), w, h).has_value();
+      volatile bool hit =
+          PickWindowAt(watch->Windows(), PointerAt(i, w, h), wxRect(0, 0, w, h)).has_value();
       (void)hit;
       afterMove.push_back(Ms(a, Clock::now()));
     }

@@ -20,13 +20,12 @@ wxRect ClampToScreen(const wxRect& r, int screenW, int screenH) {
 }
 
 std::optional<platform::TopLevelWindow> PickWindowAt(
-    const std::vector<platform::TopLevelWindow>& windows, wxPoint pointer, int screenW,
-    int screenH) {
+    const std::vector<platform::TopLevelWindow>& windows, wxPoint pointer, const wxRect& desktop) {
   for (const platform::TopLevelWindow& w : windows) {
     const platform::Rect& f = w.frame;
     if (!w.visible) continue;
-    bool coversScreen =
-        f.left <= 1 && f.top <= 1 && f.right() >= screenW - 1 && f.bottom() >= screenH - 1;
+    bool coversScreen = f.left <= desktop.x + 1 && f.top <= desktop.y + 1 &&
+                        f.right() >= desktop.GetRight() && f.bottom() >= desktop.GetBottom();
     if (coversScreen) continue;
     bool inside =
         f.left < pointer.x && pointer.x < f.right() && f.top < pointer.y && pointer.y < f.bottom();
@@ -39,25 +38,27 @@ wxRect SelectionOfWindow(const platform::Rect& frame, int screenW, int screenH) 
   return ClampToScreen(wxRect(frame.left, frame.top, frame.width, frame.height), screenW, screenH);
 }
 
-wxPoint ToolbarNearSelection(const wxRect& s, wxSize toolbar, int screenW, int screenH) {
-  int x = std::max(0, std::min(s.x + s.width - toolbar.x, screenW - toolbar.x));
+wxPoint ToolbarNearSelection(const wxRect& s, wxSize toolbar, const wxRect& bounds) {
+  const int right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+  int x = std::max(bounds.x, std::min(s.x + s.width - toolbar.x, right - toolbar.x));
   int y = s.y + s.height + kToolbarGap;
-  if (y + toolbar.y > screenH) y = s.y - kToolbarGap - toolbar.y;
-  if (y < 0) y = std::max(0, screenH - toolbar.y);
+  if (y + toolbar.y > bottom) y = s.y - kToolbarGap - toolbar.y;
+  if (y < bounds.y) y = std::max(bounds.y, bottom - toolbar.y);
   return wxPoint(x, y);
 }
 
-wxPoint ToolbarAtScreenCorner(int screenW, int screenH, wxSize toolbar) {
-  return wxPoint(screenW - toolbar.x - 10, screenH - toolbar.y - 30);
+wxPoint ToolbarAtScreenCorner(const wxRect& monitor, wxSize toolbar) {
+  return wxPoint(monitor.x + monitor.width - toolbar.x - 10,
+                 monitor.y + monitor.height - toolbar.y - 30);
 }
 
-wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH,
+wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, const wxRect& bounds,
                      bool preferAbove) {
   const int below = anchor.y + anchor.height, above = anchor.y - popup.y;
-  const bool roomBelow = below + popup.y <= screenH;
+  const bool roomBelow = below + popup.y <= bounds.y + bounds.height;
   int y = below;
-  if (!roomBelow || (preferAbove && above >= 0)) y = std::max(0, above);
-  int x = std::max(0, std::min(anchor.x + offset, screenW - popup.x));
+  if (!roomBelow || (preferAbove && above >= bounds.y)) y = std::max(bounds.y, above);
+  int x = std::max(bounds.x, std::min(anchor.x + offset, bounds.x + bounds.width - popup.x));
   return wxPoint(x, y);
 }
 

@@ -18,33 +18,34 @@ wxRect NormaliseRect(const wxRect& r);
 // the right or bottom edge is cut off, so that every output has pixels.
 wxRect ClampToScreen(const wxRect& r, int screenW, int screenH);
 
-// The topmost window that may be picked at screen point `pointer`: visible,
-// not covering the whole screen, with the pointer strictly inside its frame.
-// `windows` runs topmost first. Nothing when no window qualifies.
+// The topmost window that may be picked at desktop point `pointer`: visible,
+// not covering the whole `desktop`, with the pointer strictly inside its
+// frame. `windows` runs topmost first. Nothing when no window qualifies.
 std::optional<platform::TopLevelWindow> PickWindowAt(
-    const std::vector<platform::TopLevelWindow>& windows, wxPoint pointer, int screenW,
-    int screenH);
+    const std::vector<platform::TopLevelWindow>& windows, wxPoint pointer, const wxRect& desktop);
 
 // The selection a picked window frame gives.
 wxRect SelectionOfWindow(const platform::Rect& frame, int screenW, int screenH);
 
 // Top-left corner of the toolbar at a chosen selection: right under it,
 // its right edge on the selection's, leaving the frame and handles visible;
-// above the selection when there is no room below, and at the screen's
-// bottom when there is none above either. Always wholly on the screen.
-wxPoint ToolbarNearSelection(const wxRect& selection, wxSize toolbar, int screenW, int screenH);
+// above the selection when there is no room below, and at the bottom of
+// `bounds` (the selection's monitor) when there is none above either. Always
+// wholly inside `bounds`.
+wxPoint ToolbarNearSelection(const wxRect& selection, wxSize toolbar, const wxRect& bounds);
 // Room kept between the selection and the toolbar for the frame and handles.
 inline constexpr int kToolbarGap = 5;
-// Top-left corner of the toolbar in the whole-screen snapshot.
-wxPoint ToolbarAtScreenCorner(int screenW, int screenH, wxSize toolbar);
+// Top-left corner of the toolbar in the snapshot of the whole `monitor`.
+wxPoint ToolbarAtScreenCorner(const wxRect& monitor, wxSize toolbar);
 
 // Where a picker opens: `offset` right of the anchor's left edge (moved
-// left as far as needed to end on the screen), directly below the anchor,
-// or directly above it when it would end past the screen's bottom edge
+// left as far as needed to end inside `bounds`, the toolbar's monitor),
+// directly below the anchor, or directly above it when it would end past
+// the bottom edge of `bounds`
 // (ending exactly on it still counts as room). With `preferAbove` it opens
 // above whenever there is room there (a toolbar above the selection keeps
 // its pickers off the selection).
-wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, int screenW, int screenH,
+wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, const wxRect& bounds,
                      bool preferAbove = false);
 
 // The two head strokes of an arrow from (x1, y1) to (x2, y2) end at these

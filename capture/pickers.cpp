@@ -5,7 +5,6 @@
 #include "ui/theme_manager.h"
 
 #include <wx/arrstr.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -61,9 +60,9 @@ nwSniffDialog::nwSniffDialog(wxWindow* parent)
 
 void nwSniffDialog::ShowAt(bool show, int offset) {
   if (!anchor) return;
-  wxPoint at = PickerOrigin(anchor->GetRect(), GetSize(), offset,
-                            wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
-                            wxSystemSettings::GetMetric(wxSYS_SCREEN_Y), opensAbove);
+  const wxRect area =
+      bounds.IsEmpty() ? wxRect(wxPoint(0, 0), GetParent()->GetClientSize()) : bounds;
+  wxPoint at = PickerOrigin(anchor->GetRect(), GetSize(), offset, area, opensAbove);
   Move(at);
   shown = show;
   Show(show);

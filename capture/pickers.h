@@ -35,6 +35,9 @@ class nwSniffDialog : public wxPanel {
   ~nwSniffDialog() override = default;
 
   void SetAnchor(wxWindow* window) { anchor = window; }
+  // Where the popup must stay, in its parent's coordinates (the anchor's
+  // monitor); the whole screen until set.
+  void SetBounds(const wxRect& area) { bounds = area; }
   // Open above the anchor when there is room there (not only when there is
   // none below).
   void SetOpensAbove(bool above) { opensAbove = above; }
@@ -45,6 +48,7 @@ class nwSniffDialog : public wxPanel {
 
  private:
   wxWindow* anchor = nullptr;
+  wxRect bounds;
   bool shown = false;
   bool opensAbove = false;
 };

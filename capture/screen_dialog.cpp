@@ -13,7 +13,6 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/pen.h>
-#include <wx/settings.h>
 #include <wx/utils.h>
 
 NWScreenDialog* liveScreenDialog = nullptr;
@@ -53,17 +52,20 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
     // exactly where it is put, over the whole screen.
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize,
                wxSTAY_ON_TOP | wxBORDER_NONE, "dialog"),
-      box(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
+      layout(platform::CurrentDesktopLayout()),
+      box(layout.Area().width, layout.Area().height, layout.Scale()),
       placementTimer(this, kPlacementTimerId),
       caretTimer(this, kCaretTimerId),
       onChosen(std::move(onChosen)) {
   liveScreenDialog = this;
-  SetSize(0, 0, ScreenW(), ScreenH());
+  // Over every monitor: the toolkit's rectangle of the whole desktop.
+  const platform::Rect all = layout.ToToolkit(layout.Area());
+  SetSize(all.left, all.top, all.width, all.height);
   GrabScreen();
   dimPixels.resize(brightPixels.size());
   DimPicture(brightPixels.data(), dimPixels.data(), brightPixels.size() / 3);
-  brightImage = wxImage(ScreenW(), ScreenH(), brightPixels.data(), true);
-  dimImage = wxImage(ScreenW(), ScreenH(), dimPixels.data(), true);
+  brightImage = wxImage(PictureW(), PictureH(), brightPixels.data(), true);
+  dimImage = wxImage(PictureW(), PictureH(), dimPixels.data(), true);
   RestoreWorkingBitmap();
   BuildChildren();
 }
@@ -74,15 +76,51 @@ NWScreenDialog::~NWScreenDialog() {
   if (liveScreenDialog == this) liveScreenDialog = nullptr;
 }
 
-int NWScreenDialog::ScreenW() const { return wxSystemSettings::GetMetric(wxSYS_SCREEN_X); }
-int NWScreenDialog::ScreenH() const { return wxSystemSettings::GetMetric(wxSYS_SCREEN_Y); }
+wxPoint NWScreenDialog::PictureAt(wxPoint toolkitScreen) const {
+  const platform::Point device = layout.ToDevice(platform::Point{toolkitScreen.x, toolkitScreen.y});
+  return wxPoint(device.x - layout.Area().left, device.y - layout.Area().top);
+}
+
+wxRect NWScreenDialog::PictureRect(const platform::Rect& desktop) const {
+  return wxRect(desktop.left - layout.Area().left, desktop.top - layout.Area().top, desktop.width,
+                desktop.height);
+}
+
+platform::Rect NWScreenDialog::DesktopRect(const wxRect& picture) const {
+  return platform::Rect{picture.x + layout.Area().left, picture.y + layout.Area().top,
+                        picture.width, picture.height};
+}
+
+wxRect NWScreenDialog::ClientRect(const wxRect& picture) const {
+  const platform::Rect r = layout.ToToolkit(DesktopRect(picture));
+  const wxPoint client = canvas->GetScreenPosition();
+  return wxRect(r.left - client.x, r.top - client.y, r.width, r.height);
+}
+
+wxRect NWScreenDialog::SelectionMonitor() const {
+  if (box.Rect().IsEmpty()) return PointerMonitor();
+  return PictureRect(layout.MonitorOf(DesktopRect(box.Rect())).area);
+}
+
+wxRect NWScreenDialog::PointerMonitor() const {
+  const wxPoint pointer = wxGetMousePosition();
+  return PictureRect(layout.MonitorAt(layout.ToDevice(platform::Point{pointer.x, pointer.y})).area);
+}
+
+void NWScreenDialog::DrawPicture(wxDC& target, const wxBitmap& picture) const {
+  if (layout.Scale() == 1)
+    target.DrawBitmap(picture, -canvasOrigin.x, -canvasOrigin.y);
+  else
+    platform::DrawBitmapAtDevicePixels(target, picture, -canvasOrigin.x, -canvasOrigin.y,
+                                       layout.Scale());
+}
 
 void NWScreenDialog::GrabScreen() {
-  const int w = ScreenW(), h = ScreenH();
+  const int w = PictureW(), h = PictureH();
   brightPixels.assign(static_cast<size_t>(w) * h * 3, 0);
   screen = OverlayScreen();
   platform::Picture picture;
-  if (!screen || !screen->Grab(platform::Rect{0, 0, w, h}, picture)) return;  // stays black
+  if (!screen || !screen->Grab(layout.Area(), picture)) return;  // stays black
   const int rows = std::min(h, picture.height), columns = std::min(w, picture.width);
   for (int y = 0; y < rows; ++y) {
     const uint8_t* src = picture.Row(y);
@@ -129,7 +167,8 @@ void NWScreenDialog::SetMode(int newMode) {
   mode = newMode;
   if (mode != CaptureScreen && mode != StartupPass) return;
   state = OverlayState::Chosen;
-  box.Set(wxRect(wxPoint(0, 0), GetSize()));
+  // The whole screen is the monitor the pointer is on.
+  box.Set(PointerMonitor());
   canvas->Refresh();
   placementTimer.Start(kPlacementPeriodMs);
 }
@@ -164,14 +203,20 @@ wxBitmap& NWScreenDialog::BrightBitmap() {
 bool NWScreenDialog::CanAdjust() const { return mode == CaptureRegion || mode == CaptureWindow; }
 
 void NWScreenDialog::PlaceToolbar() {
-  wxPoint at = mode == CaptureScreen
-                   ? ToolbarAtScreenCorner(ScreenW(), ScreenH(), toolbar->GetSize())
-                   : ToolbarNearSelection(box.Rect(), toolbar->GetSize(), ScreenW(), ScreenH());
-  toolbar->Move(at - clientOrigin);
+  // Placed in picture pixels on the selection's monitor, then moved in the
+  // toolkit's.
+  const wxRect monitor = SelectionMonitor();
+  const wxSize size(Scaled(toolbar->GetSize().x), Scaled(toolbar->GetSize().y));
+  const wxPoint at = mode == CaptureScreen ? ToolbarAtScreenCorner(monitor, size)
+                                           : ToolbarNearSelection(box.Rect(), size, monitor);
+  toolbar->Move(ClientRect(wxRect(at, size)).GetPosition());
   toolbar->Show();
   toolbar->Raise();
+  const wxRect pickerBounds = ClientRect(monitor);
+  colourPicker->SetBounds(pickerBounds);
+  fontPicker->SetBounds(pickerBounds);
   // Pickers open on the toolbar's side away from the selection.
-  const bool toolbarAbove = mode != CaptureScreen && at.y + toolbar->GetSize().y <= box.Rect().y;
+  const bool toolbarAbove = mode != CaptureScreen && at.y + size.y <= box.Rect().y;
   colourPicker->SetOpensAbove(toolbarAbove);
   fontPicker->SetOpensAbove(toolbarAbove);
   // An open picker follows the toolbar it hangs from.
@@ -306,7 +351,7 @@ void NWScreenDialog::OnCaretTimer(wxTimerEvent&) {
 // ---- pointer ----
 
 void NWScreenDialog::OnMouse(wxMouseEvent& event) {
-  const wxPoint at = event.GetPosition() + clientOrigin;
+  const wxPoint at = PictureAt(event.GetPosition() + canvas->GetScreenPosition());
   if (event.LeftDClick()) {
     CopyToClipboard();
     return;
@@ -361,7 +406,7 @@ void NWScreenDialog::HandleRegionDrag(const wxMouseEvent& event, wxPoint at) {
     // when it opened) chooses nothing.
     box.Set(ClampToScreen(NormaliseRect(wxRect(regionDragFrom->x, regionDragFrom->y,
                                                at.x - regionDragFrom->x, at.y - regionDragFrom->y)),
-                          ScreenW(), ScreenH()));
+                          PictureW(), PictureH()));
     regionDragFrom.reset();
     state = OverlayState::Chosen;
     canvas->Refresh();
@@ -395,14 +440,21 @@ void NWScreenDialog::PickWindowUnderPointer() {
   // Kept while the overlay is open: listing the windows on every motion costs
   // round trips per window.
   if (!windowWatch) windowWatch = screen->WatchTopLevelWindows();
+  const wxPoint pointer = wxGetMousePosition();
+  const platform::Point device = layout.ToDevice(platform::Point{pointer.x, pointer.y});
+  const platform::Rect& desktop = layout.Area();
   std::optional<platform::TopLevelWindow> match =
-      PickWindowAt(windowWatch->Windows(), wxGetMousePosition(), ScreenW(), ScreenH());
+      PickWindowAt(windowWatch->Windows(), wxPoint(device.x, device.y),
+                   wxRect(desktop.left, desktop.top, desktop.width, desktop.height));
   if (match) SetPickedWindow(match->id, match->frame);
 }
 
 void NWScreenDialog::SetPickedWindow(platform::WindowId window, const platform::Rect& frame) {
   pickedWindow = window;
-  box.Set(SelectionOfWindow(frame, ScreenW(), ScreenH()));
+  const wxRect inPicture = PictureRect(frame);
+  box.Set(
+      SelectionOfWindow(platform::Rect{inPicture.x, inPicture.y, inPicture.width, inPicture.height},
+                        PictureW(), PictureH()));
   canvas->Refresh();
 }
 
@@ -410,8 +462,7 @@ void NWScreenDialog::HandOverRecording(bool withWindow) {
   CloseOverlay();
   if (!onChosen) return;
   const wxRect selection = box.Rect();
-  onChosen(this, platform::Rect{selection.x, selection.y, selection.width, selection.height},
-           withWindow ? pickedWindow : 0);
+  onChosen(this, DesktopRect(selection), withWindow ? pickedWindow : 0);
 }
 
 // A press on a chosen selection: its handles resize it whatever the tool;
@@ -483,7 +534,7 @@ void NWScreenDialog::CommitText() {
   caretTimer.Stop();
   state = OverlayState::Chosen;
   draft.colour = fontPicker->GetColour();
-  draft.size = fontPicker->GetFontSize();
+  draft.size = Scaled(fontPicker->GetFontSize());
   if (ToolOf(AnnotationKind::Text).Keeps(draft)) marks.Add(draft);
   canvas->Refresh();
 }
@@ -554,10 +605,10 @@ ToolStyle NWScreenDialog::StyleOf(AnnotationKind kind) const {
   ToolStyle style;
   if (kind == AnnotationKind::Text) {
     style.colour = fontPicker->GetColour();
-    style.size = fontPicker->GetFontSize();
+    style.size = Scaled(fontPicker->GetFontSize());
   } else {
     style.colour = colourPicker->GetColour();
-    style.size = 2;
+    style.size = Scaled(2);
   }
   return style;
 }
@@ -595,7 +646,7 @@ void NWScreenDialog::ChooseTool(AnnotationKind kind) {
 
 void NWScreenDialog::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(canvas);
-  clientOrigin = canvas->GetScreenPosition();
+  canvasOrigin = PictureAt(canvas->GetScreenPosition());
   Compose(dc);
   ++paintCount;
 }
@@ -606,7 +657,7 @@ void NWScreenDialog::Compose(wxDC& target) {
   const bool drawn =
       !marks.Empty() || state == OverlayState::Drawing || state == OverlayState::Typing;
   if (!frame && !drawn) {
-    target.DrawBitmap(workingBitmap, -clientOrigin.x, -clientOrigin.y);
+    DrawPicture(target, workingBitmap);
     return;
   }
   if (!scratchBitmap.IsOk() || scratchBitmap.GetSize() != workingBitmap.GetSize())
@@ -618,15 +669,17 @@ void NWScreenDialog::Compose(wxDC& target) {
     if (drawn) PaintMarks(dc, scratchBitmap, true);
     if (frame) DrawHandlesAndLabel(dc);
   }
-  target.DrawBitmap(scratchBitmap, -clientOrigin.x, -clientOrigin.y);
+  DrawPicture(target, scratchBitmap);
 }
 
 void NWScreenDialog::DrawSelectionFrame(wxDC& dc) {
   const wxRect r = box.Rect();
-  dc.SetPen(wxPen(kFrameRed, 2, wxPENSTYLE_SOLID));
+  // Just outside the selection, so that every selected pixel shows.
+  const int s = Scaled(1);
+  dc.SetPen(wxPen(kFrameRed, 2 * s, wxPENSTYLE_SOLID));
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  dc.DrawRectangle(r.x - 1, r.y - 1, r.width + 3, r.height + 3);
-  wxRect bright = ClampToScreen(r, ScreenW(), ScreenH());
+  dc.DrawRectangle(r.x - s, r.y - s, r.width + 2 * s + 1, r.height + 2 * s + 1);
+  wxRect bright = ClampToScreen(r, PictureW(), PictureH());
   if (!bright.IsEmpty()) {
     wxMemoryDC source(BrightBitmap());
     dc.Blit(bright.x, bright.y, bright.width, bright.height, &source, bright.x, bright.y);
@@ -642,10 +695,16 @@ void NWScreenDialog::DrawHandlesAndLabel(wxDC& dc) {
   }
   dc.SetTextForeground(kFrameRed);
   dc.SetBackgroundMode(wxTRANSPARENT);
-  dc.SetFont(*wxNORMAL_FONT);
+  // Drawn in device pixels: a scaled desktop needs a larger font to show it
+  // at the size of the toolkit's own text.
+  wxFont font = *wxNORMAL_FONT;
+  font.SetFractionalPointSize(font.GetFractionalPointSize() * layout.Scale());
+  dc.SetFont(font);
   // Above the selection; inside it when the top of the screen leaves no room.
-  const int labelY = r.y >= 20 ? r.y - 20 : r.y + 6;
-  dc.DrawText(wxString::Format("%dx%d", r.width, r.height), r.x - 1 + (r.y >= 20 ? 0 : 8), labelY);
+  const bool above = r.y >= Scaled(20);
+  const int labelY = above ? r.y - Scaled(20) : r.y + Scaled(6);
+  dc.DrawText(wxString::Format("%dx%d", r.width, r.height), r.x - 1 + (above ? 0 : Scaled(8)),
+              labelY);
 }
 
 void NWScreenDialog::PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft) {
@@ -670,7 +729,7 @@ void NWScreenDialog::PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft
   if (!withDraft) return;
   if (state == OverlayState::Typing) {
     draft.colour = fontPicker->GetColour();
-    draft.size = fontPicker->GetFontSize();
+    draft.size = Scaled(fontPicker->GetFontSize());
     context.caretVisible = caretVisible;
     ToolOf(draft.kind).Paint(dc, draft, context);
   } else if (state == OverlayState::Drawing) {

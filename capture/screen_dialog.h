@@ -13,6 +13,7 @@
 #include "capture/selection_box.h"
 #include "capture/snapshot_name.h"
 #include "capture/toolbar.h"
+#include "platform/desktop_layout.h"
 #include "platform/screen.h"
 
 #include <wx/bitmap.h>
@@ -116,11 +117,26 @@ class NWScreenDialog : public wxDialog {
   bool WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat format, const wxString& timestamp,
                          wxString& path, wxString& problem);
 
-  int ScreenW() const;
-  int ScreenH() const;
+  // The overlay works in picture pixels: device pixels counted from the
+  // desktop area's top-left corner. These convert from and to the toolkit's
+  // screen coordinates and the desktop's device pixels.
+  int PictureW() const { return layout.Area().width; }
+  int PictureH() const { return layout.Area().height; }
+  wxPoint PictureAt(wxPoint toolkitScreen) const;
+  wxRect PictureRect(const platform::Rect& desktop) const;
+  platform::Rect DesktopRect(const wxRect& picture) const;
+  // A picture rectangle in the overlay's client coordinates (toolkit pixels).
+  wxRect ClientRect(const wxRect& picture) const;
+  // The monitor holding most of the selection, or the pointer's before one.
+  wxRect SelectionMonitor() const;
+  wxRect PointerMonitor() const;
+  // Lengths the eye should see the same on a scaled desktop.
+  int Scaled(int length) const { return length * layout.Scale(); }
+  void DrawPicture(wxDC& target, const wxBitmap& picture) const;
 
   int mode = 1;
   OverlayState state = OverlayState::Choosing;
+  const platform::DesktopLayout layout;
   SelectionBox box;
   // Where the region drag started, while one runs.
   std::optional<wxPoint> regionDragFrom;
@@ -145,9 +161,9 @@ class NWScreenDialog : public wxDialog {
   nwToolbar* toolbar = nullptr;
   nwColorSniffDialog* colourPicker = nullptr;
   nwFontSniffDialog* fontPicker = nullptr;
-  // Where the canvas really starts on the screen; picture pixel p is shown
-  // at canvas pixel p - clientOrigin.
-  wxPoint clientOrigin;
+  // The picture pixel at the canvas's top-left corner, where the canvas
+  // really starts on the screen.
+  wxPoint canvasOrigin;
   platform::ScreenConnection* screen = nullptr;                // shared by all overlays
   std::unique_ptr<platform::TopLevelWindowWatch> windowWatch;  // made at the first pick
   int paintCount = 0;

@@ -23,7 +23,8 @@ wxPoint SpotCentre(const wxRect& r, const HandleSpot& s) {
 SelectionGrip SelectionBox::GripAt(wxPoint p) const {
   for (const HandleSpot& s : kSpots) {
     wxPoint c = SpotCentre(rect, s);
-    if (std::abs(p.x - c.x) <= kGripReach && std::abs(p.y - c.y) <= kGripReach) return s.grip;
+    if (std::abs(p.x - c.x) <= kGripReach * scale && std::abs(p.y - c.y) <= kGripReach * scale)
+      return s.grip;
   }
   return rect.Contains(p) ? SelectionGrip::Inside : SelectionGrip::None;
 }
@@ -32,7 +33,8 @@ std::vector<wxRect> SelectionBox::HandleRects() const {
   std::vector<wxRect> out;
   for (const HandleSpot& s : kSpots) {
     wxPoint c = SpotCentre(rect, s);
-    out.emplace_back(c.x - kHandleSide / 2, c.y - kHandleSide / 2, kHandleSide, kHandleSide);
+    const int side = kHandleSide * scale;
+    out.emplace_back(c.x - side / 2, c.y - side / 2, side, side);
   }
   return out;
 }

@@ -27,7 +27,10 @@ class SelectionBox {
   static constexpr int kHandleSide = 7;
   static constexpr int kGripReach = 5;
 
-  SelectionBox(int screenW, int screenH) : screenW(screenW), screenH(screenH) {}
+  // `scale`: device pixels per toolkit pixel; handles and their reach grow
+  // with it, so that they look and take hold the same on a scaled desktop.
+  SelectionBox(int screenW, int screenH, int scale = 1)
+      : screenW(screenW), screenH(screenH), scale(scale < 1 ? 1 : scale) {}
 
   const wxRect& Rect() const { return rect; }
   void Set(const wxRect& r) { rect = r; }
@@ -50,6 +53,7 @@ class SelectionBox {
   wxRect Moved(const wxRect& r, int dx, int dy) const;
 
   int screenW, screenH;
+  int scale;
   wxRect rect;
   SelectionGrip grip = SelectionGrip::None;
   wxPoint anchor;

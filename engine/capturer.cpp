@@ -93,7 +93,9 @@ bool FrameGrabber::Grab(const RecordingSource& source, bool drawCursor, SourcePi
       return true;
     }
     area = *rect;
-  } else if (source.captureMode == RecordRegion) {
+  } else if (source.captureMode == RecordRegion ||
+             (source.captureMode == RecordScreen && source.rect.width > 0)) {
+    // The screen of a recording is one monitor of the desktop.
     area = source.rect;
   }
   if (area.width <= 0 || area.height <= 0) return false;

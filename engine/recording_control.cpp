@@ -45,7 +45,8 @@ RecordingPrefs ReadRecordingPrefs() {
 
 FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int screenHeight,
                           const platform::Rect* windowRect) {
-  if (source.captureMode == RecordRegion && source.rect.width > 0 && source.rect.height > 0)
+  if ((source.captureMode == RecordRegion || source.captureMode == RecordScreen) &&
+      source.rect.width > 0 && source.rect.height > 0)
     return {source.rect.width, source.rect.height};
   if (source.captureMode == RecordWindow && windowRect && windowRect->width > 0 &&
       windowRect->height > 0)
@@ -56,8 +57,11 @@ FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int sc
 namespace {
 FrameSize CurrentSourceSize(RecordingSourceProvider& provider, const platform::ScreenCast* cast) {
   RecordingSource source = provider.CurrentSource();
-  // A shared window fills the whole cast picture.
-  if (cast) return SourceFrameSize(source, cast->Width(), cast->Height(), nullptr);
+  // A shared window or monitor fills the whole cast picture.
+  if (cast) {
+    source.rect = platform::Rect{};
+    return SourceFrameSize(source, cast->Width(), cast->Height(), nullptr);
+  }
   std::unique_ptr<platform::ScreenConnection> screen = platform::ScreenConnection::Open();
   if (!screen) return {0, 0};
   std::optional<platform::Rect> window;

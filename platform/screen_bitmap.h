@@ -16,3 +16,14 @@ namespace platform {
 wxBitmap BitmapFromRgb(const uint8_t* rgb, int width, int height);
 
 }  // namespace platform
+
+class wxDC;
+
+namespace platform {
+
+// Draws `bitmap` with its top-left corner at (x, y) in the device pixels of
+// `dc`'s window, one bitmap pixel per device pixel, whatever the toolkit's
+// scale (`scale`: device pixels per toolkit pixel).
+void DrawBitmapAtDevicePixels(wxDC& dc, const wxBitmap& bitmap, int x, int y, int scale);
+
+}  // namespace platform

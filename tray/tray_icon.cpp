@@ -9,6 +9,7 @@
 #include "ui/about_dialog.h"
 #include "ui/float_dock.h"
 #include "ui/message_box.h"
+#include "ui/monitor_place.h"
 #include "ui/preferences_dialog.h"
 #include "ui/record_info.h"
 #include "ui/theme_manager.h"
@@ -18,7 +19,6 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
-#include <wx/settings.h>
 #include <wx/time.h>
 #include <wx/utils.h>
 
@@ -206,8 +206,13 @@ void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
   // One recording at a time: a second record command offers to stop it.
   if (recording) return OfferToStopRecording();
-  SetSourceRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
-                wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+  // The screen is the monitor the user is on: the one under the pointer.
+  // Where the desktop shares the screen, it is the monitor the desktop
+  // shares, which fills the whole shared picture.
+  const platform::DesktopLayout layout = platform::CurrentDesktopLayout();
+  const platform::Rect monitor =
+      platform::ScreenCast::Needed() ? layout.Area() : PointerMonitor(layout);
+  SetSourceRect(monitor.left, monitor.top, monitor.width, monitor.height);
   SetCaptureMode(RecordScreen);
   ShowStartDialog(DialogParent());
 }
@@ -230,8 +235,8 @@ void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
   if (!platform::CanListWindows()) {
     if (platform::ScreenCast::OffersWindows()) {
       // The desktop asks the user for the window when the recording starts.
-      SetSourceRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
-                    wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+      const platform::Rect desktop = platform::CurrentDesktopLayout().Area();
+      SetSourceRect(desktop.left, desktop.top, desktop.width, desktop.height);
       SetSourceWindow(0);
       SetCaptureMode(RecordWindow);
       return ShowStartDialog(DialogParent());
@@ -252,8 +257,8 @@ void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
 
 void NWTaskBarIcon::OfferToStopRecording() {
-  wxGenericMessageDialog box(DialogParent(), "A recording is running. Stop it now?", "Message",
-                             wxYES_NO | wxNO_DEFAULT | wxCENTRE);
+  PointerMonitorMessageDialog box(DialogParent(), "A recording is running. Stop it now?", "Message",
+                                  wxYES_NO | wxNO_DEFAULT | wxCENTRE);
   if (box.ShowModal() == wxID_YES) EndRecording();
 }
 
@@ -271,12 +276,14 @@ void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {
   NWPropertySheetDialog dialog(DialogParent(), wxID_ANY, GetLabel("Preferences"), [this] {
     if (host) host->ReloadHotKeys();
   });
+  dialog.Move(CentredOnPointerMonitor(dialog.GetSize()));
   dialog.ShowModal();
 }
 
 void NWTaskBarIcon::OnAbout(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
   nwAbout dialog(DialogParent());
+  dialog.Move(CentredOnPointerMonitor(dialog.GetSize()));
   dialog.ShowModal();
 }
 
@@ -357,7 +364,7 @@ void NWTaskBarIcon::ShowStartDialog(wxWindow* parent) {
   }
   nwStartRecordInfo dialog(parent, GetCaptureMode(), GetSourceRect(),
                            [this] { return BeginRecording(); });
-  dialog.Move(CentredOrigin(GetSourceRect(), dialog.GetSize()));
+  dialog.Move(CentredOn(GetSourceRect(), dialog.GetSize()));
   openStartDialog = &dialog;
   dialog.ShowModal();
   openStartDialog = nullptr;
@@ -385,7 +392,10 @@ void NWTaskBarIcon::OnMarkerTimer(wxTimerEvent&) {
 void NWTaskBarIcon::MoveCornerMarkers() {
   markerMovePending = false;
   if (!markers[0]) return;  // the recording stopped before this move ran
-  const auto places = CornerMarkerPositions(GetSourceRect());
+  // Placed by the toolkit, in its coordinates.
+  const wxRect around = ToolkitRect(platform::CurrentDesktopLayout(), GetSourceRect());
+  const auto places =
+      CornerMarkerPositions(platform::Rect{around.x, around.y, around.width, around.height});
   for (size_t i = 0; i < places.size(); ++i) markers[i]->Move(places[i]);
 }
 
@@ -464,9 +474,7 @@ void NWTaskBarIcon::EndRecording() {
         OnOpenMovieFolder(none);
       },
       [this] { PlayCurrentMovie(); });
-  const platform::Rect screen{0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
-                              wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)};
-  info->Move(CentredOrigin(screen, info->GetSize()));
+  info->Move(CentredOnPointerMonitor(info->GetSize()));
   info->Show();
   blinkTimer.Stop();
   problemText.clear();

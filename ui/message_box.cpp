@@ -1,6 +1,7 @@
 #include "ui/message_box.h"
 
 #include "platform/desktop.h"
+#include "ui/monitor_place.h"
 #include "ui/theme_manager.h"
 
 #include <wx/msgdlg.h>
@@ -10,8 +11,10 @@
 
 #include <cstdio>
 
+void PointerMonitorMessageDialog::DoCentre(int) { Move(CentredOnPointerMonitor(GetSize())); }
+
 void ShowMessageBox(const wxString& text, wxWindow* parent) {
-  wxGenericMessageDialog box(parent, text, "Message", wxOK | wxCENTRE);
+  PointerMonitorMessageDialog box(parent, text, "Message", wxOK | wxCENTRE);
   box.ShowModal();
 }
 

@@ -3,12 +3,26 @@
 // default caption, so the generic box is used to keep "Message" visible.
 #pragma once
 
+#include <wx/msgdlg.h>
 #include <wx/string.h>
+
+// The generic message box builds on the toolkit's own.
+#include <wx/generic/msgdlgg.h>
 
 class wxWindow;
 namespace platform {
 struct LaunchResult;
 }
+
+// A generic message box that opens centred on the monitor the pointer is on
+// (the toolkit would centre it on its parent, which spans the desktop).
+class PointerMonitorMessageDialog : public wxGenericMessageDialog {
+ public:
+  using wxGenericMessageDialog::wxGenericMessageDialog;
+
+ protected:
+  void DoCentre(int direction) override;
+};
 
 void ShowMessageBox(const wxString& text, wxWindow* parent = nullptr);
 

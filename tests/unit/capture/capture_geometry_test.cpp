@@ -5,6 +5,7 @@
 namespace {
 
 const int W = 1920, H = 1080;
+const wxRect kScreen(0, 0, W, H);
 
 TEST(CaptureGeometry, NormaliseRectTurnsNegativeSizesAround) {
   struct Case {
@@ -65,14 +66,14 @@ TEST(CaptureGeometry, PickWindowAtTakesTheTopmostQualifyingWindow) {
       {wxPoint(700, 700), 0},  // only the full-screen window there
   };
   for (const Case& c : cases) {
-    auto picked = PickWindowAt(windows, c.pointer, W, H);
+    auto picked = PickWindowAt(windows, c.pointer, kScreen);
     EXPECT_EQ(picked ? picked->id : 0, c.expected) << c.pointer.x << "," << c.pointer.y;
   }
 }
 
 TEST(CaptureGeometry, NearlyFullScreenWindowsAreSkipped) {
   // A maximised window whose frame reaches one pixel short still covers the screen.
-  auto picked = PickWindowAt({Window(7, 1, 1, W - 2, H - 2)}, wxPoint(500, 500), W, H);
+  auto picked = PickWindowAt({Window(7, 1, 1, W - 2, H - 2)}, wxPoint(500, 500), kScreen);
   EXPECT_FALSE(picked.has_value());
 }
 
@@ -103,9 +104,9 @@ TEST(CaptureGeometry, ToolbarSitsRightUnderTheSelectionAndStaysOnScreen) {
       {wxRect(1800, 100, 300, 50), wxPoint(W - 325, 155)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ToolbarNearSelection(c.selection, bar, W, H), c.expected)
+    EXPECT_EQ(ToolbarNearSelection(c.selection, bar, kScreen), c.expected)
         << c.selection.x << "," << c.selection.y;
-  EXPECT_EQ(ToolbarAtScreenCorner(W, H, wxSize(250, 27)), wxPoint(W - 260, H - 57));
+  EXPECT_EQ(ToolbarAtScreenCorner(kScreen, wxSize(250, 27)), wxPoint(W - 260, H - 57));
 }
 
 TEST(CaptureGeometry, PickerOpensBelowUnlessItWouldEndPastTheBottom) {
@@ -120,7 +121,7 @@ TEST(CaptureGeometry, PickerOpensBelowUnlessItWouldEndPastTheBottom) {
       {H - 27 - 49, H - 27 - 49 - 50},  // one pixel past: above the anchor
   };
   for (const Case& c : cases) {
-    wxPoint at = PickerOrigin(wxRect(300, c.anchorY, 250, 27), popup, 75, W, H);
+    wxPoint at = PickerOrigin(wxRect(300, c.anchorY, 250, 27), popup, 75, kScreen);
     EXPECT_EQ(at, wxPoint(375, c.expectedY)) << c.anchorY;
   }
 }
@@ -129,16 +130,49 @@ TEST(CaptureGeometry, PickerNeverRunsOffTheRightEdge) {
   // The whole-screen toolbar sits at the bottom right; the font picker
   // opens at the text button, which would put its right part off screen.
   const wxRect toolbar(W - 335, H - 57, 325, 27);
-  EXPECT_EQ(PickerOrigin(toolbar, wxSize(290, 60), 125, W, H), wxPoint(W - 290, H - 57 - 60));
-  EXPECT_EQ(PickerOrigin(wxRect(-40, 0, 325, 27), wxSize(200, 50), 25, W, H), wxPoint(0, 27));
+  EXPECT_EQ(PickerOrigin(toolbar, wxSize(290, 60), 125, kScreen), wxPoint(W - 290, H - 57 - 60));
+  EXPECT_EQ(PickerOrigin(wxRect(-40, 0, 325, 27), wxSize(200, 50), 25, kScreen), wxPoint(0, 27));
 }
 
 TEST(CaptureGeometry, PickerOfAToolbarAboveTheSelectionOpensAboveIfItCan) {
   const wxSize popup(200, 50);
-  EXPECT_EQ(PickerOrigin(wxRect(300, 500, 325, 27), popup, 75, W, H, true), wxPoint(375, 450));
-  EXPECT_EQ(PickerOrigin(wxRect(300, 50, 325, 27), popup, 75, W, H, true), wxPoint(375, 0));
-  EXPECT_EQ(PickerOrigin(wxRect(300, 49, 325, 27), popup, 75, W, H, true),
+  EXPECT_EQ(PickerOrigin(wxRect(300, 500, 325, 27), popup, 75, kScreen, true), wxPoint(375, 450));
+  EXPECT_EQ(PickerOrigin(wxRect(300, 50, 325, 27), popup, 75, kScreen, true), wxPoint(375, 0));
+  EXPECT_EQ(PickerOrigin(wxRect(300, 49, 325, 27), popup, 75, kScreen, true),
             wxPoint(375, 76));  // no room above
+}
+
+TEST(CaptureGeometry, ToolbarAndPickersStayOnTheSelectionsMonitor) {
+  // Two monitors side by side; the bounds are the selection's monitor.
+  const wxRect left(0, 0, W, H), right(W, 0, W, H);
+  const wxSize bar(325, 27), popup(290, 60);
+  // A selection ending at the seam keeps its toolbar on the left monitor...
+  EXPECT_EQ(ToolbarNearSelection(wxRect(W - 100, 100, 100, 50), bar, left), wxPoint(W - 325, 155));
+  // ...one starting there keeps it on the right one, not across the seam.
+  EXPECT_EQ(ToolbarNearSelection(wxRect(W, 100, 100, 50), bar, right), wxPoint(W, 155));
+  EXPECT_EQ(ToolbarNearSelection(wxRect(W + 10, 10, W - 20, H - 20), bar, right),
+            wxPoint(2 * W - 335, H - 27));
+  EXPECT_EQ(ToolbarAtScreenCorner(right, wxSize(250, 27)), wxPoint(2 * W - 260, H - 57));
+  EXPECT_EQ(PickerOrigin(wxRect(2 * W - 335, H - 57, 325, 27), popup, 125, right),
+            wxPoint(2 * W - 290, H - 57 - 60));
+  EXPECT_EQ(PickerOrigin(wxRect(W - 40, 0, 325, 27), popup, 25, right), wxPoint(W, 27));
+  // A monitor above the first: its top is above 0.
+  const wxRect above(0, -H, W, H);
+  EXPECT_EQ(ToolbarNearSelection(wxRect(10, -H + 10, W - 20, H - 20), bar, above),
+            wxPoint(W - 335, -27));
+}
+
+TEST(CaptureGeometry, WindowsCoveringTheWholeDesktopAreSkippedOnEveryMonitor) {
+  const wxRect desktop(0, 0, 2 * W, H);
+  const std::vector<platform::TopLevelWindow> windows = {
+      Window(1, 0, 0, 2 * W, H),          // the overlay over both monitors
+      Window(2, W + 100, 100, 400, 300),  // on the right monitor
+      Window(3, 0, 0, W, H),              // maximised on the left monitor: pickable
+  };
+  auto onRight = PickWindowAt(windows, wxPoint(W + 200, 200), desktop);
+  auto onLeft = PickWindowAt(windows, wxPoint(500, 500), desktop);
+  EXPECT_EQ(onRight ? onRight->id : 0, 2u);
+  EXPECT_EQ(onLeft ? onLeft->id : 0, 3u);
 }
 
 TEST(CaptureGeometry, ArrowHeadReachesBackAlongTheShaft) {

@@ -74,6 +74,10 @@ TEST(SourceFrameSize, IsTheRegionTheWindowOrTheScreen) {
   RecordingSource screen;
   screen.captureMode = RecordScreen;
   EXPECT_EQ(SourceFrameSize(screen, 1280, 1024, nullptr).height, 1024);
+  // The screen of several monitors is the one it was started on.
+  screen.rect = {1920, 0, 2560, 1440};
+  EXPECT_EQ(SourceFrameSize(screen, 4480, 1440, nullptr).width, 2560);
+  EXPECT_EQ(SourceFrameSize(screen, 4480, 1440, nullptr).height, 1440);
 }
 
 }  // namespace
