@@ -61,6 +61,13 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
   // Over every monitor: the toolkit's rectangle of the whole desktop.
   const platform::Rect all = layout.ToToolkit(layout.Area());
   SetSize(all.left, all.top, all.width, all.height);
+  // A window manager may place a window wider than one monitor by its own
+  // rules when it maps it (openbox puts it on a monitor of its choice); it
+  // is put back as soon as it is on the screen.
+  Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+    event.Skip();
+    if (platform::CanListWindows()) CallAfter([this] { PlaceOverDesktop(); });
+  });
   GrabScreen();
   dimPixels.resize(brightPixels.size());
   DimPicture(brightPixels.data(), dimPixels.data(), brightPixels.size() / 3);
@@ -74,6 +81,14 @@ NWScreenDialog::~NWScreenDialog() {
   placementTimer.Stop();
   caretTimer.Stop();
   if (liveScreenDialog == this) liveScreenDialog = nullptr;
+}
+
+void NWScreenDialog::PlaceOverDesktop() {
+  const platform::Rect all = layout.ToToolkit(layout.Area());
+  // A few tries: a window manager that insists keeps its way.
+  if (GetScreenPosition() == wxPoint(all.left, all.top) || placementTries >= 3) return;
+  ++placementTries;
+  Move(all.left, all.top);
 }
 
 wxPoint NWScreenDialog::PictureAt(wxPoint toolkitScreen) const {

@@ -69,6 +69,7 @@ class NWScreenDialog : public wxDialog {
 
  private:
   void GrabScreen();
+  void PlaceOverDesktop();
   void BuildChildren();
   void ForwardKeysOf(wxWindow* window);
 
@@ -167,6 +168,7 @@ class NWScreenDialog : public wxDialog {
   platform::ScreenConnection* screen = nullptr;                // shared by all overlays
   std::unique_ptr<platform::TopLevelWindowWatch> windowWatch;  // made at the first pick
   int paintCount = 0;
+  int placementTries = 0;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -22,7 +22,7 @@
 #include <string>
 
 // The marks are flattened here, and only here: over the bright picture,
-// then cut to the selection (the whole screen in CaptureScreen).
+// then cut to the selection (the pointer's monitor in CaptureScreen).
 wxBitmap NWScreenDialog::OutputPicture() {
   CommitText();
   wxBitmap flat(brightImage);
@@ -31,9 +31,9 @@ wxBitmap NWScreenDialog::OutputPicture() {
     wxMemoryDC dc(flat);
     PaintMarks(dc, flat, false);
   }
-  if (mode == CaptureScreen) return flat;
   wxRect r = ClampToScreen(box.Rect(), flat.GetWidth(), flat.GetHeight());
   if (r.IsEmpty()) return wxNullBitmap;
+  if (r == wxRect(flat.GetSize())) return flat;
   return flat.GetSubBitmap(r);
 }
 
