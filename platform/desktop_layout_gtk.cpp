@@ -1,9 +1,9 @@
-// The monitors as GDK knows them (RandR outputs on X11). GDK gives their
-// geometry in its own coordinates, which a scaled desktop (GDK_SCALE) divides
-// by the monitor's scale factor; on X11 the factor is the same for every
-// monitor and the X server's coordinates are the device pixels.
+// The monitors as GDK knows them (RandR outputs on X11, the compositor's
+// outputs on Wayland). GDK gives their geometry in its own coordinates, which
+// a scaled desktop (GDK_SCALE, an output's scale) divides by the monitor's
+// scale factor; on X11 the factor is the same for every monitor and the X
+// server's coordinates are the device pixels.
 #include "platform/desktop_layout.h"
-#include "platform/session.h"
 
 #include <gdk/gdk.h>
 
@@ -24,9 +24,6 @@ DesktopLayout CurrentDesktopLayout() {
   GdkDisplay* display = gdk_display_get_default();
   const int count = display ? gdk_display_get_n_monitors(display) : 0;
   if (count <= 0) return LayoutOfScreen();
-  // Wayland grabs come through the desktop in its own (logical) pixels, so
-  // there the toolkit's coordinates are the grabs' coordinates.
-  const bool wayland = IsWaylandSession();
   int scale = 1;
   std::vector<Monitor> monitors;
   for (int i = 0; i < count; ++i) {
@@ -34,7 +31,9 @@ DesktopLayout CurrentDesktopLayout() {
     if (!monitor) continue;
     GdkRectangle g;
     gdk_monitor_get_geometry(monitor, &g);
-    if (!wayland) scale = std::max(scale, gdk_monitor_get_scale_factor(monitor));
+    // Whole numbers, one for every monitor on X11; on Wayland the largest
+    // output scale is the one the desktop's pictures are made at.
+    scale = std::max(scale, gdk_monitor_get_scale_factor(monitor));
     monitors.push_back(Monitor{Rect{g.x, g.y, g.width, g.height}});
   }
   for (Monitor& m : monitors)

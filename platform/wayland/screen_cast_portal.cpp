@@ -66,9 +66,9 @@ class PortalSession {
   guint subscription = 0;
 };
 
-// Areas are asked for in the desktop's coordinates (`desktopWidth` x
-// `desktopHeight` for the whole picture; 0 x 0: the picture's pixels) and
-// come in the picture's pixels, which a scaled monitor has more of.
+// Areas are asked for in device pixels (`desktopWidth` x `desktopHeight` for
+// the whole picture; 0 x 0: the picture's pixels) and come in the picture's
+// pixels, the same ones unless outputs of different scales make them differ.
 class CastConnection : public WindowlessScreen {
  public:
   CastConnection(const cast::PipeWireStream& stream, int desktopWidth, int desktopHeight)
@@ -265,6 +265,7 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
   if (!Answered(started, "Start", start)) return start;
   uint32_t node = 0, sourceType = 0;
   int desktopWidth = 0, desktopHeight = 0;
+  const int scale = DesktopScale();
   if (!FirstStream(started.results.get(), &node, &sourceType, &desktopWidth, &desktopHeight)) {
     LogLine("screen cast: Start gave no stream");
     start.error = "the desktop shared nothing";
@@ -300,9 +301,12 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
     start.error = "the desktop sent no picture of the screen";
     return start;
   }
-  // A window's pictures are read whole; a monitor's areas come in the
-  // desktop's coordinates, which a scaled monitor's pixels outnumber.
+  // A window's pictures are read whole; a monitor's areas come in device
+  // pixels, the desktop's coordinates times its scale (the stream's pixels,
+  // unless outputs of different scales make them differ).
   const bool monitor = sourceType != cast::kSourceWindow && type != cast::kSourceWindow;
+  desktopWidth *= scale;
+  desktopHeight *= scale;
   start.cast =
       std::make_unique<PortalScreenCast>(std::move(session), std::move(stream),
                                          monitor ? desktopWidth : 0, monitor ? desktopHeight : 0);

@@ -38,6 +38,18 @@ Rect DesktopArea() {
   return Rect{left, top, right - left, bottom - top};
 }
 
+}  // namespace
+
+int DesktopScale() {
+  GdkDisplay* display = gdk_display_get_default();
+  int scale = 1;
+  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i)
+    scale = std::max(scale, gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)));
+  return scale;
+}
+
+namespace {
+
 // Copies `area` of a picture file's pixels into `out` as B, G, R, X;
 // outside parts black.
 void CopyArea(const GdkPixbuf* pixbuf, const Rect& area, Picture& out) {
@@ -108,17 +120,21 @@ PixbufPtr TakeScreenshot() {
   return pixbuf;
 }
 
+// Areas are in device pixels: the desktop's pixels times its scale, the
+// pixels of the Screenshot portal's picture.
 class WaylandScreen : public WindowlessScreen {
  public:
-  explicit WaylandScreen(const Rect& desktop) : desktop(desktop) {}
+  WaylandScreen(const Rect& logical, int scale)
+      : desktop{logical.left * scale, logical.top * scale, logical.width * scale,
+                logical.height * scale} {}
 
   int ScreenWidth() const override { return desktop.width; }
   int ScreenHeight() const override { return desktop.height; }
   bool Grab(const Rect& area, Picture& out) override {
     PixbufPtr shot = TakeScreenshot();
     if (!shot) return false;
-    // The picture is in pixels, the area in the toolkit's coordinates: on a
-    // scaled monitor the picture is scaled down to those first.
+    // A desktop whose outputs have different scales gives a picture of
+    // another size: it is fitted to the desktop's device pixels.
     const int width = gdk_pixbuf_get_width(shot.get()), height = gdk_pixbuf_get_height(shot.get());
     if (desktop.width > 0 && desktop.height > 0 &&
         (width != desktop.width || height != desktop.height)) {
@@ -150,7 +166,7 @@ std::unique_ptr<TopLevelWindowWatch> WindowlessScreen::WatchTopLevelWindows() {
 }
 
 std::unique_ptr<ScreenConnection> OpenWaylandScreen() {
-  return std::make_unique<WaylandScreen>(DesktopArea());
+  return std::make_unique<WaylandScreen>(DesktopArea(), DesktopScale());
 }
 
 }  // namespace platform

@@ -21,4 +21,8 @@ class WindowlessScreen : public ScreenConnection {
 
 // User-interface thread (the screen size comes from the toolkit's display).
 std::unique_ptr<ScreenConnection> OpenWaylandScreen();
+
+// Device pixels per desktop (logical) pixel: the largest output scale.
+// User-interface thread.
+int DesktopScale();
 }  // namespace platform
