@@ -333,12 +333,16 @@ appeared_whole() {
 # manager and tray host (scripts/headless-desktop.sh, start_private_display),
 # stopped at the test's end. Call after make_workdir.
 use_private_display() {
+  # ctest ends a desktop test after 300 s with a signal that leaves no time
+  # for the teardown; the display's own time limit ends it soon after.
+  LV_PRIVATE_LIFETIME=${LV_PRIVATE_LIFETIME:-330}
   # shellcheck source=../../scripts/headless-desktop.sh
   source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/headless-desktop.sh"
   local kind="$1"
   shift
   [ "$kind" = xvfb ] && set -- "$1x24" "${@:2}"
   on_cleanup stop_private_display
+  trap 'exit 143' TERM INT   # the teardown runs on exit
   if ! start_private_display "$LUMIVEX_BUILD_DIR/tests/desktop" "$kind" "$@"; then
     tail -n 5 "$LV_PRIVATE_DIR"/*.log >&2
     fail "the private $kind display did not start"
