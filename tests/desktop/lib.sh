@@ -343,10 +343,15 @@ use_private_display() {
   [ "$kind" = xvfb ] && set -- "$1x24" "${@:2}"
   on_cleanup stop_private_display
   trap 'exit 143' TERM INT   # the teardown runs on exit
-  if ! start_private_display "$LUMIVEX_BUILD_DIR/tests/desktop" "$kind" "$@"; then
+  # Other desktops start and stop beside ours; once, the window manager could
+  # not connect to a new server that had just answered. Hence a second try.
+  local attempt
+  for attempt in 1 2; do
+    start_private_display "$LUMIVEX_BUILD_DIR/tests/desktop" "$kind" "$@" && return 0
     tail -n 5 "$LV_PRIVATE_DIR"/*.log >&2
-    fail "the private $kind display did not start"
-  fi
+    stop_private_display
+  done
+  fail "the private $kind display did not start"
 }
 
 # ---- screens of known content ----
