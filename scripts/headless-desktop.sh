@@ -102,3 +102,107 @@ stop_desktop() {
   LV_DESKTOP_DIR=""
   return 0
 }
+
+# A display of a test's own, for what the main desktop cannot show (a 4K
+# screen, two monitors), with its own window manager and tray host; the sound
+# server and the session bus stay the main desktop's.
+#   start_private_display <helper-dir> xvfb <W>x<H>x<depth> [<tray monitor>]
+#   start_private_display <helper-dir> two-monitors [<tray monitor>]
+#       two-monitors: Xorg's dummy driver with two 1920x1080 outputs side by
+#       side, DUMMY0 (primary) at 0,0 and DUMMY1 at 1920,0. Exports DISPLAY.
+#   stop_private_display   stops what start_private_display started and
+#                          restores DISPLAY
+# Every process lives at most LV_PRIVATE_LIFETIME seconds, so that a test
+# killed before its teardown leaves no X server behind for long.
+LV_PRIVATE_DIR=""
+LV_PRIVATE_PIDS=()
+LV_PRIVATE_LIFETIME=${LV_PRIVATE_LIFETIME:-900}
+
+lv_private() {  # lv_private <log name> <command...>: started in the background, time-bounded
+  local log="$1"; shift
+  timeout -k 5 "$LV_PRIVATE_LIFETIME" "$@" >"$LV_PRIVATE_DIR/$log.log" 2>&1 &
+  LV_PRIVATE_PIDS+=($!)
+}
+
+# The X server answers on the display number it wrote to dnum.
+lv_private_display_ready() {
+  lv_wait 15 test -s "$LV_PRIVATE_DIR/dnum" || return 1
+  export DISPLAY=":$(head -n1 "$LV_PRIVATE_DIR/dnum")"
+  lv_wait 10 xdpyinfo
+}
+
+lv_private_xvfb() {  # lv_private_xvfb <W>x<H>x<depth>
+  lv_private xvfb Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$LV_PRIVATE_DIR/dnum"
+  lv_private_display_ready
+}
+
+lv_private_two_monitors() {
+  cat > "$LV_PRIVATE_DIR/xorg.conf" <<'CONF'
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3840 1080
+  EndSubSection
+EndSection
+CONF
+  # -sharevts -novtswitch: the server takes no virtual terminal of its own.
+  # Its log goes to our folder (the default /var/log/Xorg.N.log belongs to
+  # whoever else runs display N some day).
+  lv_private xorg Xorg -displayfd 3 -config "$LV_PRIVATE_DIR/xorg.conf" \
+    -logfile "$LV_PRIVATE_DIR/xorg-server.log" -noreset -nolisten tcp -sharevts -novtswitch \
+    3>"$LV_PRIVATE_DIR/dnum"
+  lv_private_display_ready || return 1
+  local modeline
+  modeline=$(cvt 1920 1080 60 | sed -n 's/^Modeline "[^"]*" *//p')
+  # shellcheck disable=SC2086  # the modeline is a list of numbers and flags
+  xrandr --newmode 1920x1080_60 $modeline &&
+    xrandr --addmode DUMMY0 1920x1080_60 && xrandr --addmode DUMMY1 1920x1080_60 &&
+    xrandr --output DUMMY0 --mode 1920x1080_60 --primary \
+      --output DUMMY1 --mode 1920x1080_60 --right-of DUMMY0 || return 1
+  # The monitor list settles only once asked.
+  lv_wait 10 sh -c 'xrandr --listmonitors | grep -q "^Monitors: 2"'
+}
+
+start_private_display() {
+  local helpers="$1" kind="$2" tray_monitor
+  LV_PRIVATE_DIR=$(mktemp -d /tmp/lumivex-display.XXXXXX)
+  LV_PRIVATE_PREVIOUS_DISPLAY=${DISPLAY:-}
+  case "$kind" in
+    xvfb) lv_private_xvfb "$3" || return 1; tray_monitor=${4:-0} ;;
+    two-monitors) lv_private_two_monitors || return 1; tray_monitor=${3:-0} ;;
+    *) echo "private display: unknown kind '$kind'" >&2; return 1 ;;
+  esac
+  lv_private openbox openbox
+  lv_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+  lv_private trayer trayer --edge top --align right --widthtype request --height 24 \
+    --transparent false --monitor "$tray_monitor"
+  lv_wait 10 "$helpers/selection_owner" _NET_SYSTEM_TRAY_S0 || return 1
+  echo "private display $DISPLAY ($kind, files in $LV_PRIVATE_DIR)"
+}
+
+stop_private_display() {
+  local i
+  for ((i = ${#LV_PRIVATE_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${LV_PRIVATE_PIDS[$i]}" 2>/dev/null || true
+    wait "${LV_PRIVATE_PIDS[$i]}" 2>/dev/null || true
+  done
+  LV_PRIVATE_PIDS=()
+  if [ -n "$LV_PRIVATE_DIR" ]; then rm -rf "$LV_PRIVATE_DIR"; fi
+  LV_PRIVATE_DIR=""
+  if [ -n "${LV_PRIVATE_PREVIOUS_DISPLAY:-}" ]; then export DISPLAY=$LV_PRIVATE_PREVIOUS_DISPLAY; else unset DISPLAY; fi
+  return 0
+}

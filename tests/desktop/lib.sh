@@ -324,3 +324,93 @@ appeared_whole() {
   written=$(grep -E "^[A-Z_,]*(MODIFY|CLOSE_WRITE)[A-Z_,]*\|$1" "$WORK/writes.log" | sort -u | head -3)
   [ -z "$written" ] || fail "files were written under their own names, readable half written: $written"
 }
+
+# ---- displays of a test's own ----
+
+# use_private_display xvfb <W>x<H> [<tray monitor>]
+# use_private_display two-monitors [<tray monitor>]
+# From here on the test runs on an X display of its own, with its own window
+# manager and tray host (scripts/headless-desktop.sh, start_private_display),
+# stopped at the test's end. Call after make_workdir.
+use_private_display() {
+  # ctest ends a desktop test after 300 s with a signal that leaves no time
+  # for the teardown; the display's own time limit ends it soon after.
+  LV_PRIVATE_LIFETIME=${LV_PRIVATE_LIFETIME:-330}
+  # shellcheck source=../../scripts/headless-desktop.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/headless-desktop.sh"
+  local kind="$1"
+  shift
+  [ "$kind" = xvfb ] && set -- "$1x24" "${@:2}"
+  on_cleanup stop_private_display
+  trap 'exit 143' TERM INT   # the teardown runs on exit
+  # Other desktops start and stop beside ours; once, the window manager could
+  # not connect to a new server that had just answered. Hence a second try.
+  local attempt
+  for attempt in 1 2; do
+    start_private_display "$LUMIVEX_BUILD_DIR/tests/desktop" "$kind" "$@" && return 0
+    tail -n 5 "$LV_PRIVATE_DIR"/*.log >&2
+    stop_private_display
+  done
+  fail "the private $kind display did not start"
+}
+
+# ---- screens of known content ----
+
+# The root window shows blocks of BLOCK pixels, each of a colour far from its
+# neighbours', so a picture taken at a wrong place or scale has other colours.
+BLOCK=120
+block_colour() {  # block_colour <x> <y>: "r g b" of the blocks picture there
+  local c=$(($1 / BLOCK)) r=$(($2 / BLOCK))
+  echo "$(((c * 97 + r * 31 + 40) % 256)) $(((c * 53 + r * 151 + 90) % 256)) $(((c * 31 + r * 89 + 160) % 256))"
+}
+
+show_blocks_on_root() {  # show_blocks_on_root <W> <H>
+  local cols=$((($1 + BLOCK - 1) / BLOCK)) rows=$((($2 + BLOCK - 1) / BLOCK)) c r
+  {
+    echo "P3 $cols $rows 255"
+    for ((r = 0; r < rows; r++)); do
+      for ((c = 0; c < cols; c++)); do block_colour $((c * BLOCK)) $((r * BLOCK)); done
+    done
+  } >"$WORK/blocks.ppm"
+  convert "$WORK/blocks.ppm" -sample "$((cols * BLOCK))x$((rows * BLOCK))!" -crop "$1x$2+0+0" +repage \
+    "$WORK/blocks.png" || fail "cannot make the blocks picture"
+  # display ends with status 1 even when the root shows the picture.
+  display -window root "$WORK/blocks.png"
+  import -window root "$WORK/root.png"
+  shows_blocks "$WORK/root.png" 0 0 "$1" "$2" >&2 || fail "the screen does not show the blocks"
+}
+
+# shows_blocks <picture> <X> <Y> <W> <H>: the picture, taken of the screen
+# area W x H at X,Y, has the blocks' colours at the middles of the blocks
+# that lie inside the area (lossy video allowed); prints the first mismatch.
+shows_blocks() {
+  local x y cx cy got want checked=0
+  for x in $(($2 + $4 / 5)) $(($2 + $4 / 2)) $(($2 + 4 * $4 / 5)); do
+    for y in $(($3 + $5 / 5)) $(($3 + 4 * $5 / 5)); do
+      cx=$((x / BLOCK * BLOCK + BLOCK / 2)); cy=$((y / BLOCK * BLOCK + BLOCK / 2))
+      [ "$cx" -ge $(($2 + 10)) ] && [ "$cx" -lt $(($2 + $4 - 10)) ] &&
+        [ "$cy" -ge $(($3 + 10)) ] && [ "$cy" -lt $(($3 + $5 - 10)) ] || continue
+      got=$(colour_of "$1" "20x20+$((cx - $2 - 10))+$((cy - $3 - 10))")
+      want=$(block_colour "$cx" "$cy")
+      colour_near "$got" "$want" 24 || { echo "at screen $cx,$cy: $got, the screen has $want"; return 1; }
+      checked=$((checked + 1))
+    done
+  done
+  [ "$checked" -gt 0 ]
+}
+
+# screen_changed <before picture> <WxH+X+Y>: that part of the screen differs
+# from the picture taken before.
+screen_changed() {
+  import -window root "$WORK/now.png" &&
+    [ "$(colour_of "$WORK/now.png" "$2")" != "$(colour_of "$1" "$2")" ]
+}
+
+# open_overlay <menu row> <WxH+X+Y>: takes $WORK/before.png of the screen,
+# chooses the command and waits until the overlay dims that part of it.
+open_overlay() {
+  import -window root "$WORK/before.png"
+  open_tray_menu 1
+  choose_menu_item "$1"
+  wait_for 10 screen_changed "$WORK/before.png" "$2" || fail "the overlay did not open (no dimming at $2)"
+}
