@@ -7,11 +7,11 @@
 # portal and PipeWire) and with wf-recorder (the compositor's own screen
 # copy), one after the other, each run; same codec, rate and sound source.
 # Prints, per recording: CPU seconds per recorded second, frames, distinct
-# pictures per second (each frame's counter read back,
+# pictures per second of video (each frame's counter read back,
 # bench/count_pictures.py), frames that repeat the one before in the file,
 # and for ours the repeats the engine counted.
-# wf-recorder's rate and codec settings differ a little (CRF 23 instead of
-# 4 Mb/s); its cost is the order of magnitude to compare with.
+# wf-recorder's codec settings differ a little (CRF 23 instead of 4 Mb/s);
+# its cost is the order of magnitude to compare with.
 # Usage: bench/wayland_record_bench.sh [build-dir] [seconds] [runs]
 #   LUMIVEX_BENCH_BASELINE=<another record_bench>: records with it too (an
 #   older build of ours), in the same runs.
@@ -49,12 +49,12 @@ field() { grep -o "\b$1=[^ ]*" <<<"$2" | tail -1 | cut -d= -f2; }
 
 # report <who> <movie> <record_bench's last line> [repeats the engine counted]
 report() {
-  local counted
+  local counted length
   counted=$(in_scratch python3 ./count_pictures.py "$2" "$content_w" "$content_h")
-  awk -v who="$1" -v cpu="$(field cpu "$3")" -v n="$(field frames "$counted")" \
+  length=$(ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "$scratch/$2")
+  awk -v who="$1" -v cpu="$(field cpu "$3")" -v n="$(field frames "$counted")" -v s="$length" \
     -v d="$(field distinct "$counted")" -v rep="$(field repeated "$counted")" -v eng="${4:-n/a}" \
-    -v fps="$fps" 'BEGIN {
-      s = n / fps
+    'BEGIN {
       printf "%-10s %8.3f %7d %11.2f %12d %15s\n", who, (s > 0 ? cpu / s : 0), n, (s > 0 ? d / s : 0), rep, eng }'
 }
 
@@ -66,16 +66,15 @@ run_ours() {  # run_ours <who> <record_bench binary>
   report "$1" "$movie" "$(tail -1 <<<"$out")" "$(field repeated "$(tail -1 <<<"$out")")"
 }
 
-run_wf() {
-  local out
+run_wf() {  # run_wf <who> [-F fps=N]
+  local who=$1 out
+  shift
   rm -f "$scratch/wf.mp4"
-  # Debian 12's wf-recorder has no constant-rate option: its pictures, which
-  # come as the screen changes, go through FFmpeg's fps filter.
-  out=$(in_scratch ./record_bench run timeout -s INT "$seconds" wf-recorder -o HEADLESS-1 \
-    -F "fps=$fps" -x yuv420p -c libx264 -p preset=veryfast -p crf=23 -p g=12 -a -C aac \
+  out=$(in_scratch ./record_bench run timeout -s INT "$seconds" wf-recorder -o HEADLESS-1 "$@" \
+    -x yuv420p -c libx264 -p preset=veryfast -p crf=23 -p g=12 -a -C aac \
     -f wf.mp4 2>"$scratch/wf.log" | tail -1) || true  # stopped by the signal
   [ -s "$scratch/wf.mp4" ] || { echo "wf-recorder wrote nothing: $(tail -n 3 "$scratch/wf.log")" >&2; return 1; }
-  report wf-recorder wf.mp4 "$out"
+  report "$who" wf.mp4 "$out"
 }
 
 echo "== H.264 veryfast MP4 4 Mb/s + AAC, 1920x1080, $fps fps, ${seconds}s, ${content_w}x${content_h} changing every 20 ms"
@@ -83,5 +82,8 @@ printf '%-10s %8s %7s %11s %12s %15s\n' who cpu_s/s frames distinct/s file_repea
 for ((run = 1; run <= runs; run++)); do
   run_ours ours record_bench
   [ -n "${LUMIVEX_BENCH_BASELINE:-}" ] && run_ours baseline record_bench_baseline
-  run_wf
+  # Debian 12's wf-recorder has no constant-rate option: as it writes (a
+  # picture whenever the screen changed), and through FFmpeg's fps filter.
+  run_wf wf-vfr
+  run_wf wf-fps25 -F "fps=$fps"
 done
