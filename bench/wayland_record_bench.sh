@@ -41,8 +41,8 @@ chown -R "$LUMIVEX_WAYLAND_USER:" "$scratch"
 in_scratch() { lv_wl_as_user env --chdir="$scratch" HOME="$scratch/home" "$@"; }
 
 in_scratch GDK_BACKEND=wayland ./counter_content 20 "$content_w" "$content_h" >"$scratch/content.log" 2>&1 &
-for ((i = 0; i < 100; i++)); do grep -q shown "$scratch/content.log" && break; sleep 0.1; done
-grep -q shown "$scratch/content.log" || { echo "the content window did not show" >&2; exit 1; }
+for ((i = 0; i < 100; i++)); do grep -qs shown "$scratch/content.log" && break; sleep 0.1; done
+grep -qs shown "$scratch/content.log" || { echo "the content window did not show" >&2; exit 1; }
 sleep 1
 
 field() { grep -o "\b$1=[^ ]*" <<<"$2" | tail -1 | cut -d= -f2; }
