@@ -66,7 +66,9 @@ void CThreadCapturer::GrabAndConvert() {
   bool grabbed = grabber->Grab(now, drawCursor, picture);
   figures.grabMicros += MicrosSince(start);
   ++figures.grabs;
-  if (!grabbed) return;  // a failed grab: the last picture stays
+  // A failed grab, or no new picture from a screen cast: nothing is
+  // converted, so the writer repeats the last picture and counts the repeat.
+  if (!grabbed) return;
   // The writer converts into a picture no queued frame holds, so the
   // conversion runs without keeping the clock waiting.
   start = std::chrono::steady_clock::now();

@@ -23,7 +23,7 @@ class FrameGrabber {
   explicit FrameGrabber(std::unique_ptr<platform::ScreenConnection> screen);
   // The source's picture in `out`, valid until the next grab, with the
   // cursor when asked. A followed window that is gone gives a black
-  // picture. False when nothing could be grabbed.
+  // picture. False when nothing could be grabbed or nothing new came.
   bool Grab(const RecordingSource& source, bool drawCursor, SourcePicture& out);
   // The screen's size; 0 x 0 without a display.
   int ScreenWidth() const { return screen ? screen->ScreenWidth() : 0; }

@@ -48,7 +48,8 @@ class ScreenCast {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   // A connection for one grabbing thread: Grab and GrabInPlace read an area
-  // of the newest picture (outside parts black); Cursor, WindowRect and the
+  // of the newest picture (outside parts black); GrabInPlace only of one
+  // newer than its last, false when none comes; Cursor, WindowRect and the
   // window list give nothing (the pointer is in the pictures when asked).
   // Must not outlive the cast.
   virtual std::unique_ptr<ScreenConnection> OpenConnection() = 0;

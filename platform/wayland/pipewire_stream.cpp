@@ -116,10 +116,11 @@ struct PipeWireStream::State {
   // The newest picture, under `mutex`. The PipeWire thread swaps a finished
   // picture in, so the lock is held only while it swaps or a grab copies.
   mutable std::mutex mutex;
-  std::condition_variable changed;  // a picture arrived or the stream ended
+  mutable std::condition_variable changed;  // a picture arrived or the stream ended
   std::vector<uint8_t> newest;
   int width = 0, height = 0;
   bool havePicture = false;
+  uint64_t pictures = 0;  // the newest picture's number
 
   void End(const char* why) {
     if (!ended.exchange(true)) LogLine(std::string("screen cast: ") + why);
@@ -228,6 +229,7 @@ struct PipeWireStream::State {
     width = part.width;
     height = part.height;
     havePicture = true;
+    ++pictures;
     changed.notify_all();
   }
 };
@@ -371,8 +373,17 @@ bool PipeWireStream::SeedPicture(const Picture& picture) {
   state->width = picture.width;
   state->height = picture.height;
   state->havePicture = true;
+  ++state->pictures;
   state->changed.notify_all();
   return true;
+}
+
+uint64_t PipeWireStream::WaitForNewer(uint64_t after,
+                                      std::chrono::steady_clock::time_point until) const {
+  std::unique_lock<std::mutex> lock(state->mutex);
+  state->changed.wait_until(lock, until,
+                            [this, after] { return state->pictures > after || state->ended; });
+  return state->pictures;
 }
 
 int PipeWireStream::Width() const {
@@ -387,10 +398,11 @@ int PipeWireStream::Height() const {
 
 bool PipeWireStream::Ended() const { return state->ended; }
 
-void PipeWireStream::CopyArea(const Rect& area, uint8_t* target, int targetStride) const {
+uint64_t PipeWireStream::CopyArea(const Rect& area, uint8_t* target, int targetStride) const {
   std::lock_guard<std::mutex> lock(state->mutex);
   PictureRef picture{state->newest.data(), state->width, state->height, state->width * 4};
   cast::CopyArea(picture, area, target, targetStride);
+  return state->pictures;
 }
 
 }  // namespace platform::cast

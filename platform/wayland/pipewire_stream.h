@@ -4,6 +4,7 @@
 
 #include "platform/screen.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,10 @@ class PipeWireStream {
   // Any thread: waits until a picture arrived or the stream ended, at most
   // `timeoutMs`; true when there is a picture.
   bool WaitForPicture(int timeoutMs);
+  // Any thread: waits until a picture newer than picture `after` arrived or
+  // the stream ended, at most until `until`. The newest picture's number
+  // (pictures are numbered from 1 as they arrive, a seeded one too; 0: none).
+  uint64_t WaitForNewer(uint64_t after, std::chrono::steady_clock::time_point until) const;
   // Any thread: makes `picture` (B,G,R,X rows) the newest one unless one
   // arrived already; false then. For a first picture the desktop does not
   // send while the screen stands still.
@@ -34,8 +39,9 @@ class PipeWireStream {
   // away). The newest picture stays readable.
   bool Ended() const;
   // Any thread: copies `area` of the newest picture into `target`, as
-  // cast::CopyArea does. Holds the picture's lock only for the copy.
-  void CopyArea(const Rect& area, uint8_t* target, int targetStride) const;
+  // cast::CopyArea does; that picture's number. Holds the picture's lock
+  // only for the copy.
+  uint64_t CopyArea(const Rect& area, uint8_t* target, int targetStride) const;
 
   struct State;
 

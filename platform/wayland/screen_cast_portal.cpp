@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 #include "platform/session.h"
+#include "platform/wayland/newer_picture.h"
 #include "platform/wayland/pipewire_stream.h"
 #include "platform/wayland/portal.h"
 #include "platform/wayland/screen_cast_pixels.h"
@@ -14,6 +15,7 @@
 #include <gio/gunixfdlist.h>
 
 #include <atomic>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -77,30 +79,40 @@ class CastConnection : public WindowlessScreen {
   int ScreenWidth() const override { return desktopWidth > 0 ? desktopWidth : stream.Width(); }
   int ScreenHeight() const override { return desktopHeight > 0 ? desktopHeight : stream.Height(); }
 
-  bool Grab(const Rect& area, Picture& out) override {
-    const Rect pixels =
-        cast::ScaleArea(area, ScreenWidth(), ScreenHeight(), stream.Width(), stream.Height());
-    if (pixels.width <= 0 || pixels.height <= 0) return false;
-    out.width = pixels.width;
-    out.height = pixels.height;
-    out.stride = pixels.width * 4;
-    out.pixels.resize(static_cast<size_t>(out.stride) * out.height);
-    stream.CopyArea(pixels, out.pixels.data(), out.stride);
-    return true;
-  }
+  bool Grab(const Rect& area, Picture& out) override { return Copy(area, out).has_value(); }
 
-  // The newest picture changes under the PipeWire thread, so even a whole
-  // screen is copied into memory of this connection's own.
+  // A recording's grab, once per frame: a picture newer than the one this
+  // connection took last, waited for a moment when none is there yet. The
+  // newest picture changes under the PipeWire thread, so even a whole screen
+  // is copied into memory of this connection's own. False when nothing new
+  // came: the frame is then written as a repeat.
   bool GrabInPlace(const Rect& area, PictureView& out) override {
-    if (!Grab(area, own)) return false;
+    const auto until = pick.Deadline(cast::NewerPictureWait::Clock::now());
+    if (!pick.IsNew(stream.WaitForNewer(pick.Taken(), until))) return false;
+    std::optional<uint64_t> copied = Copy(area, own);
+    if (!copied || !pick.Take(*copied)) return false;
     out = {own.pixels.data(), own.width, own.height, own.stride};
     return true;
   }
 
  private:
+  // `area` of the newest picture into `out`; that picture's number, nothing
+  // for an empty area.
+  std::optional<uint64_t> Copy(const Rect& area, Picture& out) const {
+    const Rect pixels =
+        cast::ScaleArea(area, ScreenWidth(), ScreenHeight(), stream.Width(), stream.Height());
+    if (pixels.width <= 0 || pixels.height <= 0) return std::nullopt;
+    out.width = pixels.width;
+    out.height = pixels.height;
+    out.stride = pixels.width * 4;
+    out.pixels.resize(static_cast<size_t>(out.stride) * out.height);
+    return stream.CopyArea(pixels, out.pixels.data(), out.stride);
+  }
+
   const cast::PipeWireStream& stream;
   const int desktopWidth, desktopHeight;
   Picture own;
+  cast::NewerPictureWait pick;
 };
 
 class PortalScreenCast : public ScreenCast {
