@@ -294,6 +294,9 @@ struct MovieWriter::Impl {
   std::atomic<int> repeatedFrames{0};
   std::atomic<int64_t> writtenFrames{0};
   std::atomic<int64_t> encodeMicros{0};
+  // Length of what the encoders were given: the video's frames, or the
+  // sound's samples when there is no video. Writer thread only writes it.
+  std::atomic<int64_t> writtenMicros{0};
   AVRational tickDuration{1, 25};
   int64_t ticks = 0;
   int64_t videoFrames = 0;
@@ -749,6 +752,7 @@ void MovieWriter::Impl::EncodeTick(const AVFrame* picture) {
     frame->pts = videoFrames++;
     if (!SendFrame(video.get(), videoStream, frame.get(), "Error while writing video frame\n"))
       return;
+    writtenMicros = av_rescale_q(videoFrames, video->time_base, AVRational{1, 1000000});
   }
 }
 
@@ -801,6 +805,7 @@ bool MovieWriter::Impl::FlushSamples(bool final) {
     audioSamples += frame->nb_samples;
     if (!SendFrame(audio.get(), audioStream, frame.get(), "Error while writing audio frame\n"))
       return false;
+    if (!video) writtenMicros = av_rescale(audioSamples, 1000000, audio->sample_rate);
   }
 }
 
@@ -990,5 +995,7 @@ int MovieWriter::DroppedTicks() const { return impl->droppedTicks; }
 int MovieWriter::RepeatedFrames() const { return impl->repeatedFrames; }
 
 int64_t MovieWriter::WrittenFrames() const { return impl->writtenFrames; }
+
+double MovieWriter::WrittenSeconds() const { return impl->writtenMicros / 1e6; }
 
 double MovieWriter::VideoEncodeSeconds() const { return impl->encodeMicros / 1e6; }
