@@ -170,6 +170,16 @@ void SetSpeedOptions(AVCodecContext* ctx, const AVCodec* codec) {
   }
 }
 
+// How the encoder came to use threads, for the log.
+std::string ThreadingText(const AVCodecContext* ctx) {
+  if (ctx->active_thread_type & FF_THREAD_SLICE)
+    return Format("%d slice threads", ctx->thread_count);
+  if (ctx->active_thread_type & FF_THREAD_FRAME)
+    return Format("%d frame threads", ctx->thread_count);
+  if (ctx->codec->capabilities & AV_CODEC_CAP_OTHER_THREADS) return "its own threads";
+  return "one thread";
+}
+
 bool HasOption(const AVOutputFormat* format, const char* name) {
   return format->priv_class && av_opt_find(const_cast<const AVClass**>(&format->priv_class), name,
                                            nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
@@ -444,7 +454,12 @@ bool MovieWriter::Impl::AddVideoStream(AVCodecID id) {
   ctx->time_base = ChooseTimeBase(codec, tickDuration);
   ctx->framerate = av_inv_q(ctx->time_base);
   ctx->gop_size = 12;
+  // One thread per core: libavcodec's own encoders (MPEG-4, MPEG-1/2) cut
+  // the picture into slices, libx264 and libvpx run their own threads. A
+  // 3840x2160 picture takes one core longer to encode than a frame lasts.
+  // Frame threads hold pictures back; the stop drains them (Finish).
   ctx->thread_count = 0;
+  ctx->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
   if (id == AV_CODEC_ID_MPEG2VIDEO) ctx->max_b_frames = 2;
   if (id == AV_CODEC_ID_MPEG1VIDEO) ctx->mb_decision = FF_MB_DECISION_RD;
   if (output->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -461,6 +476,8 @@ bool MovieWriter::Impl::AddVideoStream(AVCodecID id) {
     return false;
   }
   videoStream->time_base = ctx->time_base;
+  platform::LogLine(Format("Video encoder %s at %dx%d: %s\n", codec->name, ctx->width, ctx->height,
+                           ThreadingText(ctx).c_str()));
 
   current.reset(NewPicture());
   if (!current) {
