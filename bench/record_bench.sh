@@ -9,7 +9,8 @@
 # dialog would show next to the movie's, and the ratios.
 # Usage: bench/record_bench.sh [build-dir] [seconds] [which]
 #   which: all (default), avi, mp4, 720p60, 4k (AVI and MP4 of a private
-#   3840x2160 screen recorded at "Source" size), or long (ours only, 10
+#   3840x2160 screen recorded at "Source" size), 4k_corner (the same with
+#   the content moving in one corner only), or long (ours only, 10
 #   minutes of AVI at 1080p25: lost buffers, A/V gap, memory after the first
 #   minute)
 set -euo pipefail
@@ -28,12 +29,16 @@ scratch=$(mktemp -d /tmp/lumivex-bench.XXXXXX)
 screen=1920x1080      # the size of the screen recorded (the desktop's)
 ours_resolution=""    # our "Resolution" preference; empty: the profile's size
 video_queue=512       # ffmpeg's queue of grabbed pictures
+# Where the content moves: the whole screen, or (4k_corner) a 1920x1080
+# corner of it, which a loaded X server can still paint 50 times a second.
+mover_area=""
 export HOME="$scratch/home"
 mkdir -p "$HOME"
 
 move_content() {  # move_content <fps>: changes twice per recorded frame
   [ -n "$mover" ] && kill "$mover" 2>/dev/null
-  "$build/bench/moving_content" $((500 / $1)) &
+  # shellcheck disable=SC2086 # $mover_area: "x y width height", or empty
+  "$build/bench/moving_content" $((500 / $1)) $mover_area &
   mover=$!
   sleep 1
 }
@@ -57,17 +62,21 @@ header() {
 }
 
 report() {  # report <who> <file> <summary> <fps> [repeated] [dropped]
-  local who=$1 f=$2 summary=$3 fps=$4 n d a v cpu
+  local who=$1 f=$2 summary=$3 fps=$4 n d a v t cpu
   n=$(frames "$f"); d=$(distinct "$f"); a=$(audio_s "$f")
   v=$(awk -v n="$n" -v r="$fps" 'BEGIN { printf "%.3f", n / r }')
-  cpu=$(awk -v c="$(field cpu "$summary")" -v v="$v" 'BEGIN { printf "%.3f", (v > 0 ? c / v : 0) }')
+  # Per second of the take: the longer of picture and sound (a recorder whose
+  # picture fell behind has still spent its CPU on the whole take, and one
+  # that writes a picture only when it changes has fewer frames than ticks).
+  t=$(awk -v v="$v" -v a="$a" 'BEGIN { print (a + 0 > v ? a : v) }')
+  cpu=$(awk -v c="$(field cpu "$summary")" -v t="$t" 'BEGIN { printf "%.3f", (t > 0 ? c / t : 0) }')
   printf '%-7s %8s %9d %7d %11.1f %9s %8s %5s %10.0f\n' "$who" "$cpu" \
     "$(( $(field maxrss_kb "$summary") / 1024 ))" "$n" \
-    "$(awk -v d="$d" -v v="$v" 'BEGIN { print (v > 0 ? d / v : 0) }')" \
+    "$(awk -v d="$d" -v t="$t" 'BEGIN { print (t > 0 ? d / t : 0) }')" \
     "${5:-n/a}" "${6:-n/a}" "$(field lost "$summary" | sed 's/^-1$/n\/a/')" \
     "$(awk -v v="$v" -v a="$a" 'BEGIN { d = (v - a) * 1000; print d < 0 ? -d : d }')"
   printf -v "cpu_$who" '%s' "$cpu"
-  printf -v "distinct_$who" '%s' "$(awk -v d="$d" -v v="$v" 'BEGIN { print (v > 0 ? d / v : 0) }')"
+  printf -v "distinct_$who" '%s' "$(awk -v d="$d" -v t="$t" 'BEGIN { print (t > 0 ? d / t : 0) }')"
 }
 
 run_ours() {  # run_ours <ext> <WxH> <bitrate> <fps> <seconds>
@@ -79,8 +88,7 @@ run_ours() {  # run_ours <ext> <WxH> <bitrate> <fps> <seconds>
   stages=$(sed -n 's/^stages //p' <<<"$out")
   durations="stop dialog $(field duration_s "$out") s, movie $(frames "$movie") frames = $(awk \
     -v n="$(frames "$movie")" -v r="$4" 'BEGIN { printf "%.2f", n / r }') s"
-  encoder=$(grep -ho "Video encoder.*" "${XDG_STATE_HOME:-$HOME/.local/state}/lumivex/talvane.log" \
-    2>/dev/null | tail -1 || true)
+  encoder=$(grep -ho "Video encoder.*" "$scratch/ours.log" 2>/dev/null | tail -1 || true)
   extra="$out"
 }
 
@@ -131,8 +139,8 @@ ratios() {  # ratios <fps>
   echo "ours: $durations"
   echo "ours: $encoder"
   awk -v o="$cpu_ours" -v f="$cpu_ffmpeg" -v p="$cpu_peer" -v d="$distinct_ours" -v r="$1" 'BEGIN {
-    printf "cpu ours/ffmpeg %.2f (target <= 0.70), ours/peer %.2f (target <= 1.00); ",
-      f > 0 ? o / f : -1, p > 0 ? o / p : -1
+    printf "cpu ours/ffmpeg %.2f (target <= 0.70), ", (f > 0 ? o / f : -1)
+    printf "ours/peer %.2f (target <= 1.00); ", (p > 0 ? o / p : -1)
     printf "distinct/frame rate ours %.2f (target >= 0.95)\n", d / r }'
 }
 
@@ -207,6 +215,7 @@ case "$which" in
   mp4) mp4 ;;
   720p60) hd60 ;;
   4k) four_k ;;
+  4k_corner) mover_area="0 0 1920 1080" four_k ;;
   long) long_run ;;
 esac
 rm -rf "$scratch"
