@@ -5,8 +5,8 @@
 //   record_bench run-stdin <seconds> <command...>   (after <seconds>, writes
 //       "record-save" and then "quit" to the command's standard input)
 // Prints "cpu=<s> maxrss_kb=<kb> lost=<buffers> ..." on its last line; ours
-// adds repeated and dropped frames, the time per stage, and the memory after
-// the first minute and at the end.
+// adds repeated and dropped frames, the time per stage, the memory after the
+// first minute and at the end, and the duration the stop dialog shows.
 #include "engine/recorder_state.h"
 #include "engine/recording_control.h"
 #include "settings/app_pref.h"
@@ -92,14 +92,15 @@ int RunOurs(int seconds, const char* ext, const char* size, const char* bitrate,
   std::printf(
       "movie=%s\n",
       static_cast<const char*>(prefs->GetText("CurrentMovie", "Preferences", "", true).utf8_str()));
-  std::printf("stages grab_ms=%.2f convert_ms=%.2f encode_ms=%.2f\n", perFrame(grabMicros, grabs),
+  std::printf("stages grabs=%lld grab_ms=%.2f convert_ms=%.2f encode_ms=%.2f\n",
+              static_cast<long long>(grabs), perFrame(grabMicros, grabs),
               perFrame(convertMicros, grabs),
               perFrame(state.writer.VideoEncodeSeconds() * 1e6, figures.frames));
   std::printf(
       "cpu=%.2f maxrss_kb=%ld lost=%lld ticks=%lld repeated=%d dropped=%d rss_1min_kb=%ld "
-      "rss_peak_after_kb=%ld\n",
+      "rss_peak_after_kb=%ld duration_s=%.2f\n",
       Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss, lost, ticks,
-      figures.repeated, figures.dropped, afterFirstMinute, peakAfter);
+      figures.repeated, figures.dropped, afterFirstMinute, peakAfter, figures.seconds);
   return 0;
 }
 

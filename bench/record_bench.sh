@@ -5,10 +5,14 @@
 # same codec, size, rate and sound source. Prints, for each: CPU seconds per
 # recorded second, peak memory, frames, distinct pictures per second
 # (mpdecimate), repeated and dropped frames, lost audio buffers, the
-# video/audio duration gap; then our time per stage and the ratios.
+# video/audio duration gap; then our time per stage, the duration our stop
+# dialog would show next to the movie's, and the ratios.
 # Usage: bench/record_bench.sh [build-dir] [seconds] [which]
-#   which: all (default), avi, mp4, 720p60, or long (ours only, 10 minutes
-#   of AVI at 1080p25: lost buffers, A/V gap, memory after the first minute)
+#   which: all (default), avi, mp4, 720p60, 4k (AVI and MP4 of a private
+#   3840x2160 screen recorded at "Source" size), 4k_corner (the same with
+#   the content moving in one corner only), or long (ours only, 10
+#   minutes of AVI at 1080p25: lost buffers, A/V gap, memory after the first
+#   minute)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -18,16 +22,23 @@ scripts/install-deps --with-bench
 cmake --build "$build" -j2 --target record_bench moving_content selection_owner >/dev/null
 
 source scripts/headless-desktop.sh
-mover=""
-trap '[ -n "$mover" ] && kill $mover 2>/dev/null; stop_desktop' EXIT
+mover="" bigscreen=""
+trap '[ -n "$mover" ] && kill $mover 2>/dev/null; [ -n "$bigscreen" ] && kill $bigscreen 2>/dev/null; stop_desktop' EXIT
 start_desktop "$build/tests/desktop" >/dev/null
 scratch=$(mktemp -d /tmp/lumivex-bench.XXXXXX)
+screen=1920x1080      # the size of the screen recorded (the desktop's)
+ours_resolution=""    # our "Resolution" preference; empty: the profile's size
+video_queue=512       # ffmpeg's queue of grabbed pictures
+# Where the content moves: the whole screen, or (4k_corner) a 1920x1080
+# corner of it, which a loaded X server can still paint 50 times a second.
+mover_area=""
 export HOME="$scratch/home"
 mkdir -p "$HOME"
 
 move_content() {  # move_content <fps>: changes twice per recorded frame
   [ -n "$mover" ] && kill "$mover" 2>/dev/null
-  "$build/bench/moving_content" $((500 / $1)) &
+  # shellcheck disable=SC2086 # $mover_area: "x y width height", or empty
+  "$build/bench/moving_content" $((500 / $1)) $mover_area &
   mover=$!
   sleep 1
 }
@@ -51,25 +62,33 @@ header() {
 }
 
 report() {  # report <who> <file> <summary> <fps> [repeated] [dropped]
-  local who=$1 f=$2 summary=$3 fps=$4 n d a v cpu
+  local who=$1 f=$2 summary=$3 fps=$4 n d a v t cpu
   n=$(frames "$f"); d=$(distinct "$f"); a=$(audio_s "$f")
   v=$(awk -v n="$n" -v r="$fps" 'BEGIN { printf "%.3f", n / r }')
-  cpu=$(awk -v c="$(field cpu "$summary")" -v v="$v" 'BEGIN { printf "%.3f", (v > 0 ? c / v : 0) }')
+  # Per second of the take: the longer of picture and sound (a recorder whose
+  # picture fell behind has still spent its CPU on the whole take, and one
+  # that writes a picture only when it changes has fewer frames than ticks).
+  t=$(awk -v v="$v" -v a="$a" 'BEGIN { print (a + 0 > v ? a : v) }')
+  cpu=$(awk -v c="$(field cpu "$summary")" -v t="$t" 'BEGIN { printf "%.3f", (t > 0 ? c / t : 0) }')
   printf '%-7s %8s %9d %7d %11.1f %9s %8s %5s %10.0f\n' "$who" "$cpu" \
     "$(( $(field maxrss_kb "$summary") / 1024 ))" "$n" \
-    "$(awk -v d="$d" -v v="$v" 'BEGIN { print (v > 0 ? d / v : 0) }')" \
+    "$(awk -v d="$d" -v t="$t" 'BEGIN { print (t > 0 ? d / t : 0) }')" \
     "${5:-n/a}" "${6:-n/a}" "$(field lost "$summary" | sed 's/^-1$/n\/a/')" \
     "$(awk -v v="$v" -v a="$a" 'BEGIN { d = (v - a) * 1000; print d < 0 ? -d : d }')"
   printf -v "cpu_$who" '%s' "$cpu"
-  printf -v "distinct_$who" '%s' "$(awk -v d="$d" -v v="$v" 'BEGIN { print (v > 0 ? d / v : 0) }')"
+  printf -v "distinct_$who" '%s' "$(awk -v d="$d" -v t="$t" 'BEGIN { print (t > 0 ? d / t : 0) }')"
 }
 
 run_ours() {  # run_ours <ext> <WxH> <bitrate> <fps> <seconds>
   local out movie
-  out=$(cd "$scratch" && "$build/bench/record_bench" ours "$5" "$1" "$2" "$3" "$4" 2>"$scratch/ours.log")
+  out=$(cd "$scratch" && "$build/bench/record_bench" ours "$5" "$1" "${ours_resolution:-$2}" "$3" "$4" \
+    2>"$scratch/ours.log")
   movie="$scratch/$(basename "$(sed -n 's/^movie=//p' <<<"$out")")"
   report ours "$movie" "$(tail -1 <<<"$out")" "$4" "$(field repeated "$out")" "$(field dropped "$out")"
   stages=$(sed -n 's/^stages //p' <<<"$out")
+  durations="stop dialog $(field duration_s "$out") s, movie $(frames "$movie") frames = $(awk \
+    -v n="$(frames "$movie")" -v r="$4" 'BEGIN { printf "%.2f", n / r }') s"
+  encoder=$(grep -ho "Video encoder.*" "$scratch/ours.log" 2>/dev/null | tail -1 || true)
   extra="$out"
 }
 
@@ -77,7 +96,7 @@ run_ffmpeg() {  # run_ffmpeg <ext> <WxH> <fps> <codec args...>
   local ext=$1 size=$2 fps=$3 out p
   shift 3
   out=$("$build/bench/record_bench" run ffmpeg -nostdin -v error -y -progress "$scratch/ffmpeg.progress" \
-    -thread_queue_size 512 -f x11grab -framerate "$fps" -video_size 1920x1080 -i "$DISPLAY" \
+    -thread_queue_size "$video_queue" -f x11grab -framerate "$fps" -video_size "$screen" -i "$DISPLAY" \
     -thread_queue_size 512 -f pulse -i default -t "$seconds" \
     -vf "scale=${size/x/:}" -r "$fps" "$@" -pix_fmt yuv420p -ar 44100 -ac 2 -b:a 64000 "$scratch/ffmpeg.$ext")
   p="$scratch/ffmpeg.progress"
@@ -96,10 +115,10 @@ run_peer() {  # run_peer <ext> <WxH> <fps> <[output] settings lines...>
     echo "audio_backend=pulseaudio"
     echo "audio_pulseaudio_source=$(pactl get-default-source)"
     echo "video_area=fixed"
-    echo "video_x=0"; echo "video_y=0"; echo "video_w=1920"; echo "video_h=1080"
+    echo "video_x=0"; echo "video_y=0"; echo "video_w=${screen%x*}"; echo "video_h=${screen#*x}"
     echo "video_frame_rate=$fps"
     echo "video_record_cursor=true"
-    if [ "$size" = 1920x1080 ]; then echo "video_scale=false"; else
+    if [ "$size" = "$screen" ]; then echo "video_scale=false"; else
       echo "video_scale=true"; echo "video_scaled_w=$w"; echo "video_scaled_h=$h"; fi
     echo "[output]"
     echo "file=$scratch/peer.$ext"
@@ -117,8 +136,11 @@ run_peer() {  # run_peer <ext> <WxH> <fps> <[output] settings lines...>
 
 ratios() {  # ratios <fps>
   echo "ours: $stages"
+  echo "ours: $durations"
+  echo "ours: $encoder"
   awk -v o="$cpu_ours" -v f="$cpu_ffmpeg" -v p="$cpu_peer" -v d="$distinct_ours" -v r="$1" 'BEGIN {
-    printf "cpu ours/ffmpeg %.2f (target <= 0.70), ours/peer %.2f (target <= 1.00); ", o / f, o / p
+    printf "cpu ours/ffmpeg %.2f (target <= 0.70), ", (f > 0 ? o / f : -1)
+    printf "ours/peer %.2f (target <= 1.00); ", (p > 0 ? o / p : -1)
     printf "distinct/frame rate ours %.2f (target >= 0.95)\n", d / r }'
 }
 
@@ -155,6 +177,30 @@ hd60() {
     container=mp4 video_codec=h264 video_h264_preset=2 video_h264_crf=23 audio_codec=aac \
     audio_kbit_rate=64
 }
+# The heavy takes: a 3840x2160 screen at "Source" size, 25 fps, at the
+# largest bit rate the profiles offer. A private X server of that size
+# stands in for the desktop's (the sound server stays the desktop's).
+four_k() {
+  local dnum="$scratch/bigscreen"
+  Xvfb -displayfd 3 -screen 0 3840x2160x24 -nolisten tcp 3>"$dnum" >"$scratch/xvfb4k.log" 2>&1 &
+  bigscreen=$!
+  for ((i = 0; i < 100; i++)); do [ -s "$dnum" ] && break; sleep 0.1; done
+  local desktop=$DISPLAY
+  export DISPLAY=":$(head -n1 "$dnum")"
+  screen=3840x2160 ours_resolution=Source video_queue=16
+  profile "MPEG-4 AVI 8 Mb/s + MP3, 3840x2160 (Source), 25 fps" avi 3840x2160 8000000 25 \
+    -c:v mpeg4 -g 12 -b:v 8000000 -c:a libmp3lame -- \
+    container=other container_av=avi video_codec=other video_codec_av=mpeg4 video_kbit_rate=8000 \
+    "video_options=g=12" audio_codec=other audio_codec_av=libmp3lame audio_kbit_rate=64
+  profile "H.264 veryfast MP4 8 Mb/s + AAC, 3840x2160 (Source), 25 fps" mp4 3840x2160 8000000 25 \
+    -c:v libx264 -preset veryfast -g 12 -b:v 8000000 -c:a aac -- \
+    container=mp4 video_codec=h264 video_h264_preset=2 video_h264_crf=23 audio_codec=aac \
+    audio_kbit_rate=64
+  screen=1920x1080 ours_resolution="" video_queue=512
+  export DISPLAY=$desktop
+  kill "$mover" "$bigscreen" 2>/dev/null || true
+  mover="" bigscreen=""
+}
 long_run() {
   move_content 25
   header "ours only: MPEG-4 AVI 5 Mb/s + MP3, 1920x1080, 25 fps, 600 s"
@@ -168,6 +214,8 @@ case "$which" in
   avi) avi ;;
   mp4) mp4 ;;
   720p60) hd60 ;;
+  4k) four_k ;;
+  4k_corner) mover_area="0 0 1920 1080" four_k ;;
   long) long_run ;;
 esac
 rm -rf "$scratch"

@@ -170,6 +170,16 @@ void SetSpeedOptions(AVCodecContext* ctx, const AVCodec* codec) {
   }
 }
 
+// How the encoder came to use threads, for the log.
+std::string ThreadingText(const AVCodecContext* ctx) {
+  if (ctx->active_thread_type & FF_THREAD_SLICE)
+    return Format("%d slice threads", ctx->thread_count);
+  if (ctx->active_thread_type & FF_THREAD_FRAME)
+    return Format("%d frame threads", ctx->thread_count);
+  if (ctx->codec->capabilities & AV_CODEC_CAP_OTHER_THREADS) return "its own threads";
+  return "one thread";
+}
+
 bool HasOption(const AVOutputFormat* format, const char* name) {
   return format->priv_class && av_opt_find(const_cast<const AVClass**>(&format->priv_class), name,
                                            nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
@@ -294,6 +304,9 @@ struct MovieWriter::Impl {
   std::atomic<int> repeatedFrames{0};
   std::atomic<int64_t> writtenFrames{0};
   std::atomic<int64_t> encodeMicros{0};
+  // Length of what the encoders were given: the video's frames, or the
+  // sound's samples when there is no video. Writer thread only writes it.
+  std::atomic<int64_t> writtenMicros{0};
   AVRational tickDuration{1, 25};
   int64_t ticks = 0;
   int64_t videoFrames = 0;
@@ -441,7 +454,12 @@ bool MovieWriter::Impl::AddVideoStream(AVCodecID id) {
   ctx->time_base = ChooseTimeBase(codec, tickDuration);
   ctx->framerate = av_inv_q(ctx->time_base);
   ctx->gop_size = 12;
+  // One thread per core: libavcodec's own encoders (MPEG-4, MPEG-1/2) cut
+  // the picture into slices, libx264 and libvpx run their own threads. A
+  // 3840x2160 picture takes one core longer to encode than a frame lasts.
+  // Frame threads hold pictures back; the stop drains them (Finish).
   ctx->thread_count = 0;
+  ctx->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
   if (id == AV_CODEC_ID_MPEG2VIDEO) ctx->max_b_frames = 2;
   if (id == AV_CODEC_ID_MPEG1VIDEO) ctx->mb_decision = FF_MB_DECISION_RD;
   if (output->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -458,6 +476,8 @@ bool MovieWriter::Impl::AddVideoStream(AVCodecID id) {
     return false;
   }
   videoStream->time_base = ctx->time_base;
+  platform::LogLine(Format("Video encoder %s at %dx%d: %s\n", codec->name, ctx->width, ctx->height,
+                           ThreadingText(ctx).c_str()));
 
   current.reset(NewPicture());
   if (!current) {
@@ -749,6 +769,7 @@ void MovieWriter::Impl::EncodeTick(const AVFrame* picture) {
     frame->pts = videoFrames++;
     if (!SendFrame(video.get(), videoStream, frame.get(), "Error while writing video frame\n"))
       return;
+    writtenMicros = av_rescale_q(videoFrames, video->time_base, AVRational{1, 1000000});
   }
 }
 
@@ -801,6 +822,7 @@ bool MovieWriter::Impl::FlushSamples(bool final) {
     audioSamples += frame->nb_samples;
     if (!SendFrame(audio.get(), audioStream, frame.get(), "Error while writing audio frame\n"))
       return false;
+    if (!video) writtenMicros = av_rescale(audioSamples, 1000000, audio->sample_rate);
   }
 }
 
@@ -990,5 +1012,7 @@ int MovieWriter::DroppedTicks() const { return impl->droppedTicks; }
 int MovieWriter::RepeatedFrames() const { return impl->repeatedFrames; }
 
 int64_t MovieWriter::WrittenFrames() const { return impl->writtenFrames; }
+
+double MovieWriter::WrittenSeconds() const { return impl->writtenMicros / 1e6; }
 
 double MovieWriter::VideoEncodeSeconds() const { return impl->encodeMicros / 1e6; }

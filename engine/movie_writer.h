@@ -91,6 +91,9 @@ class MovieWriter {
   int RepeatedFrames() const;
   // Ticks that wrote a video frame.
   int64_t WrittenFrames() const;
+  // Length of the movie written (for the open file, or the last closed
+  // one): its video, or its sound when it has no video.
+  double WrittenSeconds() const;
   // Seconds the writer thread spent encoding and writing the pictures.
   double VideoEncodeSeconds() const;
 

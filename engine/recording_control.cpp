@@ -96,7 +96,8 @@ std::unique_ptr<platform::ScreenCast> ShareScreen(bool window, bool cursor,
 
 RecordingFigures RecordingControl::Figures() const {
   const MovieWriter& writer = GetRecorderState().writer;
-  return {writer.WrittenFrames(), writer.RepeatedFrames(), writer.DroppedTicks()};
+  return {writer.WrittenFrames(), writer.RepeatedFrames(), writer.DroppedTicks(),
+          writer.WrittenSeconds()};
 }
 
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {

@@ -37,6 +37,7 @@ struct RecordingFigures {
   int64_t frames = 0;
   int repeated = 0;
   int dropped = 0;
+  double seconds = 0;  // the movie's length: what was written, not how long it took
 };
 
 // The frame size a recording of `source` gets when its resolution is

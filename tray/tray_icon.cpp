@@ -447,7 +447,6 @@ bool NWTaskBarIcon::BeginRecording() {
   problemText.clear();
   ShowIcon(false);
   blinkPhase = false;
-  startTime = wxGetLocalTimeMillis();
   blinkTimer.Start(kBlinkIntervalMs);
   // Shown once the start dialog has closed, with the recording running.
   if (!started.message.empty()) {
@@ -464,9 +463,10 @@ void NWTaskBarIcon::EndRecording() {
   followConnection.reset();
   // No audio callback runs any more, so no marker move can follow this.
   RemoveCornerMarkers();
-  wxLongLong elapsed = (wxGetLocalTimeMillis() - startTime) / 1000;
-  NWAppPref::GetInstance()->SetPref("Duration", FormatDuration(elapsed.GetValue()));
+  // The movie's length, not the time since the start: that also holds the
+  // stop's wait for an encoder that fell behind.
   RecordingFigures figures = recordingControl.Figures();
+  NWAppPref::GetInstance()->SetPref("Duration", FormatDuration(static_cast<long>(figures.seconds)));
   auto* info = new nwStopRecordInfo(  // deletes itself when closed
       DialogParent(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped),
       [this] {

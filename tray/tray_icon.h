@@ -131,7 +131,6 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   // Where the desktop hosts status items instead of a tray (Wayland), the
   // icon and menu live there; null otherwise.
   std::unique_ptr<platform::StatusItem> statusItem;
-  wxLongLong startTime = -1;
   bool blinkPhase = false;
   int figuresAge = 0;  // blink ticks since the tooltip's figures were refreshed
   // Audio thread sets it when the followed window is gone; reset per recording.

@@ -57,8 +57,15 @@ quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 MOVIE=$(the_movie)
 # The stop dialog shows these two stored values (its rows are tested in ui_tests).
-grep -A1 '<key>Duration</key>' "$WORK/config.plist" | grep -q '<string>00:00:0[1-9]</string>' ||
-  fail "no recorded duration stored"
+# The duration is the movie's (its frames at its rate, in whole seconds), not
+# the time from the start to the end of the stop.
+FRAMES_RATE=$(ffprobe -v error -count_packets -select_streams v:0 \
+  -show_entries stream=nb_read_packets,r_frame_rate -of csv=p=0 "$MOVIE")
+SECONDS_WRITTEN=$(awk -F'[,/]' '{ printf "%d", $3 * $2 / $1 }' <<<"$FRAMES_RATE")
+[ "$SECONDS_WRITTEN" -ge 1 ] || fail "the movie is shorter than a second: $FRAMES_RATE"
+grep -A1 '<key>Duration</key>' "$WORK/config.plist" |
+  grep -q "<string>$(printf '00:00:%02d' "$SECONDS_WRITTEN")</string>" ||
+  fail "the stored duration is not the movie's ($FRAMES_RATE): $(grep -A1 '<key>Duration</key>' "$WORK/config.plist" | tail -1)"
 ENCODED=$(grep -A1 '<key>CurrentMovie</key>' "$WORK/config.plist" | sed -n 's/.*<string>bin\(.*\)<\/string>.*/\1/p')
 [ "$(printf '%s' "$ENCODED" | xxd -r -p)" = "$MOVIE" ] || fail "CurrentMovie is not the recorded movie"
 note "ok"

@@ -502,6 +502,10 @@ TEST_P(FrameRates, VideoLastsAsLongAsSound) {
   double frame = 1.0 / GetParam().rate;
   EXPECT_NEAR(m.video.Duration(), 2.0, std::max(frame, 1.0 / 23.976) + 0.001);
   EXPECT_NEAR(m.audio.Duration(), 2.0, frame + 0.001);
+  // What the stop tells the user: the length of the frames written, repeated
+  // pictures included, however long the recording and its stop took
+  // (MPEG-1's last frame may end a little after the last tick).
+  EXPECT_NEAR(writer.WrittenSeconds(), 2.0, 1.0 / 23.976);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FrameRates,
