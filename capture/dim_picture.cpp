@@ -128,35 +128,52 @@ void DimOnceWhole(Channels& c, int n) {
 void DimOnceWhole(Channels& c, int n) { DimOnceWholePlain(c, n); }
 #endif
 
+// Where a pixel's channels lie: packed RGB, or the grab's 32-bit B, G, R, X
+// words, which are also the toolkit's drawing format (0xXXRRGGBB, native
+// order on the little-endian machines it runs on); written with X = 0xff.
+struct PackedRgb {
+  static constexpr int kStep = 3, kR = 0, kG = 1, kB = 2;
+  static void Fill(uint8_t*) {}
+};
+struct Bgrx {
+  static constexpr int kStep = 4, kR = 2, kG = 1, kB = 0;
+  static void Fill(uint8_t* px) { px[3] = 0xff; }
+};
+
+template <typename In, typename Out>
 void DimRange(const DimTables& t, const uint8_t* src, uint8_t* dst, size_t count) {
   Channels c;
   uint32_t lastIn = 0xffffffffu;
   int lastOut[3] = {0, 0, 0};
+  auto colourAt = [](const uint8_t* px) {
+    return uint32_t{px[In::kR]} | (uint32_t{px[In::kG]} << 8) | (uint32_t{px[In::kB]} << 16);
+  };
+  auto put = [](uint8_t* px, int r, int g, int b) {
+    px[Out::kR] = static_cast<uint8_t>(r), px[Out::kG] = static_cast<uint8_t>(g),
+    px[Out::kB] = static_cast<uint8_t>(b);
+    Out::Fill(px);
+  };
   for (size_t start = 0; start < count; start += kBlock) {
     const int n = static_cast<int>(std::min<size_t>(kBlock, count - start));
-    const uint8_t* in = src + start * 3;
-    uint8_t* out = dst + start * 3;
+    const uint8_t* in = src + start * In::kStep;
+    uint8_t* out = dst + start * Out::kStep;
     // Screens are mostly areas of one colour: such a block is worked out once.
+    const uint32_t first = colourAt(in);
     int same = 1;
-    while (same < n && in[same * 3] == in[0] && in[same * 3 + 1] == in[1] &&
-           in[same * 3 + 2] == in[2])
-      ++same;
+    while (same < n && colourAt(in + same * In::kStep) == first) ++same;
     if (same == n) {
-      const uint32_t colour = in[0] | (in[1] << 8) | (in[2] << 16);
-      if (colour != lastIn) {
-        int r = in[0], g = in[1], b = in[2];
+      if (first != lastIn) {
+        int r = in[In::kR], g = in[In::kG], b = in[In::kB];
         t.DimOnce(r, g, b);
         t.DimOnce(r, g, b);
-        lastIn = colour, lastOut[0] = r, lastOut[1] = g, lastOut[2] = b;
+        lastIn = first, lastOut[0] = r, lastOut[1] = g, lastOut[2] = b;
       }
-      for (int i = 0; i < n; ++i)
-        out[i * 3] = static_cast<uint8_t>(lastOut[0]),
-                out[i * 3 + 1] = static_cast<uint8_t>(lastOut[1]),
-                out[i * 3 + 2] = static_cast<uint8_t>(lastOut[2]);
+      for (int i = 0; i < n; ++i) put(out + i * Out::kStep, lastOut[0], lastOut[1], lastOut[2]);
       continue;
     }
     for (int i = 0; i < n; ++i) {
-      c.r[i] = in[i * 3], c.g[i] = in[i * 3 + 1], c.b[i] = in[i * 3 + 2];
+      const uint8_t* px = in + i * In::kStep;
+      c.r[i] = px[In::kR], c.g[i] = px[In::kG], c.b[i] = px[In::kB];
       c.redo[i] = 0;
     }
     DimOnceWhole(c, n);
@@ -165,19 +182,39 @@ void DimRange(const DimTables& t, const uint8_t* src, uint8_t* dst, size_t count
       int r = c.r[i], g = c.g[i], b = c.b[i];
       if (c.redo[i]) {
         // Runs of one such colour (black is one) reuse the last result.
-        const uint32_t colour = in[i * 3] | (in[i * 3 + 1] << 8) | (in[i * 3 + 2] << 16);
+        const uint8_t* px = in + i * In::kStep;
+        const uint32_t colour = colourAt(px);
         if (colour != lastIn) {
-          int lr = in[i * 3], lg = in[i * 3 + 1], lb = in[i * 3 + 2];
+          int lr = px[In::kR], lg = px[In::kG], lb = px[In::kB];
           t.DimOnce(lr, lg, lb);
           t.DimOnce(lr, lg, lb);
           lastIn = colour, lastOut[0] = lr, lastOut[1] = lg, lastOut[2] = lb;
         }
         r = lastOut[0], g = lastOut[1], b = lastOut[2];
       }
-      out[i * 3] = static_cast<uint8_t>(r), out[i * 3 + 1] = static_cast<uint8_t>(g),
-              out[i * 3 + 2] = static_cast<uint8_t>(b);
+      put(out + i * Out::kStep, r, g, b);
     }
   }
+}
+
+// Runs `work(firstRow, rowCount)` over `rows` rows, on both cores when there
+// are enough pixels to pay for a thread.
+template <typename Work>
+void InShares(size_t rows, size_t pixelsPerRow, const Work& work) {
+  const size_t kMinPerThread = 256 * 1024;
+  const unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 4u));
+  if (rows * pixelsPerRow < 2 * kMinPerThread || threads == 1 || rows < threads) {
+    work(size_t{0}, rows);
+    return;
+  }
+  std::vector<std::thread> helpers;
+  const size_t share = rows / threads;
+  for (unsigned i = 1; i < threads; ++i) {
+    const size_t begin = share * i;
+    helpers.emplace_back(work, begin, i + 1 == threads ? rows - begin : share);
+  }
+  work(size_t{0}, share);
+  for (std::thread& h : helpers) h.join();
 }
 
 }  // namespace
@@ -192,19 +229,18 @@ void DimPixelReference(uint8_t rgb[3]) {
 
 void DimPicture(const uint8_t* src, uint8_t* dst, size_t pixelCount) {
   const DimTables& t = Tables();
-  const size_t kMinPerThread = 256 * 1024;
-  unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 4u));
-  if (pixelCount < 2 * kMinPerThread || threads == 1) {
-    DimRange(t, src, dst, pixelCount);
-    return;
-  }
-  std::vector<std::thread> helpers;
-  size_t share = pixelCount / threads;
-  for (unsigned i = 1; i < threads; ++i) {
-    size_t begin = share * i;
-    size_t count = i + 1 == threads ? pixelCount - begin : share;
-    helpers.emplace_back(DimRange, std::cref(t), src + begin * 3, dst + begin * 3, count);
-  }
-  DimRange(t, src, dst, share);
-  for (std::thread& h : helpers) h.join();
+  // A packed picture is one long row, shared out in whole pixels.
+  InShares(pixelCount, 1, [&](size_t begin, size_t count) {
+    DimRange<PackedRgb, PackedRgb>(t, src + begin * 3, dst + begin * 3, count);
+  });
+}
+
+void DimPictureBgrx(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, int width,
+                    int height) {
+  if (width <= 0 || height <= 0) return;
+  const DimTables& t = Tables();
+  InShares(static_cast<size_t>(height), static_cast<size_t>(width), [&](size_t first, size_t rows) {
+    for (size_t y = first; y < first + rows; ++y)
+      DimRange<Bgrx, Bgrx>(t, src + y * srcStride, dst + y * dstStride, static_cast<size_t>(width));
+  });
 }

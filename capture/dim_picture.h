@@ -17,3 +17,10 @@ void DimPixelReference(uint8_t rgb[3]);
 // products for the few colours where only those give the reference's bytes;
 // areas of one colour are worked out once; both cores for large pictures.
 void DimPicture(const uint8_t* src, uint8_t* dst, size_t pixelCount);
+
+// The same for a `width` x `height` picture in the grab's layout, 32-bit
+// B, G, R, X pixels with rows `srcStride` bytes apart, straight into the
+// toolkit's drawing format (the same layout, X = 0xff; rows `dstStride`
+// bytes apart), so that the dimmed screen is made in one pass.
+void DimPictureBgrx(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, int width,
+                    int height);

@@ -39,6 +39,17 @@ platform::ScreenConnection* OverlayScreen() {
       platform::ScreenConnection::Open();
   return connection.get();
 }
+
+// Screen-sized memory handed from one overlay to the next: written again, it
+// costs far less than fresh memory faulted in on every capture.
+struct SpareMemory {
+  platform::Picture grab;
+  wxBitmap dim, bright, scratch;
+};
+SpareMemory& Spare() {
+  static SpareMemory* spare = new SpareMemory;  // outlives the toolkit: never destroyed
+  return *spare;
+}
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog)
@@ -60,10 +71,17 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
   liveScreenDialog = this;
   SetSize(0, 0, ScreenW(), ScreenH());
   GrabScreen();
-  dimPixels.resize(brightPixels.size());
-  DimPicture(brightPixels.data(), dimPixels.data(), brightPixels.size() / 3);
-  brightImage = wxImage(ScreenW(), ScreenH(), brightPixels.data(), true);
-  dimImage = wxImage(ScreenW(), ScreenH(), dimPixels.data(), true);
+  // Dimmed from the grab straight into the drawing format, in one pass.
+  dimBitmap = platform::BitmapFilledBy(
+      Spare().dim, brightGrab.width, brightGrab.height, [this](uint8_t* pixels, size_t stride) {
+        DimPictureBgrx(brightGrab.pixels.data(), brightGrab.stride, pixels, stride,
+                       brightGrab.width, brightGrab.height);
+      });
+  if (!dimBitmap.IsOk()) {
+    wxImage image(brightGrab.width, brightGrab.height, false);
+    std::copy(GetDimPixels().begin(), GetDimPixels().end(), image.GetData());
+    dimBitmap = wxBitmap(image);
+  }
   RestoreWorkingBitmap();
   BuildChildren();
 }
@@ -72,24 +90,59 @@ NWScreenDialog::~NWScreenDialog() {
   placementTimer.Stop();
   caretTimer.Stop();
   if (liveScreenDialog == this) liveScreenDialog = nullptr;
+  SpareMemory& spare = Spare();
+  workingBitmap = wxBitmap();
+  spare.grab = std::move(brightGrab);
+  spare.dim = dimBitmap, dimBitmap = wxBitmap();
+  spare.bright = brightBitmap, brightBitmap = wxBitmap();
+  spare.scratch = scratchBitmap, scratchBitmap = wxBitmap();
 }
 
 int NWScreenDialog::ScreenW() const { return wxSystemSettings::GetMetric(wxSYS_SCREEN_X); }
 int NWScreenDialog::ScreenH() const { return wxSystemSettings::GetMetric(wxSYS_SCREEN_Y); }
 
+// The screen is kept as grabbed; the packed-RGB copies are made only when
+// asked for (snapshots, tests), not on the way to the first paint.
 void NWScreenDialog::GrabScreen() {
   const int w = ScreenW(), h = ScreenH();
-  brightPixels.assign(static_cast<size_t>(w) * h * 3, 0);
+  brightGrab = std::move(Spare().grab);
   screen = OverlayScreen();
-  platform::Picture picture;
-  if (!screen || !screen->Grab(platform::Rect{0, 0, w, h}, picture)) return;  // stays black
-  const int rows = std::min(h, picture.height), columns = std::min(w, picture.width);
-  for (int y = 0; y < rows; ++y) {
-    const uint8_t* src = picture.Row(y);
-    uint8_t* dst = brightPixels.data() + static_cast<size_t>(y) * w * 3;
-    for (int x = 0; x < columns; ++x, src += 4, dst += 3)
-      dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+  if (screen && screen->Grab(platform::Rect{0, 0, w, h}, brightGrab) && brightGrab.width == w &&
+      brightGrab.height == h)
+    return;
+  brightGrab.width = w, brightGrab.height = h, brightGrab.stride = w * 4;  // black
+  brightGrab.pixels.assign(static_cast<size_t>(brightGrab.stride) * h, 0);
+}
+
+const std::vector<uint8_t>& NWScreenDialog::BrightPixels() const {
+  if (brightPixels.empty()) {
+    const int w = brightGrab.width, h = brightGrab.height;
+    brightPixels.resize(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = brightGrab.Row(y);
+      uint8_t* dst = brightPixels.data() + static_cast<size_t>(y) * w * 3;
+      for (int x = 0; x < w; ++x, src += 4, dst += 3)
+        dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+    }
   }
+  return brightPixels;
+}
+
+const std::vector<uint8_t>& NWScreenDialog::GetDimPixels() const {
+  if (dimPixels.empty()) {
+    const std::vector<uint8_t>& bright = BrightPixels();
+    dimPixels.resize(bright.size());
+    DimPicture(bright.data(), dimPixels.data(), bright.size() / 3);
+  }
+  return dimPixels;
+}
+
+const wxImage& NWScreenDialog::BrightImage() {
+  if (!brightImage.IsOk()) {
+    BrightPixels();
+    brightImage = wxImage(brightGrab.width, brightGrab.height, brightPixels.data(), true);
+  }
+  return brightImage;
 }
 
 void NWScreenDialog::BuildChildren() {
@@ -146,18 +199,16 @@ void NWScreenDialog::CloseOverlay() {
 // Builds the picture under everything: the dimmed screen, or the bright one
 // when the whole screen is the snapshot.
 void NWScreenDialog::RestoreWorkingBitmap() {
-  // Made straight in the toolkit's drawing format: a bitmap made from the
-  // image would be converted again, into fresh memory, on the first paint.
-  const wxImage& image = mode == CaptureScreen ? brightImage : dimImage;
-  workingBitmap = platform::BitmapFromRgb(image.GetData(), image.GetWidth(), image.GetHeight());
-  if (!workingBitmap.IsOk()) workingBitmap = wxBitmap(image);
+  workingBitmap = mode == CaptureScreen ? BrightBitmap() : dimBitmap;
 }
 
+// Made straight in the toolkit's drawing format: a bitmap made from an image
+// would be converted again, into fresh memory, on the first paint.
 wxBitmap& NWScreenDialog::BrightBitmap() {
   if (!brightBitmap.IsOk())
-    brightBitmap = platform::BitmapFromRgb(brightImage.GetData(), brightImage.GetWidth(),
-                                           brightImage.GetHeight());
-  if (!brightBitmap.IsOk()) brightBitmap = wxBitmap(brightImage);
+    brightBitmap = platform::BitmapFromBgrx(Spare().bright, brightGrab.pixels.data(),
+                                            brightGrab.stride, brightGrab.width, brightGrab.height);
+  if (!brightBitmap.IsOk()) brightBitmap = wxBitmap(BrightImage());
   return brightBitmap;
 }
 
@@ -609,8 +660,13 @@ void NWScreenDialog::Compose(wxDC& target) {
     target.DrawBitmap(workingBitmap, -clientOrigin.x, -clientOrigin.y);
     return;
   }
-  if (!scratchBitmap.IsOk() || scratchBitmap.GetSize() != workingBitmap.GetSize())
-    scratchBitmap = wxBitmap(workingBitmap.GetWidth(), workingBitmap.GetHeight(), 24);
+  if (!scratchBitmap.IsOk() || scratchBitmap.GetSize() != workingBitmap.GetSize()) {
+    wxBitmap& spare = Spare().scratch;
+    scratchBitmap = spare.IsOk() && spare.GetSize() == workingBitmap.GetSize()
+                        ? spare
+                        : wxBitmap(workingBitmap.GetWidth(), workingBitmap.GetHeight(), 24);
+    spare = wxBitmap();
+  }
   {
     wxMemoryDC dc(scratchBitmap);
     dc.DrawBitmap(workingBitmap, 0, 0);
