@@ -293,3 +293,15 @@ void DimPictureBgrx(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t d
       DimRange<Bgrx, Bgrx>(t, src + y * srcStride, dst + y * dstStride, static_cast<size_t>(width));
   });
 }
+
+void BackgroundDim::Start(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride,
+                          int width, int height) {
+  Wait();
+  worker = std::thread(DimPictureBgrx, src, srcStride, dst, dstStride, width, height);
+}
+
+bool BackgroundDim::Wait() {
+  if (!worker.joinable()) return false;
+  worker.join();
+  return true;
+}

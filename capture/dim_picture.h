@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 // One pixel, straight from the formulas (the reference the fast path is
 // checked against). `rgb` is red, green, blue; it is replaced in place.
@@ -24,3 +25,21 @@ void DimPicture(const uint8_t* src, uint8_t* dst, size_t pixelCount);
 // bytes apart), so that the dimmed screen is made in one pass.
 void DimPictureBgrx(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, int width,
                     int height);
+
+// DimPictureBgrx on other threads, so that the caller goes on meanwhile.
+// Both pictures must stay until Wait() (or the destructor) has returned.
+class BackgroundDim {
+ public:
+  BackgroundDim() = default;
+  BackgroundDim(const BackgroundDim&) = delete;
+  BackgroundDim& operator=(const BackgroundDim&) = delete;
+  ~BackgroundDim() { Wait(); }
+
+  void Start(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, int width,
+             int height);
+  // Returns once the picture started last is dimmed; true when one was.
+  bool Wait();
+
+ private:
+  std::thread worker;
+};

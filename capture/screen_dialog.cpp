@@ -71,13 +71,14 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
   liveScreenDialog = this;
   SetSize(0, 0, ScreenW(), ScreenH());
   GrabScreen();
-  // Dimmed from the grab straight into the drawing format, in one pass.
-  dimBitmap = platform::BitmapFilledBy(
-      Spare().dim, brightGrab.width, brightGrab.height, [this](uint8_t* pixels, size_t stride) {
-        DimPictureBgrx(brightGrab.pixels.data(), brightGrab.stride, pixels, stride,
-                       brightGrab.width, brightGrab.height);
-      });
-  if (!dimBitmap.IsOk()) {
+  // Dimmed from the grab straight into the drawing format, in one pass, on
+  // other threads while the overlay is built and shown; the first paint waits.
+  platform::BitmapPixels pixels;
+  dimBitmap = platform::BitmapToFill(Spare().dim, brightGrab.width, brightGrab.height, pixels);
+  if (dimBitmap.IsOk()) {
+    dimming.Start(brightGrab.pixels.data(), brightGrab.stride, pixels.data, pixels.stride,
+                  brightGrab.width, brightGrab.height);
+  } else {
     wxImage image(brightGrab.width, brightGrab.height, false);
     std::copy(GetDimPixels().begin(), GetDimPixels().end(), image.GetData());
     dimBitmap = wxBitmap(image);
@@ -90,6 +91,7 @@ NWScreenDialog::~NWScreenDialog() {
   placementTimer.Stop();
   caretTimer.Stop();
   if (liveScreenDialog == this) liveScreenDialog = nullptr;
+  dimming.Wait();
   SpareMemory& spare = Spare();
   workingBitmap = wxBitmap();
   spare.grab = std::move(brightGrab);
@@ -652,6 +654,7 @@ void NWScreenDialog::OnPaint(wxPaintEvent&) {
 }
 
 void NWScreenDialog::Compose(wxDC& target) {
+  if (dimming.Wait()) platform::PixelsWritten(dimBitmap);
   const bool framed = IsRegionMode(mode) || IsWindowMode(mode);
   const bool frame = framed && (state != OverlayState::Choosing || regionDragFrom || pickedWindow);
   const bool drawn =

@@ -10,6 +10,7 @@
 
 #include "capture/annotation_list.h"
 #include "capture/annotation_tools.h"
+#include "capture/dim_picture.h"
 #include "capture/selection_box.h"
 #include "capture/snapshot_name.h"
 #include "capture/toolbar.h"
@@ -132,6 +133,7 @@ class NWScreenDialog : public wxDialog {
   mutable std::vector<uint8_t> brightPixels, dimPixels;
   wxImage brightImage;  // over brightPixels
   wxBitmap dimBitmap;
+  BackgroundDim dimming;   // into dimBitmap, until the first paint
   wxBitmap workingBitmap;  // what lies under everything: the dimmed (or bright) screen
   wxBitmap scratchBitmap;  // what one composition draws on and throws away
   wxBitmap brightBitmap;   // made when the bright picture is first drawn

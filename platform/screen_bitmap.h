@@ -27,6 +27,18 @@ wxBitmap BitmapFromRgb(const uint8_t* rgb, int width, int height);
 wxBitmap BitmapFilledBy(wxBitmap& reuse, int width, int height,
                         const std::function<void(uint8_t* pixels, size_t stride)>& fill);
 
+// A bitmap's pixels in the drawing format, written outside the toolkit (by
+// any thread); valid while the bitmap lives.
+struct BitmapPixels {
+  uint8_t* data = nullptr;
+  size_t stride = 0;
+};
+
+// As BitmapFilledBy, but the pixels are written later, through `pixels`;
+// PixelsWritten(bitmap) follows once they are, before the bitmap is drawn.
+wxBitmap BitmapToFill(wxBitmap& reuse, int width, int height, BitmapPixels& pixels);
+void PixelsWritten(const wxBitmap& bitmap);
+
 // The same for a picture in the grab's layout (B, G, R, X bytes, rows
 // `stride` bytes apart), copied as it is.
 wxBitmap BitmapFromBgrx(wxBitmap& reuse, const uint8_t* bgrx, size_t stride, int width, int height);

@@ -21,8 +21,8 @@ bool Unshared(const wxBitmap& bitmap) {
 }
 }  // namespace
 
-wxBitmap BitmapFilledBy(wxBitmap& reuse, int width, int height,
-                        const std::function<void(uint8_t* pixels, size_t stride)>& fill) {
+wxBitmap BitmapToFill(wxBitmap& reuse, int width, int height, BitmapPixels& pixels) {
+  pixels = BitmapPixels();
   wxBitmap bitmap;
   if (Unshared(reuse) && reuse.GetWidth() == width && reuse.GetHeight() == height &&
       reuse.GetDepth() == 24)
@@ -40,9 +40,24 @@ wxBitmap BitmapFilledBy(wxBitmap& reuse, int width, int height,
     return wxBitmap();
   // Image surfaces hold native-endian 0xXXRRGGBB words.
   cairo_surface_flush(surface);
-  fill(cairo_image_surface_get_data(surface),
-       static_cast<size_t>(cairo_image_surface_get_stride(surface)));
-  cairo_surface_mark_dirty(surface);
+  pixels.data = cairo_image_surface_get_data(surface);
+  pixels.stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  return bitmap;
+}
+
+void PixelsWritten(const wxBitmap& bitmap) {
+  if (!bitmap.IsOk()) return;
+  std::unique_ptr<cairo_t, CairoCloser> cr(bitmap.CairoCreate());
+  if (cr) cairo_surface_mark_dirty(cairo_get_target(cr.get()));
+}
+
+wxBitmap BitmapFilledBy(wxBitmap& reuse, int width, int height,
+                        const std::function<void(uint8_t* pixels, size_t stride)>& fill) {
+  BitmapPixels pixels;
+  wxBitmap bitmap = BitmapToFill(reuse, width, height, pixels);
+  if (!bitmap.IsOk()) return bitmap;
+  fill(pixels.data, pixels.stride);
+  PixelsWritten(bitmap);
   return bitmap;
 }
 
