@@ -41,9 +41,12 @@ bool ScreenShowsDimmed(platform::ScreenConnection& screen, const std::vector<uin
 
 struct Run {
   double build = 0, showCall = 0, painted = 0, shown = 0;
+  bool sameDim = false;
 };
 
-Run MeasureOnce(platform::ScreenConnection& screen) {
+// `dim`: the screen as it should look dimmed, worked out beforehand (the
+// overlay makes its own packed copy only when asked, which is not timed).
+Run MeasureOnce(platform::ScreenConnection& screen, const std::vector<uint8_t>& dim) {
   Run run;
   Clock::time_point start = Clock::now();
   auto* overlay = new NWScreenDialog(nullptr);
@@ -55,12 +58,13 @@ Run MeasureOnce(platform::ScreenConnection& screen) {
   for (int spins = 0; spins < 5000; ++spins) {
     wxTheApp->Yield(true);
     if (run.painted == 0 && overlay->GetPaintCount() > 0) run.painted = Ms(start, Clock::now());
-    if (overlay->GetPaintCount() > 0 && ScreenShowsDimmed(screen, overlay->GetDimPixels(), w, h)) {
+    if (overlay->GetPaintCount() > 0 && ScreenShowsDimmed(screen, dim, w, h)) {
       run.shown = Ms(start, Clock::now());
       break;
     }
     wxMilliSleep(1);
   }
+  run.sameDim = overlay->GetDimPixels() == dim;
   overlay->Destroy();
   for (int i = 0; i < 30; ++i) {
     wxTheApp->Yield(true);
@@ -69,10 +73,11 @@ Run MeasureOnce(platform::ScreenConnection& screen) {
   return run;
 }
 
-void DimTimes(platform::ScreenConnection& screen) {
+// Times the dimming of the screen as it is; gives the dimmed picture.
+std::vector<uint8_t> DimTimes(platform::ScreenConnection& screen) {
   platform::Picture shot;
   const int w = screen.ScreenWidth(), h = screen.ScreenHeight();
-  if (!screen.Grab(platform::Rect{0, 0, w, h}, shot)) return;
+  if (!screen.Grab(platform::Rect{0, 0, w, h}, shot)) return {};
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3), out(rgb.size());
   for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i)
     rgb[i * 3] = shot.pixels[i * 4 + 2], rgb[i * 3 + 1] = shot.pixels[i * 4 + 1],
@@ -85,6 +90,7 @@ void DimTimes(platform::ScreenConnection& screen) {
   Clock::time_point c = Clock::now();
   std::printf("dim_fast_ms %.1f\ndim_reference_ms %.1f\ndim_identical %s\n", Ms(a, b), Ms(b, c),
               ref == out ? "yes" : "NO");
+  return out;
 }
 
 class BenchApp : public wxApp {
@@ -105,17 +111,24 @@ class BenchApp : public wxApp {
       return;
     }
     std::printf("screen %dx%d\n", screen->ScreenWidth(), screen->ScreenHeight());
-    DimTimes(*screen);
+    const std::vector<uint8_t> dim = DimTimes(*screen);
+    if (dim.empty()) {
+      std::fprintf(stderr, "the screen could not be grabbed\n");
+      ExitMainLoop();
+      return;
+    }
     std::vector<double> builds, showCalls, paints, shows;
     const int kRuns = 7;
     for (int i = 0; i < kRuns; ++i) {
-      Run run = MeasureOnce(*screen);
+      Run run = MeasureOnce(*screen, dim);
       builds.push_back(run.build);
       showCalls.push_back(run.showCall);
       paints.push_back(run.painted);
       shows.push_back(run.shown);
-      std::printf("run %d build_ms %.1f shown_call_ms %.1f painted_ms %.1f on_screen_ms %.1f\n",
-                  i + 1, run.build, run.showCall, run.painted, run.shown);
+      std::printf(
+          "run %d build_ms %.1f shown_call_ms %.1f painted_ms %.1f on_screen_ms %.1f"
+          " overlay_dim_pixels %s\n",
+          i + 1, run.build, run.showCall, run.painted, run.shown, run.sameDim ? "same" : "DIFFER");
     }
     for (auto* v : {&builds, &showCalls, &paints, &shows}) std::sort(v->begin(), v->end());
     std::printf(

@@ -38,6 +38,17 @@ platform::ScreenConnection* OverlayScreen() {
       platform::ScreenConnection::Open();
   return connection.get();
 }
+
+// Screen-sized memory handed from one overlay to the next: written again, it
+// costs far less than fresh memory faulted in on every capture.
+struct SpareMemory {
+  platform::Picture grab;
+  wxBitmap dim, bright, scratch;
+};
+SpareMemory& Spare() {
+  static SpareMemory* spare = new SpareMemory;  // outlives the toolkit: never destroyed
+  return *spare;
+}
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog)
@@ -69,10 +80,18 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
     if (platform::CanListWindows()) CallAfter([this] { PlaceOverDesktop(); });
   });
   GrabScreen();
-  dimPixels.resize(brightPixels.size());
-  DimPicture(brightPixels.data(), dimPixels.data(), brightPixels.size() / 3);
-  brightImage = wxImage(PictureW(), PictureH(), brightPixels.data(), true);
-  dimImage = wxImage(PictureW(), PictureH(), dimPixels.data(), true);
+  // Dimmed from the grab straight into the drawing format, in one pass, on
+  // other threads while the overlay is built and shown; the first paint waits.
+  platform::BitmapPixels pixels;
+  dimBitmap = platform::BitmapToFill(Spare().dim, brightGrab.width, brightGrab.height, pixels);
+  if (dimBitmap.IsOk()) {
+    dimming.Start(brightGrab.pixels.data(), brightGrab.stride, pixels.data, pixels.stride,
+                  brightGrab.width, brightGrab.height);
+  } else {
+    wxImage image(brightGrab.width, brightGrab.height, false);
+    std::copy(GetDimPixels().begin(), GetDimPixels().end(), image.GetData());
+    dimBitmap = wxBitmap(image);
+  }
   RestoreWorkingBitmap();
   BuildChildren();
 }
@@ -81,6 +100,13 @@ NWScreenDialog::~NWScreenDialog() {
   placementTimer.Stop();
   caretTimer.Stop();
   if (liveScreenDialog == this) liveScreenDialog = nullptr;
+  dimming.Wait();
+  SpareMemory& spare = Spare();
+  workingBitmap = wxBitmap();
+  spare.grab = std::move(brightGrab);
+  spare.dim = dimBitmap, dimBitmap = wxBitmap();
+  spare.bright = brightBitmap, brightBitmap = wxBitmap();
+  spare.scratch = scratchBitmap, scratchBitmap = wxBitmap();
 }
 
 void NWScreenDialog::PlaceOverDesktop() {
@@ -130,19 +156,48 @@ void NWScreenDialog::DrawPicture(wxDC& target, const wxBitmap& picture) const {
                                        layout.Scale());
 }
 
+// The screen is kept as grabbed; the packed-RGB copies are made only when
+// asked for (snapshots, tests), not on the way to the first paint.
 void NWScreenDialog::GrabScreen() {
   const int w = PictureW(), h = PictureH();
-  brightPixels.assign(static_cast<size_t>(w) * h * 3, 0);
+  brightGrab = std::move(Spare().grab);
   screen = OverlayScreen();
-  platform::Picture picture;
-  if (!screen || !screen->Grab(layout.Area(), picture)) return;  // stays black
-  const int rows = std::min(h, picture.height), columns = std::min(w, picture.width);
-  for (int y = 0; y < rows; ++y) {
-    const uint8_t* src = picture.Row(y);
-    uint8_t* dst = brightPixels.data() + static_cast<size_t>(y) * w * 3;
-    for (int x = 0; x < columns; ++x, src += 4, dst += 3)
-      dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+  if (screen && screen->Grab(layout.Area(), brightGrab) && brightGrab.width == w &&
+      brightGrab.height == h)
+    return;
+  brightGrab.width = w, brightGrab.height = h, brightGrab.stride = w * 4;  // black
+  brightGrab.pixels.assign(static_cast<size_t>(brightGrab.stride) * h, 0);
+}
+
+const std::vector<uint8_t>& NWScreenDialog::BrightPixels() const {
+  if (brightPixels.empty()) {
+    const int w = brightGrab.width, h = brightGrab.height;
+    brightPixels.resize(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = brightGrab.Row(y);
+      uint8_t* dst = brightPixels.data() + static_cast<size_t>(y) * w * 3;
+      for (int x = 0; x < w; ++x, src += 4, dst += 3)
+        dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+    }
   }
+  return brightPixels;
+}
+
+const std::vector<uint8_t>& NWScreenDialog::GetDimPixels() const {
+  if (dimPixels.empty()) {
+    const std::vector<uint8_t>& bright = BrightPixels();
+    dimPixels.resize(bright.size());
+    DimPicture(bright.data(), dimPixels.data(), bright.size() / 3);
+  }
+  return dimPixels;
+}
+
+const wxImage& NWScreenDialog::BrightImage() {
+  if (!brightImage.IsOk()) {
+    BrightPixels();
+    brightImage = wxImage(brightGrab.width, brightGrab.height, brightPixels.data(), true);
+  }
+  return brightImage;
 }
 
 void NWScreenDialog::BuildChildren() {
@@ -200,18 +255,16 @@ void NWScreenDialog::CloseOverlay() {
 // Builds the picture under everything: the dimmed screen, or the bright one
 // when the whole screen is the snapshot.
 void NWScreenDialog::RestoreWorkingBitmap() {
-  // Made straight in the toolkit's drawing format: a bitmap made from the
-  // image would be converted again, into fresh memory, on the first paint.
-  const wxImage& image = mode == CaptureScreen ? brightImage : dimImage;
-  workingBitmap = platform::BitmapFromRgb(image.GetData(), image.GetWidth(), image.GetHeight());
-  if (!workingBitmap.IsOk()) workingBitmap = wxBitmap(image);
+  workingBitmap = mode == CaptureScreen ? BrightBitmap() : dimBitmap;
 }
 
+// Made straight in the toolkit's drawing format: a bitmap made from an image
+// would be converted again, into fresh memory, on the first paint.
 wxBitmap& NWScreenDialog::BrightBitmap() {
   if (!brightBitmap.IsOk())
-    brightBitmap = platform::BitmapFromRgb(brightImage.GetData(), brightImage.GetWidth(),
-                                           brightImage.GetHeight());
-  if (!brightBitmap.IsOk()) brightBitmap = wxBitmap(brightImage);
+    brightBitmap = platform::BitmapFromBgrx(Spare().bright, brightGrab.pixels.data(),
+                                            brightGrab.stride, brightGrab.width, brightGrab.height);
+  if (!brightBitmap.IsOk()) brightBitmap = wxBitmap(BrightImage());
   return brightBitmap;
 }
 
@@ -667,6 +720,7 @@ void NWScreenDialog::OnPaint(wxPaintEvent&) {
 }
 
 void NWScreenDialog::Compose(wxDC& target) {
+  if (dimming.Wait()) platform::PixelsWritten(dimBitmap);
   const bool framed = IsRegionMode(mode) || IsWindowMode(mode);
   const bool frame = framed && (state != OverlayState::Choosing || regionDragFrom || pickedWindow);
   const bool drawn =
@@ -675,8 +729,13 @@ void NWScreenDialog::Compose(wxDC& target) {
     DrawPicture(target, workingBitmap);
     return;
   }
-  if (!scratchBitmap.IsOk() || scratchBitmap.GetSize() != workingBitmap.GetSize())
-    scratchBitmap = wxBitmap(workingBitmap.GetWidth(), workingBitmap.GetHeight(), 24);
+  if (!scratchBitmap.IsOk() || scratchBitmap.GetSize() != workingBitmap.GetSize()) {
+    wxBitmap& spare = Spare().scratch;
+    scratchBitmap = spare.IsOk() && spare.GetSize() == workingBitmap.GetSize()
+                        ? spare
+                        : wxBitmap(workingBitmap.GetWidth(), workingBitmap.GetHeight(), 24);
+    spare = wxBitmap();
+  }
   {
     wxMemoryDC dc(scratchBitmap);
     dc.DrawBitmap(workingBitmap, 0, 0);

@@ -10,6 +10,7 @@
 
 #include "capture/annotation_list.h"
 #include "capture/annotation_tools.h"
+#include "capture/dim_picture.h"
 #include "capture/selection_box.h"
 #include "capture/snapshot_name.h"
 #include "capture/toolbar.h"
@@ -64,7 +65,8 @@ class NWScreenDialog : public wxDialog {
   int GetMode() const { return mode; }
   wxRect GetSelection() const { return box.Rect(); }
   bool IsChosen() const { return state != OverlayState::Choosing; }
-  const std::vector<uint8_t>& GetDimPixels() const { return dimPixels; }
+  // The dimmed screen as packed RGB, made when first asked for.
+  const std::vector<uint8_t>& GetDimPixels() const;
   int GetPaintCount() const { return paintCount; }
 
  private:
@@ -111,6 +113,8 @@ class NWScreenDialog : public wxDialog {
   // bitmap selected into `dc`.
   void PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft);
   wxBitmap& BrightBitmap();
+  const std::vector<uint8_t>& BrightPixels() const;
+  const wxImage& BrightImage();
   wxBitmap OutputPicture();
   // Writes the picture as a new snapshot file taken at `timestamp`; `path`
   // is the name it took (or was to take), `problem` the reason it was not
@@ -141,9 +145,12 @@ class NWScreenDialog : public wxDialog {
   SelectionBox box;
   // Where the region drag started, while one runs.
   std::optional<wxPoint> regionDragFrom;
-  std::vector<uint8_t> brightPixels;  // RGB, top row first, no padding
-  std::vector<uint8_t> dimPixels;
-  wxImage dimImage, brightImage;
+  platform::Picture brightGrab;  // the screen as grabbed
+  // Packed-RGB copies (top row first, no padding), made when first asked for.
+  mutable std::vector<uint8_t> brightPixels, dimPixels;
+  wxImage brightImage;  // over brightPixels
+  wxBitmap dimBitmap;
+  BackgroundDim dimming;   // into dimBitmap, until the first paint
   wxBitmap workingBitmap;  // what lies under everything: the dimmed (or bright) screen
   wxBitmap scratchBitmap;  // what one composition draws on and throws away
   wxBitmap brightBitmap;   // made when the bright picture is first drawn

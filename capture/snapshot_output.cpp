@@ -25,7 +25,7 @@
 // then cut to the selection (the pointer's monitor in CaptureScreen).
 wxBitmap NWScreenDialog::OutputPicture() {
   CommitText();
-  wxBitmap flat(brightImage);
+  wxBitmap flat(BrightImage());
   if (!flat.IsOk()) return wxNullBitmap;
   {
     wxMemoryDC dc(flat);

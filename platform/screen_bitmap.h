@@ -6,7 +6,9 @@
 
 #include <wx/bitmap.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -14,6 +16,32 @@ namespace platform {
 // padding), converted once, straight into the format the toolkit draws.
 // An invalid bitmap when it cannot be made.
 wxBitmap BitmapFromRgb(const uint8_t* rgb, int width, int height);
+
+// A `width` x `height` bitmap whose pixels `fill(pixels, stride)` writes in
+// the drawing format: 32-bit words 0xffRRGGBB in native byte order (the
+// grab's B, G, R, X bytes), rows `stride` bytes apart, every pixel.
+// `reuse` is taken over (and left invalid) when it is of that size and shares
+// its pixels with no other bitmap: a screen's worth of memory written again
+// costs far less than fresh memory faulted in. An invalid bitmap when it
+// cannot be made.
+wxBitmap BitmapFilledBy(wxBitmap& reuse, int width, int height,
+                        const std::function<void(uint8_t* pixels, size_t stride)>& fill);
+
+// A bitmap's pixels in the drawing format, written outside the toolkit (by
+// any thread); valid while the bitmap lives.
+struct BitmapPixels {
+  uint8_t* data = nullptr;
+  size_t stride = 0;
+};
+
+// As BitmapFilledBy, but the pixels are written later, through `pixels`;
+// PixelsWritten(bitmap) follows once they are, before the bitmap is drawn.
+wxBitmap BitmapToFill(wxBitmap& reuse, int width, int height, BitmapPixels& pixels);
+void PixelsWritten(const wxBitmap& bitmap);
+
+// The same for a picture in the grab's layout (B, G, R, X bytes, rows
+// `stride` bytes apart), copied as it is.
+wxBitmap BitmapFromBgrx(wxBitmap& reuse, const uint8_t* bgrx, size_t stride, int width, int height);
 
 }  // namespace platform
 

@@ -2,8 +2,9 @@
 # desktop the desktop tests run in: Xvfb, openbox, trayer, a session bus with
 # a notification server (dunst), and a PulseAudio daemon whose default source
 # is the monitor of a null sink.
-#   start_desktop <helper-dir>   exports DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER,
-#                                DBUS_SESSION_BUS_ADDRESS
+#   start_desktop <helper-dir> [WxH]   exports DISPLAY, XDG_RUNTIME_DIR,
+#                                PULSE_SERVER, DBUS_SESSION_BUS_ADDRESS; the
+#                                screen is 1920x1080 unless WxH says otherwise
 #   stop_desktop                 stops everything start_desktop started
 # <helper-dir> holds `selection_owner`, built with the tests.
 
@@ -65,12 +66,13 @@ start_session_bus() {
 }
 
 start_desktop() {
-  local helpers="$1"
+  local helpers="$1" size="${2:-1920x1080}"
+  [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "headless desktop: bad screen size $size" >&2; return 1; }
   LV_DESKTOP_DIR=$(mktemp -d /tmp/lumivex-desktop.XXXXXX)
   export XDG_RUNTIME_DIR="$LV_DESKTOP_DIR/runtime"
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
   # Xvfb picks a free display itself and tells us which.
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$LV_DESKTOP_DIR/dnum" \
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$LV_DESKTOP_DIR/dnum" \
     >"$LV_DESKTOP_DIR/xvfb.log" 2>&1 &
   LV_PIDS+=($!)
   lv_wait 10 test -s "$LV_DESKTOP_DIR/dnum" || return 1

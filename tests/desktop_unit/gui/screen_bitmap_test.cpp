@@ -68,4 +68,55 @@ TEST(ScreenBitmap, DrawingOnItKeepsTheRest) {
                    wxRect(4, 4, kW - 4, kH - 4), "untouched part");
 }
 
+// The grab's layout (B, G, R, X bytes, padded rows) is the drawing format:
+// copied over, the bitmap reads back as the picture's colours.
+TEST(ScreenBitmap, GrabLayoutGivesThePicturesColours) {
+  std::vector<uint8_t> rgb = Pattern();
+  const size_t stride = kW * 4 + 8;
+  std::vector<uint8_t> bgrx(stride * kH, 0x77);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = &rgb[(y * kW + x) * 3];
+      uint8_t* q = &bgrx[y * stride + x * 4];
+      q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = 0;
+    }
+  wxBitmap none;
+  wxBitmap bitmap = platform::BitmapFromBgrx(none, bgrx.data(), stride, kW, kH);
+  ASSERT_TRUE(bitmap.IsOk());
+  ExpectSamePixels(bitmap.ConvertToImage(), rgb, wxRect(0, 0, kW, kH), "from the grab's layout");
+}
+
+// A bitmap handed back is written again when it is of the size asked for and
+// nobody else holds it; one still held elsewhere keeps its picture.
+TEST(ScreenBitmap, ReusesOnlyAnUnsharedBitmapOfTheSameSize) {
+  std::vector<uint8_t> rgb = Pattern(), other(rgb.size());
+  for (size_t i = 0; i < rgb.size(); ++i) other[i] = static_cast<uint8_t>(255 - rgb[i]);
+  auto fillWith = [](const std::vector<uint8_t>& picture) {
+    return [&picture](uint8_t* data, size_t stride) {
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const uint8_t* p = &picture[(y * kW + x) * 3];
+          reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+              0xff000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        }
+    };
+  };
+
+  wxBitmap spare = platform::BitmapFromRgb(rgb.data(), kW, kH);
+  const wxObjectRefData* memory = spare.GetRefData();
+  wxBitmap reused = platform::BitmapFilledBy(spare, kW, kH, fillWith(other));
+  EXPECT_FALSE(spare.IsOk());
+  EXPECT_EQ(reused.GetRefData(), memory);
+  ExpectSamePixels(reused.ConvertToImage(), other, wxRect(0, 0, kW, kH), "reused");
+
+  wxBitmap held = reused;
+  wxBitmap fresh = platform::BitmapFilledBy(reused, kW, kH, fillWith(rgb));
+  EXPECT_NE(fresh.GetRefData(), memory);
+  ExpectSamePixels(held.ConvertToImage(), other, wxRect(0, 0, kW, kH), "held elsewhere");
+  ExpectSamePixels(fresh.ConvertToImage(), rgb, wxRect(0, 0, kW, kH), "fresh");
+
+  wxBitmap small = platform::BitmapFilledBy(fresh, kW - 1, kH, [](uint8_t*, size_t) {});
+  EXPECT_EQ(small.GetSize(), wxSize(kW - 1, kH));
+}
+
 }  // namespace

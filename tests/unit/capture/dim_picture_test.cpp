@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -75,6 +76,64 @@ TEST(DimPicture, RunsAndThreadSeamsGiveTheSameBytesAsSinglePixels) {
     uint8_t ref[3] = {src[i * 3], src[i * 3 + 1], src[i * 3 + 2]};
     DimPixelReference(ref);
     EXPECT_EQ(0, memcmp(ref, &dst[i * 3], 3)) << "pixel " << i;
+  }
+}
+
+// The grab's layout, straight into the drawing format: every colour there
+// is, in pictures of a million pixels (the threaded path) whose rows are
+// padded differently on each side. The padding stays untouched, the fourth
+// byte of every pixel becomes 0xff, and the source's fourth byte is ignored.
+TEST(DimPicture, GrabLayoutMatchesReferenceForAllColours) {
+  const int w = 1024, h = 1024;
+  const size_t srcStride = w * 4 + 12, dstStride = w * 4 + 20;
+  std::vector<uint8_t> src(srcStride * h), dst(dstStride * h);
+  size_t mismatches = 0;
+  for (uint32_t part = 0; part < 16; ++part) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t colour = (part << 20) | (static_cast<uint32_t>(y) << 10) | x;
+        uint8_t* px = &src[y * srcStride + x * 4];
+        px[0] = static_cast<uint8_t>(colour), px[1] = static_cast<uint8_t>(colour >> 8),
+        px[2] = static_cast<uint8_t>(colour >> 16), px[3] = static_cast<uint8_t>(x * 13);
+      }
+    std::fill(dst.begin(), dst.end(), 0x5a);
+    DimPictureBgrx(src.data(), srcStride, dst.data(), dstStride, w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* in = &src[y * srcStride + x * 4];
+        const uint8_t* out = &dst[y * dstStride + x * 4];
+        uint8_t ref[3] = {in[2], in[1], in[0]};
+        DimPixelReference(ref);
+        if ((out[2] != ref[0] || out[1] != ref[1] || out[0] != ref[2] || out[3] != 0xff) &&
+            ++mismatches < 5)
+          ADD_FAILURE() << "part " << part << " pixel " << x << "," << y << " differs";
+      }
+      for (size_t pad = w * 4; pad < dstStride; ++pad)
+        if (dst[y * dstStride + pad] != 0x5a && ++mismatches < 5)
+          ADD_FAILURE() << "padding of row " << y << " written";
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
+// Runs of one colour (their fourth bytes differing) in the grab's layout: a
+// change right after a run must not reuse a stale result.
+TEST(DimPicture, GrabLayoutRunsGiveTheSameBytesAsSinglePixels) {
+  const int w = 1920, h = 1080;
+  std::vector<uint8_t> src(static_cast<size_t>(w) * h * 4), dst(src.size());
+  for (size_t i = 0; i < src.size() / 4; ++i) {
+    uint8_t v = static_cast<uint8_t>((i / 700) * 37);
+    src[i * 4] = static_cast<uint8_t>((i / 700) % 3),
+            src[i * 4 + 1] = static_cast<uint8_t>(v ^ 0x5a), src[i * 4 + 2] = v,
+            src[i * 4 + 3] = static_cast<uint8_t>(i);
+  }
+  DimPictureBgrx(src.data(), w * 4, dst.data(), w * 4, w, h);
+  for (size_t i = 0; i < src.size() / 4; i += 97) {
+    uint8_t ref[3] = {src[i * 4 + 2], src[i * 4 + 1], src[i * 4]};
+    DimPixelReference(ref);
+    const uint8_t* out = &dst[i * 4];
+    ASSERT_TRUE(out[2] == ref[0] && out[1] == ref[1] && out[0] == ref[2] && out[3] == 0xff)
+        << "pixel " << i;
   }
 }
 
