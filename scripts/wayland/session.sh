@@ -75,7 +75,10 @@ wait_until 10 pactl info || fail "pipewire-pulse did not come up"
 # buffer comes at once.
 pactl load-module module-null-sink sink_name=nullsink rate=44100 channels=2 >/dev/null ||
   fail "cannot make the null sink"
-pactl set-default-sink nullsink && pactl set-default-source nullsink.monitor || fail "cannot set the defaults"
+# The sink is made asynchronously: until the session manager has seen it,
+# making it the default is "Not supported".
+set_defaults() { pactl set-default-sink nullsink && pactl set-default-source nullsink.monitor; }
+wait_until 10 set_defaults || fail "cannot set the defaults"
 pacat --playback --latency-msec=80 --format=s16le --rate=44100 --channels=2 /dev/zero >/dev/null 2>&1 &
 started keep-alive $!
 
