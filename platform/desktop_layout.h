@@ -10,6 +10,7 @@
 
 #include "platform/screen.h"
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -65,5 +66,9 @@ Rect MoveInside(const Rect& r, const Rect& bounds);
 // The desktop now. Never empty: with no monitor known, the screen the
 // display connection reports.
 DesktopLayout CurrentDesktopLayout();
+// The monitors as the toolkit knows them; nothing when it knows none (no
+// display yet). The screen connections of the desktop's own pictures use
+// this, where CurrentDesktopLayout would ask them again.
+std::optional<DesktopLayout> ToolkitDesktopLayout();
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -20,10 +21,9 @@ DesktopLayout LayoutOfScreen() {
 }
 }  // namespace
 
-DesktopLayout CurrentDesktopLayout() {
+std::optional<DesktopLayout> ToolkitDesktopLayout() {
   GdkDisplay* display = gdk_display_get_default();
   const int count = display ? gdk_display_get_n_monitors(display) : 0;
-  if (count <= 0) return LayoutOfScreen();
   int scale = 1;
   std::vector<Monitor> monitors;
   for (int i = 0; i < count; ++i) {
@@ -40,8 +40,13 @@ DesktopLayout CurrentDesktopLayout() {
     m.area =
         Rect{m.area.left * scale, m.area.top * scale, m.area.width * scale, m.area.height * scale};
   DesktopLayout layout(std::move(monitors), scale);
-  if (layout.Area().width <= 0 || layout.Area().height <= 0) return LayoutOfScreen();
+  if (layout.Area().width <= 0 || layout.Area().height <= 0) return std::nullopt;
   return layout;
+}
+
+DesktopLayout CurrentDesktopLayout() {
+  if (std::optional<DesktopLayout> layout = ToolkitDesktopLayout()) return *layout;
+  return LayoutOfScreen();
 }
 
 }  // namespace platform

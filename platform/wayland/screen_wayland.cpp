@@ -1,5 +1,6 @@
 #include "platform/wayland/screen_wayland.h"
 
+#include "platform/desktop_layout.h"
 #include "platform/log.h"
 #include "platform/wayland/portal.h"
 
@@ -22,30 +23,11 @@ struct PixbufUnref {
 };
 using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufUnref>;
 
-// The union of the monitors, in the toolkit's coordinates.
-Rect DesktopArea() {
-  GdkDisplay* display = gdk_display_get_default();
-  Rect area;
-  if (!display) return area;
-  int left = 0, top = 0, right = 0, bottom = 0;
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkRectangle g;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
-    if (i == 0) left = g.x, top = g.y, right = g.x + g.width, bottom = g.y + g.height;
-    left = std::min(left, g.x), top = std::min(top, g.y);
-    right = std::max(right, g.x + g.width), bottom = std::max(bottom, g.y + g.height);
-  }
-  return Rect{left, top, right - left, bottom - top};
-}
-
 }  // namespace
 
 int DesktopScale() {
-  GdkDisplay* display = gdk_display_get_default();
-  int scale = 1;
-  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i)
-    scale = std::max(scale, gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)));
-  return scale;
+  const std::optional<DesktopLayout> layout = ToolkitDesktopLayout();
+  return layout ? layout->Scale() : 1;
 }
 
 namespace {
@@ -124,9 +106,7 @@ PixbufPtr TakeScreenshot() {
 // pixels of the Screenshot portal's picture.
 class WaylandScreen : public WindowlessScreen {
  public:
-  WaylandScreen(const Rect& logical, int scale)
-      : desktop{logical.left * scale, logical.top * scale, logical.width * scale,
-                logical.height * scale} {}
+  explicit WaylandScreen(const Rect& desktop) : desktop(desktop) {}
 
   int ScreenWidth() const override { return desktop.width; }
   int ScreenHeight() const override { return desktop.height; }
@@ -166,7 +146,8 @@ std::unique_ptr<TopLevelWindowWatch> WindowlessScreen::WatchTopLevelWindows() {
 }
 
 std::unique_ptr<ScreenConnection> OpenWaylandScreen() {
-  return std::make_unique<WaylandScreen>(DesktopArea(), DesktopScale());
+  const std::optional<DesktopLayout> layout = ToolkitDesktopLayout();
+  return std::make_unique<WaylandScreen>(layout ? layout->Area() : Rect{});
 }
 
 }  // namespace platform

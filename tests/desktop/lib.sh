@@ -209,6 +209,21 @@ stop_recording_and_wait() {
 # Presses Finish (the focused button) in the stop dialog found by
 # stop_recording_and_wait and waits until it has closed. Quit while it is
 # open would only bring it to the front.
+# From an open start dialog: Start, about two seconds of recording, Stop,
+# the stop dialog finished and the program quit; $MOVIE is the movie, checked
+# playable.
+record_briefly_and_quit() {
+  press_start_if_dialog
+  wait_for 10 sh -c "ls '$MOVIE_DIR' 2>/dev/null | grep -q '^Movie '" || fail "Start did not begin a recording"
+  sleep 2
+  stop_recording_and_wait "$START_DIALOG"
+  finish_stop_dialog
+  quit_via_menu
+  wait_app_exit 15 || fail "the program did not end after Quit"
+  MOVIE=$(the_movie)
+  assert_playable "$MOVIE"
+}
+
 finish_stop_dialog() {
   xdotool key Return
   wait_for 5 window_gone "$DIALOG" || fail "Finish did not close the stop dialog"

@@ -41,16 +41,8 @@ drag "$LEFT" "$TOP" $((LEFT + W)) $((TOP + H))
 # The overlay stays open (full screen) behind the start dialog, its parent.
 start_dialog_active() { wait_app_dialog 1 300 && [ "$FW" -lt 3000 ]; }
 wait_for 10 start_dialog_active || fail "the start dialog did not appear after the drag"
-press_start_if_dialog
-wait_for 10 sh -c "ls '$MOVIE_DIR' 2>/dev/null | grep -q '^Movie '" || fail "Start did not begin a recording"
-sleep 2
-stop_recording_and_wait "$START_DIALOG"
-finish_stop_dialog
-quit_via_menu
-wait_app_exit 15 || fail "the program did not end after Quit"
-MOVIE=$(the_movie)
-assert_playable "$MOVIE"
-GOT=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$MOVIE")
+record_briefly_and_quit
+GOT=$(video_size "$MOVIE")
 [ "$GOT" = "$SIZE" ] || fail "Record Region over $SIZE screen pixels made a $GOT movie"
 ffmpeg -v error -ss 1 -i "$MOVIE" -frames:v 1 "$WORK/frame.png" || fail "cannot extract a frame"
 WRONG=$(shows_blocks "$WORK/frame.png" "$LEFT" "$TOP" "$W" "$H") || fail "the movie does not show the region: $WRONG"

@@ -71,16 +71,8 @@ note "start dialog frame ${FW}x$FH at $FX,$FY"
 # adds its frame, so allow that much.
 near $((FX + FW / 2)) 2880 12 && near $((FY + FH / 2)) 540 16 ||
   fail "the start dialog (${FW}x$FH at $FX,$FY) is not centred on the right monitor"
-press_start_if_dialog
-wait_for 10 sh -c "ls '$MOVIE_DIR' 2>/dev/null | grep -q '^Movie '" || fail "Start did not begin a recording"
-sleep 2
-stop_recording_and_wait "$START_DIALOG"
-finish_stop_dialog
-quit_via_menu
-wait_app_exit 15 || fail "the program did not end after Quit"
-MOVIE=$(the_movie)
-assert_playable "$MOVIE"
-GOT=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$MOVIE")
+record_briefly_and_quit
+GOT=$(video_size "$MOVIE")
 [ "$GOT" = 1920x1080 ] || fail "Record Screen made a $GOT movie, not one of the 1920x1080 monitor"
 ffmpeg -v error -ss 1 -i "$MOVIE" -frames:v 1 "$WORK/frame.png" || fail "cannot extract a frame"
 WRONG=$(shows_blocks "$WORK/frame.png" 1920 0 1920 1080) || fail "the movie does not show the right monitor: $WRONG"

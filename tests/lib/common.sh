@@ -70,6 +70,9 @@ video_frames() {
   ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"
 }
 
+video_size() {  # WxH of the first video stream
+  ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$1"
+}
 video_rate() {  # frames per second of the first video stream
   ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$1" |
     awk -F/ '{ printf "%.3f", ($2 ? $1 / $2 : $1) }'
