@@ -63,7 +63,11 @@ def item_menu(bus, busname, path):
 
 
 def split_key(key):
+    """(bus name, object path) of a registered item: "name/path" here,
+    "name@/path" in GNOME Shell's AppIndicator extension."""
     slash = key.index('/')
+    if key[slash - 1:slash] == '@':
+        return key[:slash - 1], key[slash:]
     return key[:slash], key[slash:]
 
 

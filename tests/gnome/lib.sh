@@ -1,0 +1,342 @@
+# Shared helpers of the GNOME tests. Each test runs the real program as the
+# GNOME desktop's user, from a private copy of the output folder with a
+# private HOME, in the desktop that scripts/test started
+# (scripts/gnome-desktop.sh; LUMIVEX_GNOME_ENV names its environment file).
+# The tray's host is GNOME Shell's AppIndicator extension; windows, input and
+# screen pictures go through the shell itself (shell.py: org.gnome.Shell.Eval
+# and Screenshot, which the desktop's test extension allows), since mutter
+# places windows itself and has no wlroots protocols.
+
+set -u
+: "${LUMIVEX_OUTPUT_DIR:?run through ctest}"
+if [ -z "${LUMIVEX_GNOME_ENV:-}" ]; then
+  echo "SKIP: no GNOME desktop (LUMIVEX_GNOME_ENV is not set; scripts/test starts one)"
+  exit 77
+fi
+[ -r "$LUMIVEX_GNOME_ENV" ] || { echo "FAIL: cannot read $LUMIVEX_GNOME_ENV" >&2; exit 1; }
+SESSION_USER=${LUMIVEX_GNOME_USER:-lumivex-gn}
+mapfile -t SESSION_ENV <"$LUMIVEX_GNOME_ENV"
+WORK=""
+TEST_NAME=$(basename "$0" .sh)
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+
+# as_session <command...>: the command as the desktop's user with the
+# session's environment (and the test's HOME once make_workdir ran).
+# Background starts use "${SESSION_ARGV[@]}" after session_argv directly, so
+# that $! is the started program itself (setpriv and env exec).
+session_argv() {
+  local home=${WORK:+$WORK/home}
+  SESSION_ARGV=(setpriv --reuid="$SESSION_USER" --regid="$SESSION_USER" --init-groups
+    env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 NO_AT_BRIDGE=1 HOME="${home:-/nonexistent}"
+    ${home:+XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state} "${SESSION_ENV[@]}")
+}
+as_session() {
+  session_argv
+  "${SESSION_ARGV[@]}" "$@"
+}
+
+# shell_js <JavaScript>: its value, evaluated inside GNOME Shell.
+shell_js() { as_session python3 "$WORK/shell.py" "$1"; }
+screen_shot() { as_session python3 "$WORK/shell.py" shot "$1"; }  # screen_shot <file.png>
+
+# windows: one line per window: pid, app_id, x, y, width, height (the frame,
+# without shadows), focused (0/1), title.
+windows() {
+  shell_js 'global.get_window_actors().map(a => { const w = a.meta_window, r = w.get_frame_rect();
+    return [w.get_pid(), w.get_wm_class() || "-", r.x, r.y, r.width, r.height, w.has_focus() ? 1 : 0,
+            w.get_title()].join(" "); }).join("\n")'
+}
+
+# close_windows <awk condition on the windows columns>: asks the windows to
+# close, as their close button does.
+close_windows() {
+  local pid title
+  windows | awk "$1" | while read -r pid _ _ _ _ _ _ title; do
+    shell_js "global.get_window_actors().map(a => a.meta_window)
+      .filter(w => w.get_pid() == $pid && w.get_title() == $(jq -Rn --arg t "$title" '$t'))
+      .forEach(w => w.delete(global.get_current_time())); ''" >/dev/null
+  done
+}
+
+# not_responding: mutter has judged a window unresponsive (GNOME Shell then
+# dims it and puts its "not responding" dialog on it).
+not_responding() {
+  [ "$(shell_js 'let n = 0; const walk = a => { if ((a.style_class || "").includes("close-dialog")) n++;
+    a.get_children().forEach(walk); }; walk(global.stage); n')" != 0 ]
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$WORK" ]; then
+    [ -f "$WORK/app.log" ] && { echo "--- program output (last lines):" >&2; tail -n 20 "$WORK/app.log" >&2; }
+    local log="$WORK/home/.local/state/lumivex/talvane.log"
+    [ -f "$log" ] && { echo "--- program log (last lines):" >&2; tail -n 20 "$log" >&2; }
+    screen_shot "$WORK/failed.png" 2>/dev/null && cp "$WORK/failed.png" "/tmp/lumivex-gn-failed-$TEST_NAME.png" &&
+      echo "--- screen: /tmp/lumivex-gn-failed-$TEST_NAME.png" >&2
+    echo "--- windows (pid app_id x y w h focused title):" >&2
+    windows >&2 2>/dev/null
+  fi
+  exit 1
+}
+
+# Makes $WORK (a copy of the output folder and the helpers, owned by the
+# desktop's user: the build folder may not be readable by it) and a private
+# HOME in it.
+make_workdir() {
+  local here
+  here=$(dirname "${BASH_SOURCE[0]}")
+  WORK=$(mktemp -d /tmp/lumivex-gn-test.XXXXXX)
+  cp -r "$LUMIVEX_OUTPUT_DIR"/. "$WORK"/
+  rm -f "$WORK/config.plist" "$WORK/config.plist.bad"
+  cp "$here/shell.py" "$here/../wayland/sni_watcher.py" "$here/../wayland/content_window.py" "$WORK/"
+  mkdir -p "$WORK/home/Videos" "$WORK/home/Pictures" "$WORK/home/.config" "$WORK/home/.local/state"
+  chown -R "$SESSION_USER:" "$WORK"
+  MOVIE_DIR="$WORK/home/Videos/Lumivex Screen Recorder"
+  APP_LOG="$WORK/home/.local/state/lumivex/talvane.log"
+  trap cleanup EXIT
+  # A portal dialog a failed test left open would stand in the next one's way.
+  on_cleanup 'close_windows "\$2 == \"xdg-desktop-portal-gnome\"" 2>/dev/null'
+  read -r SCREEN_W SCREEN_H < <(shell_js 'const r = global.display.get_monitor_geometry(0); r.width + " " + r.height')
+  [ -n "${SCREEN_H:-}" ] || fail "cannot ask the shell (org.gnome.Shell.Eval) for the screen's size"
+}
+
+# ---- the program ----
+
+# Starts the program in $WORK as the desktop's user; its output goes to
+# $WORK/app.log. setpriv and env exec, so APP_PID is the program's own.
+start_app() {
+  session_argv
+  "${SESSION_ARGV[@]}" env --chdir="$WORK" ./talvane "$@" >>"$WORK/app.log" 2>&1 &
+  APP_PID=$!
+}
+
+# app_window [min width]: "x y w h title" of the program's focused window at
+# least that wide.
+app_window() {
+  windows | awk -v pid="$APP_PID" -v minw="${1:-0}" \
+    '$1 == pid && $7 == 1 && $5 >= minw { t = $8; for (i = 9; i <= NF; i++) t = t " " $i; print $3, $4, $5, $6, t; f = 1; exit } END { exit !f }'
+}
+
+# wait_app_dialog <seconds> <min width> [title]: a window of the program at
+# least that wide (and so titled) has the focus; sets DIALOG ("x y w h title").
+wait_app_dialog() {
+  local limit=$(( $1 * 10 )) i
+  for ((i = 0; i < limit; i++)); do
+    DIALOG=$(app_window "$2") && { [ -z "${3:-}" ] || [ "${DIALOG#* * * * }" = "$3" ]; } && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# No window of the program at all.
+no_app_window() { ! windows | awk -v pid="$APP_PID" '$1 == pid { f = 1 } END { exit !f }'; }
+
+# ---- input (virtual devices of the shell's own seat) ----
+
+INPUT_JS='const Clutter = imports.gi.Clutter, GLib = imports.gi.GLib;
+  const seat = Clutter.get_default_backend().get_default_seat();
+  if (!global._lvPtr) global._lvPtr = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+  if (!global._lvKbd) global._lvKbd = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+  const now = () => GLib.get_monotonic_time();
+  const click = (x, y) => { global._lvPtr.notify_absolute_motion(now(), x, y);
+    global._lvPtr.notify_button(now(), 1, Clutter.ButtonState.PRESSED);
+    global._lvPtr.notify_button(now(), 1, Clutter.ButtonState.RELEASED); };
+  const clickActor = a => { const [x, y] = a.get_transformed_position(), [w, h] = a.get_transformed_size();
+    click(x + w / 2, y + h / 2); };'
+
+click_at() { shell_js "$INPUT_JS click($1, $2); ''" >/dev/null || fail "cannot click at $1,$2"; }  # click_at X Y
+key() {  # key <Clutter key name>, e.g. key Escape
+  shell_js "$INPUT_JS global._lvKbd.notify_keyval(now(), Clutter.KEY_$1, Clutter.KeyState.PRESSED);
+    global._lvKbd.notify_keyval(now(), Clutter.KEY_$1, Clutter.KeyState.RELEASED); ''" >/dev/null ||
+    fail "cannot press $1"
+}
+
+# ---- the tray: the program's item in GNOME Shell's top bar ----
+
+# wait_tray_item [seconds]: the AppIndicator extension shows an item of the
+# program (of APP_PID: one of a program that ended may linger for a moment)
+# in the top bar; sets TRAY_KEY, its name there ("appindicator-<bus
+# name>@<path>").
+wait_tray_item() {
+  local limit=$(( ${1:-15} * 10 )) i key name pid
+  for ((i = 0; i < limit; i++)); do
+    for key in $(shell_js 'Object.keys(Main.panel.statusArea).filter(k => k.startsWith("appindicator-")).join(" ")'); do
+      name=${key#appindicator-}
+      name=${name%%@*}
+      pid=$(as_session busctl --user call org.freedesktop.DBus / org.freedesktop.DBus \
+        GetConnectionUnixProcessID s "$name" 2>/dev/null | awk '{ print $2 }')
+      if [ "$pid" = "$APP_PID" ]; then
+        TRAY_KEY=$key
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  fail "GNOME Shell shows no tray item of the program"
+}
+
+tray_js() {  # tray_js <JavaScript with `ind`, the item's button in the top bar>
+  shell_js "$INPUT_JS const ind = Main.panel.statusArea[$(jq -Rn --arg k "$TRAY_KEY" '$k')];
+    if (!ind) throw new Error('the tray item is gone'); $1"
+}
+
+# tray_labels: the labels of the item's menu as the shell shows them.
+tray_labels() { tray_js 'ind.menu._getMenuItems().filter(i => i.label).map(i => i.label.text).join("\n")'; }
+
+# tray_click <label>: opens the item's menu with the pointer, as a user
+# does, and clicks the entry.
+tray_click() {
+  local i state label
+  label=$(jq -Rn --arg l "$1" '$l')
+  for ((i = 0; i < 50; i++)); do
+    state=$(tray_js "const it = ind.menu._getMenuItems().find(i => i.label && i.label.text == $label);
+      if (!ind.menu.isOpen) { clickActor(ind); 'opening'; }
+      else if (!it) 'missing';
+      else { clickActor(it); 'clicked'; }") || fail "cannot use the tray item: $state"
+    [ "$state" = clicked ] && return 0
+    sleep 0.1
+  done
+  fail "the tray menu has no entry \"$1\" (it has: $(tray_labels | tr '\n' '|'))"
+}
+
+# menu_seconds: how long the program takes to hand its menu to a host
+# (dbusmenu GetLayout, through sni_watcher.py), "timeout" when not within 4 s.
+menu_seconds() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  as_session timeout 4 python3 "$WORK/sni_watcher.py" labels >/dev/null 2>&1 || { echo timeout; return; }
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }'
+}
+
+# ---- recording ----
+
+# Every recording begins in the start dialog, titled with its command; its
+# "Start" button is at the bottom right.
+press_start() {  # press_start <dialog title>
+  local x y w h title
+  wait_app_dialog 10 300 "$1" || fail "no start dialog \"$1\" (focused: $(app_window 300))"
+  read -r x y w h title <<<"$DIALOG"
+  note "start dialog: $DIALOG"
+  sleep 0.3
+  click_at $((x + w - 83)) $((y + h - 39))
+}
+
+# share_dialog: "x y w h" of GNOME's "Screen Share" dialog (of
+# xdg-desktop-portal-gnome) when it is open.
+share_dialog() {
+  windows | awk '$2 == "xdg-desktop-portal-gnome" && $8 == "Screen" && $9 == "Share" { print $3, $4, $5, $6; f = 1; exit }
+    END { exit !f }'
+}
+wait_share_dialog() {  # wait_share_dialog <seconds>
+  wait_for "$1" share_dialog || fail "GNOME's \"Screen Share\" dialog did not open"
+  sleep 0.5  # it is mapped before its contents are laid out
+}
+
+# answer_share_dialog: selects the (only) monitor, leaves "Remember this
+# selection" on (turns it on when it is not) and presses Share. The places
+# are those of the dialog's layout for one monitor.
+answer_share_dialog() {
+  local x y w h remember
+  read -r x y w h < <(share_dialog) || fail "GNOME's \"Screen Share\" dialog is not open"
+  note "share dialog: $x $y $w $h"
+  click_at $((x + w / 2)) $((y + 176))
+  screen_shot "$WORK/share.png" || fail "cannot take a picture of the screen"
+  remember=$(colour_of "$WORK/share.png" "8x8+$((x + 162))+$((y + 119))")
+  note "\"Remember this selection\" box: $remember"
+  # Ticked, the box is blue.
+  if ! awk -v c="$remember" 'BEGIN { split(c, v, " "); exit !(v[3] > v[1] + 80) }'; then
+    click_at $((x + 166)) $((y + 123))
+  fi
+  click_at $((x + w - 48)) $((y + 23))
+  wait_for 5 eval '! share_dialog' || fail "GNOME's \"Screen Share\" dialog did not close after Share"
+}
+
+# "Stop Record" from the menu, then waits for the stop dialog and closes it.
+stop_recording() {
+  tray_click "Stop Record"
+  wait_app_dialog 20 300 "Stop Record" || fail "the recording did not finish: no stop dialog"
+  close_windows "\$1 == $APP_PID"
+  wait_for 5 no_app_window || fail "the stop dialog did not close"
+}
+
+quit_via_menu() {
+  tray_click "Quit"
+  wait_app_exit 15
+}
+
+# ---- screen content and sound ----
+
+# start_content: content_window.py full screen (red or blue left half,
+# green right half).
+start_content() {
+  session_argv
+  "${SESSION_ARGV[@]}" python3 "$WORK/content_window.py" "$SCREEN_W" "$SCREEN_H" >"$WORK/content.log" 2>&1 &
+  CONTENT_PID=$!
+  wait_for 10 grep -q shown "$WORK/content.log" || fail "the content window did not show: $(cat "$WORK/content.log")"
+  wait_for 5 content_fullscreen || fail "the content window did not go full screen"
+  sleep 0.3
+}
+content_fullscreen() {
+  [ "$(shell_js "global.get_window_actors().map(a => a.meta_window).filter(w => w.get_pid() == $CONTENT_PID)
+    .map(w => { if (!w.is_fullscreen()) w.make_fullscreen(); return w.is_fullscreen(); }).join()")" = true ]
+}
+RED="230 40 40"; BLUE="40 40 230"; GREEN="40 200 60"
+
+# assert_content_frame <movie> <seconds>: the frame at that time shows the
+# content across the screen: red or blue at a quarter and three eighths of
+# its width, green at five eighths and three quarters (where a dialog left
+# in the middle of the screen would show).
+assert_content_frame() {
+  local fw fh at colour
+  ffmpeg -v error -ss "$2" -i "$1" -frames:v 1 -y "$WORK/frame.png" || fail "cannot extract a frame at ${2}s"
+  read -r fw fh < <(identify -format '%w %h\n' "$WORK/frame.png")
+  for at in 2 3 5 6; do
+    colour=$(colour_of "$WORK/frame.png" "$((fw / 16))x$((fh / 8))+$((fw * at / 8 - fw / 32))+$((fh / 2 - fh / 16))")
+    note "frame at ${2}s (${fw}x${fh}), $at/8 of its width: $colour"
+    if [ "$at" -lt 4 ]; then
+      colour_near "$colour" "$RED" 30 || colour_near "$colour" "$BLUE" 30 ||
+        problem "the frame at ${2}s is $colour at $at/8 of its width, neither red ($RED) nor blue ($BLUE)"
+    else
+      colour_near "$colour" "$GREEN" 30 ||
+        problem "the frame at ${2}s is $colour at $at/8 of its width, not green ($GREEN)"
+    fi
+  done
+}
+
+# Faults that do not stop the test at once (so that one run shows them all)
+# are collected with problem <text>; check_problems fails with them.
+PROBLEMS=()
+problem() { echo "PROBLEM: $*" >&2; PROBLEMS+=("$*"); }
+check_problems() { [ ${#PROBLEMS[@]} -eq 0 ] || fail "$(printf '%s; ' "${PROBLEMS[@]}")"; }
+
+# make_speech makes a spoken phrase; start_speech <times> plays it into the
+# sound server in the background; stop_speech ends it early.
+make_speech() {
+  as_session espeak-ng -w "$WORK/speech.wav" "The quick brown fox jumps over the lazy dog. One two three four five." ||
+    fail "espeak-ng could not make the test phrase"
+}
+start_speech() {
+  ( for ((i = 0; i < $1; i++)); do as_session paplay "$WORK/speech.wav"; done ) >/dev/null 2>&1 &
+  SPEECH_PID=$!
+  on_cleanup "kill $SPEECH_PID 2>/dev/null"
+}
+stop_speech() { kill "$SPEECH_PID" 2>/dev/null; wait "$SPEECH_PID" 2>/dev/null; }
+
+# permission <table> <id> <app permission...>: sets an entry of the
+# desktop's permission store for unsandboxed programs (app id ""), as the
+# portals' own dialogs do; no permissions deletes the entry.
+permission() {
+  local table=$1 id=$2
+  shift 2
+  if [ $# -eq 0 ]; then
+    as_session gdbus call --session -d org.freedesktop.impl.portal.PermissionStore \
+      -o /org/freedesktop/impl/portal/PermissionStore \
+      -m org.freedesktop.impl.portal.PermissionStore.DeletePermission "$table" "$id" '' >/dev/null
+  else
+    as_session gdbus call --session -d org.freedesktop.impl.portal.PermissionStore \
+      -o /org/freedesktop/impl/portal/PermissionStore \
+      -m org.freedesktop.impl.portal.PermissionStore.SetPermission "$table" true "$id" '' \
+      "[$(printf "'%s'," "$@" | sed 's/,$//')]" >/dev/null
+  fi
+}
