@@ -126,6 +126,6 @@ mv "$dir/env.tmp" "$dir/env"
 # trap ends the rest). The wait names the shell: a bare wait would wait for
 # every child.
 wait "$SHELL_PID"
-echo "gnome-shell ended with status $?" >>"$logs/session.log"
+echo "gnome session: gnome-shell ended with status $?" >&2
 teardown
 exit 0

@@ -93,11 +93,17 @@ make_workdir() {
   chown -R "$SESSION_USER:" "$WORK"
   MOVIE_DIR="$WORK/home/Videos/Lumivex Screen Recorder"
   APP_LOG="$WORK/home/.local/state/lumivex/talvane.log"
-  trap cleanup EXIT
-  # A portal dialog a failed test left open would stand in the next one's way.
-  on_cleanup 'close_windows "\$2 == \"xdg-desktop-portal-gnome\"" 2>/dev/null'
+  trap gnome_cleanup EXIT
   read -r SCREEN_W SCREEN_H < <(shell_js 'const r = global.display.get_monitor_geometry(0); r.width + " " + r.height')
   [ -n "${SCREEN_H:-}" ] || fail "cannot ask the shell (org.gnome.Shell.Eval) for the screen's size"
+}
+
+# A portal dialog a failed test left open would stand in the next test's
+# way, and the program may wait for its answer before it can end: it is
+# cancelled first.
+gnome_cleanup() {
+  close_windows '$2 == "xdg-desktop-portal-gnome"' 2>/dev/null
+  cleanup
 }
 
 # ---- the program ----
@@ -200,11 +206,12 @@ tray_click() {
 }
 
 # menu_seconds: how long the program takes to hand its menu to a host
-# (dbusmenu GetLayout, through sni_watcher.py), "timeout" when not within 4 s.
+# (dbusmenu GetLayout, through sni_watcher.py) in seconds, "over 4" when it
+# does not answer within 4 s.
 menu_seconds() {
   local t0 t1
   t0=$(date +%s.%N)
-  as_session timeout 4 python3 "$WORK/sni_watcher.py" labels >/dev/null 2>&1 || { echo timeout; return; }
+  as_session timeout 4 python3 "$WORK/sni_watcher.py" labels >/dev/null 2>&1 || { echo "over 4"; return; }
   t1=$(date +%s.%N)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }'
 }
@@ -267,19 +274,19 @@ quit_via_menu() {
 
 # ---- screen content and sound ----
 
-# start_content: content_window.py full screen (red or blue left half,
-# green right half).
+# start_content: content_window.py as wide as the screen (red or blue left
+# half, green right half) under the top bar, which stays usable (a full
+# screen window would hide it and with it the tray).
 start_content() {
   session_argv
   "${SESSION_ARGV[@]}" python3 "$WORK/content_window.py" "$SCREEN_W" "$SCREEN_H" >"$WORK/content.log" 2>&1 &
   CONTENT_PID=$!
   wait_for 10 grep -q shown "$WORK/content.log" || fail "the content window did not show: $(cat "$WORK/content.log")"
-  wait_for 5 content_fullscreen || fail "the content window did not go full screen"
+  wait_for 5 content_placed || fail "the content window does not span the screen: $(windows)"
   sleep 0.3
 }
-content_fullscreen() {
-  [ "$(shell_js "global.get_window_actors().map(a => a.meta_window).filter(w => w.get_pid() == $CONTENT_PID)
-    .map(w => { if (!w.is_fullscreen()) w.make_fullscreen(); return w.is_fullscreen(); }).join()")" = true ]
+content_placed() {
+  windows | awk -v pid="$CONTENT_PID" -v sw="$SCREEN_W" '$1 == pid && $3 == 0 && $5 == sw { f = 1 } END { exit !f }'
 }
 RED="230 40 40"; BLUE="40 40 230"; GREEN="40 200 60"
 
