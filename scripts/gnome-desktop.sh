@@ -71,7 +71,7 @@ stop_gnome_desktop() {
   # caller here.
   if [ -n "$LV_GN_PID" ]; then
     # The session script's trap ends its programs, last started first.
-    spid=$(cat "$LV_GN_DIR/session.pid" 2>/dev/null)
+    spid=$(cat "$LV_GN_DIR/session.pid" 2>/dev/null || true)
     [ -n "$spid" ] && { kill "$spid" 2>/dev/null || true; }
     for ((i = 0; i < 200; i++)); do kill -0 "$LV_GN_PID" 2>/dev/null || break; sleep 0.05; done
     if kill -0 "$LV_GN_PID" 2>/dev/null; then

@@ -16,9 +16,11 @@ wait_tray_item
 tray_click "Record Screen"
 press_start "Record Screen"
 wait_share_dialog 10
-# Kept open as a user who reads it would, checking the program meanwhile.
+# Kept open for 10 s, as by a user who reads it, checking the program
+# meanwhile.
+opened=$SECONDS
 slowest=0
-for ((round = 0; round < 5; round++)); do
+while ((SECONDS - opened < 10)); do
   sleep 1.5
   took=$(menu_seconds)
   note "tray menu fetched in $took s while GNOME's dialog is open"
