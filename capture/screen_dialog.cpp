@@ -58,7 +58,8 @@ wxBEGIN_EVENT_TABLE(NWScreenDialog, wxDialog)
   EVT_TIMER(kCaretTimerId, NWScreenDialog::OnCaretTimer)
 wxEND_EVENT_TABLE()
 
-NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
+NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen,
+                               platform::Picture* picture)
     // No border and no caption: the window manager then leaves the window
     // exactly where it is put, over the whole screen.
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize,
@@ -79,7 +80,7 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen)
     event.Skip();
     if (platform::CanListWindows()) CallAfter([this] { PlaceOverDesktop(); });
   });
-  GrabScreen();
+  GrabScreen(picture);
   // Dimmed from the grab straight into the drawing format, in one pass, on
   // other threads while the overlay is built and shown; the first paint waits.
   platform::BitmapPixels pixels;
@@ -158,10 +159,14 @@ void NWScreenDialog::DrawPicture(wxDC& target, const wxBitmap& picture) const {
 
 // The screen is kept as grabbed; the packed-RGB copies are made only when
 // asked for (snapshots, tests), not on the way to the first paint.
-void NWScreenDialog::GrabScreen() {
+void NWScreenDialog::GrabScreen(platform::Picture* picture) {
   const int w = PictureW(), h = PictureH();
-  brightGrab = std::move(Spare().grab);
   screen = OverlayScreen();
+  if (picture && picture->width == w && picture->height == h) {
+    brightGrab = std::move(*picture);
+    return;
+  }
+  brightGrab = std::move(Spare().grab);
   if (screen && screen->Grab(layout.Area(), brightGrab) && brightGrab.width == w &&
       brightGrab.height == h)
     return;
@@ -814,11 +819,11 @@ void NWScreenDialog::PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft
 // ---- the overlay protocol ----
 
 void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& afterPause,
-                      RecordingSourceChosen onChosen) {
+                      RecordingSourceChosen onChosen, platform::Picture* picture) {
   if (liveScreenDialog) return;
   wxMilliSleep(20);
   if (afterPause) afterPause();
-  NWScreenDialog overlay(parent, std::move(onChosen));
+  NWScreenDialog overlay(parent, std::move(onChosen), picture);
   overlay.SetMode(mode);
   // Where the program may not place its windows, a window as large as the
   // screen is framed and put where the compositor likes; a full-screen one

@@ -49,8 +49,11 @@ enum class OverlayState {
 class NWScreenDialog : public wxDialog {
  public:
   // Grabs and dims the screen at once; the caller sets the mode and shows it.
-  // In the record modes `onChosen` receives the chosen source.
-  explicit NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen = {});
+  // In the record modes `onChosen` receives the chosen source. `picture`,
+  // when given, is the screen already grabbed (the desktop's whole area in
+  // device pixels), taken over instead of a grab.
+  explicit NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen = {},
+                          platform::Picture* picture = nullptr);
   ~NWScreenDialog() override;
 
   void SetMode(int mode);
@@ -70,7 +73,7 @@ class NWScreenDialog : public wxDialog {
   int GetPaintCount() const { return paintCount; }
 
  private:
-  void GrabScreen();
+  void GrabScreen(platform::Picture* picture);
   void PlaceOverDesktop();
   void BuildChildren();
   void ForwardKeysOf(wxWindow* window);
@@ -186,6 +189,6 @@ extern NWScreenDialog* liveScreenDialog;
 // The overlay protocol of the tray commands: pause 20 ms so that the tray
 // menu has left the screen, run `afterPause`, show an overlay in `mode`
 // modally and destroy it. Does nothing while another overlay is open.
-// `onChosen`: as for the overlay.
+// `onChosen` and `picture`: as for the overlay.
 void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& afterPause = {},
-                      RecordingSourceChosen onChosen = {});
+                      RecordingSourceChosen onChosen = {}, platform::Picture* picture = nullptr);

@@ -3,6 +3,7 @@
 #include "engine/capturer.h"
 #include "engine/recorder_state.h"
 #include "platform/desktop.h"
+#include "platform/log.h"
 #include "settings/app_pref.h"
 
 #include <wx/utils.h>
@@ -69,18 +70,30 @@ FrameSize CurrentSourceSize(RecordingSourceProvider& provider, const platform::S
   return SourceFrameSize(source, screen->ScreenWidth(), screen->ScreenHeight(),
                          window ? &*window : nullptr);
 }
-// Where the desktop shares the screen only on request, asks for it now: a
-// monitor once (the desktop's token for it is kept), a window every time.
-std::unique_ptr<platform::ScreenCast> ShareScreen(bool window, bool cursor,
-                                                  RecordingStart& result) {
+}  // namespace
+
+platform::ScreenCastRequest ScreenShareRequest(bool window) {
   NWAppPref* prefs = NWAppPref::GetInstance();
   platform::ScreenCastRequest request;
   request.window = window;
-  request.cursorVisible = cursor;
+  request.cursorVisible = prefs->GetPrefInteger("MouseOutput") > 0;
+  // A monitor is shared again without asking; a window is asked for every time.
   if (!window) request.restoreToken = PrefText(prefs, "ScreenShareToken");
-  platform::ScreenCastStart started = platform::ScreenCast::Start(request);
-  if (!window && !started.restoreToken.empty())
+  return request;
+}
+
+std::unique_ptr<platform::ScreenCast> TakeSharedScreen(platform::ScreenCastStart& started,
+                                                       bool window, RecordingStart& result) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  if (!window && !started.restoreToken.empty() &&
+      prefs->GetPref("ScreenShareToken") != wxString::FromUTF8(started.restoreToken)) {
+    // Kept at once: a program that is killed later must not make the user
+    // answer the desktop's question again.
     prefs->SetPref("ScreenShareToken", wxString::FromUTF8(started.restoreToken));
+    if (!prefs->SavePreferences())
+      platform::LogLine("The screen-share permission was not saved: " +
+                        std::string(prefs->SaveFailureReason().utf8_str()));
+  }
   if (started.cast && started.monitorInsteadOfWindow)
     result.message =
         "The desktop shared the whole screen instead of a window: the screen is recorded.";
@@ -92,7 +105,6 @@ std::unique_ptr<platform::ScreenCast> ShareScreen(bool window, bool cursor,
   }
   return std::move(started.cast);
 }
-}  // namespace
 
 RecordingFigures RecordingControl::Figures() const {
   const MovieWriter& writer = GetRecorderState().writer;
@@ -151,7 +163,8 @@ void RecordingControl::FinishNow() {
   }
 }
 
-RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provider) {
+RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provider,
+                                                std::unique_ptr<platform::ScreenCast> newCast) {
   RecorderState& state = GetRecorderState();
   // Registered after the engine state exists, so that it runs before that
   // state is destroyed at exit.
@@ -162,11 +175,11 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   source = &provider;
   reported = 0;
 
-  bool drawCursor = prefs->GetPrefInteger("MouseOutput") > 0;
-  std::unique_ptr<platform::ScreenCast> newCast;
-  if (platform::ScreenCast::Needed()) {
-    newCast = ShareScreen(provider.CurrentSource().captureMode == RecordWindow, drawCursor, result);
-    if (!newCast) return result;
+  const bool drawCursor = prefs->GetPrefInteger("MouseOutput") > 0;
+  if (platform::ScreenCast::Needed() && !newCast) {
+    result.status = -1;
+    result.message = "The screen was not shared: nothing is recorded.";
+    return result;
   }
 
   state.writer.InitEncoder();

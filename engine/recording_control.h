@@ -46,6 +46,15 @@ struct RecordingFigures {
 FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int screenHeight,
                           const platform::Rect* windowRect);
 
+// Where the desktop shares the screen only on request (Wayland): the request
+// for a recording of a window or of the screen, with the kept permission.
+platform::ScreenCastRequest ScreenShareRequest(bool window);
+// The desktop's answer to it, made ready for StartRecording: its permission
+// for the next time is kept (and saved) at once; when nothing was shared,
+// `result` is refused with the reason for the user; a warning otherwise.
+std::unique_ptr<platform::ScreenCast> TakeSharedScreen(platform::ScreenCastStart& started,
+                                                       bool window, RecordingStart& result);
+
 enum class RecordingProblem { SoundLost, FramesDropped, WriteFailed, SharingEnded };
 
 class RecordingControl {
@@ -59,8 +68,10 @@ class RecordingControl {
 
   void SetProblemHandler(ProblemHandler handler) { onProblem = std::move(handler); }
 
-  // User-interface thread. Precondition: no recording runs.
-  RecordingStart StartRecording(RecordingSourceProvider& source);
+  // User-interface thread. Precondition: no recording runs. Where the
+  // desktop shares the screen only on request, `cast` is what it shared.
+  RecordingStart StartRecording(RecordingSourceProvider& source,
+                                std::unique_ptr<platform::ScreenCast> cast = nullptr);
   // User-interface thread. Returns what went wrong while writing (empty when
   // the movie was written well).
   wxString StopRecording();

@@ -5,8 +5,10 @@
 // newest picture on their own clock, so an unchanged screen repeats it.
 #pragma once
 
+#include "platform/desktop_request.h"
 #include "platform/screen.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,9 @@ struct ScreenCastStart {
   std::string restoreToken;          // to keep for the next request
   std::string error;                 // for the user, when `cast` is null
   bool cancelled = false;            // the user declined: no error to tell
+  // The desktop's question was not answered within the time allowed; `error`
+  // says so.
+  bool unanswered = false;
   // A window was asked for but the desktop shares only whole monitors, so a
   // monitor is shared instead; the caller tells the user.
   bool monitorInsteadOfWindow = false;
@@ -39,9 +44,12 @@ class ScreenCast {
   // True when the desktop can share a single window (not only monitors).
   // User-interface thread.
   static bool OffersWindows();
-  // User-interface thread. Blocks while the desktop asks the user and until
-  // the first picture's size is known (a few seconds at most once asked).
-  static ScreenCastStart Start(const ScreenCastRequest& request);
+  // User-interface thread. Asks the desktop for the cast without waiting:
+  // `done` gets the outcome on the user-interface thread once the desktop
+  // (perhaps the user) answered and the first picture came, unless the
+  // returned request was destroyed first.
+  static std::unique_ptr<DesktopRequest> Ask(const ScreenCastRequest& request,
+                                             std::function<void(ScreenCastStart)> done);
 
   virtual ~ScreenCast() = default;
   // Size of the shared pictures in pixels.

@@ -105,8 +105,11 @@ NWTaskBarIcon::NWTaskBarIcon()
       CallAfter([this] {
         ShowEngineMessage(wxString::Format(
             "This desktop's panel shows no status icons, so the menu of %s has nowhere to "
-            "appear. Add status icon (StatusNotifierItem or AppIndicator) support to the panel; "
-            "the icon then appears by itself.",
+            "appear.\n\nOn GNOME, turn on the extension \"AppIndicator and KStatusNotifierItem "
+            "Support\" (in the Extensions application; Debian's package "
+            "gnome-shell-extension-appindicator). On other desktops, add status icon "
+            "(StatusNotifierItem or AppIndicator) support to the panel. The icon then appears by "
+            "itself.",
             NWAppPref::GetInstance()->GetProductName()));
       });
     }
@@ -121,6 +124,7 @@ NWTaskBarIcon::NWTaskBarIcon()
 }
 
 NWTaskBarIcon::~NWTaskBarIcon() {
+  asking.reset();  // the desktop takes its question away
   NWAppPref::GetInstance()->SavePreferences();
   if (recording) {
     recording = false;
@@ -144,6 +148,7 @@ void NWTaskBarIcon::ShowIcon(bool light) {
 
 wxString NWTaskBarIcon::TooltipText() const {
   wxString text = NWAppPref::GetInstance()->GetProductName();
+  if (asking) return text + ": waiting for your answer to the desktop's question";
   if (!recording) return text;
   text += ": recording";
   RecordingFigures figures = recordingControl.Figures();
@@ -182,28 +187,96 @@ void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
   PopupMenu(menu);
 }
 
-void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) {
-  RunScreenOverlay(DialogParent(), CaptureScreen);
-}
-void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) {
-  RunScreenOverlay(DialogParent(), CaptureRegion);
-}
+void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { OpenOverlay(CaptureScreen); }
+void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { OpenOverlay(CaptureRegion); }
 void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
   if (!platform::CanListWindows()) {
+    if (TellIfAsking()) return;
     TellUser("Windows cannot be picked in this session: drag the region to capture instead.");
-    return RunScreenOverlay(DialogParent(), CaptureRegion);
+    return OpenOverlay(CaptureRegion);
   }
-  RunScreenOverlay(DialogParent(), CaptureWindow);
+  OpenOverlay(CaptureWindow);
+}
+
+void NWTaskBarIcon::OpenOverlay(int mode, std::function<void()> afterPause,
+                                RecordingSourceChosen onChosen) {
+  if (!platform::ScreenPicturesAskDesktop())
+    return RunScreenOverlay(DialogParent(), mode, afterPause, std::move(onChosen));
+  if (liveScreenDialog || TellIfAsking()) return;
+  Asked(platform::AskScreenPicture(
+      [this, mode, afterPause, onChosen](platform::ScreenPictureAnswer answer) {
+        Answered();
+        OnScreenPicture(mode, afterPause, onChosen, answer);
+      }));
+}
+
+void NWTaskBarIcon::OnScreenPicture(int mode, std::function<void()> afterPause,
+                                    RecordingSourceChosen onChosen,
+                                    platform::ScreenPictureAnswer& answer) {
+  using Outcome = platform::ScreenPictureAnswer::Outcome;
+  switch (answer.outcome) {
+    case Outcome::Taken:
+      return RunScreenOverlay(DialogParent(), mode, afterPause, std::move(onChosen),
+                              &answer.picture);
+    case Outcome::Declined:
+      return;  // the user closed the desktop's question: nothing to tell
+    case Outcome::Unanswered:
+      return ShowEngineMessage(wxString::Format(
+          "You did not answer the desktop's question within %d s, so no picture of the screen "
+          "was taken.",
+          answer.secondsAllowed));
+    case Outcome::Failed:
+      return ShowEngineMessage(wxString::Format("No picture of the screen could be taken: %s.",
+                                                wxString::FromUTF8(answer.error)));
+    case Outcome::Refused:
+      break;
+  }
+  const wxString refused =
+      "The desktop refused to give a picture of the screen, so nothing was captured.";
+  if (!answer.refusalKept) return ShowEngineMessage(refused);
+  PointerMonitorMessageDialog box(
+      DialogParent(),
+      refused +
+          "\n\nThe desktop remembers this refusal and refuses every later capture without "
+          "asking. GNOME keeps the answer to its question \"Allow Applications to Take "
+          "Screenshots?\" for all programs that are not sandboxed, and its Settings do not show "
+          "it. Choose \"Ask Again\" to have the desktop ask you now.",
+      "Message", wxYES_NO | wxYES_DEFAULT | wxCENTRE);
+  box.SetYesNoLabels("Ask Again", "Close");
+  if (box.ShowModal() != wxID_YES) return;
+  std::string why;
+  if (!platform::ForgetScreenPictureRefusal(&why))
+    return ShowEngineMessage(
+        wxString::Format("The desktop's refusal cannot be undone: %s.", wxString::FromUTF8(why)));
+  OpenOverlay(mode, std::move(afterPause), std::move(onChosen));
+}
+
+bool NWTaskBarIcon::TellIfAsking() {
+  if (!asking) return false;
+  TellUser(
+      "The desktop is waiting for your answer to its question. Answer it first, or choose "
+      "\"Stop Record\" to withdraw the question.");
+  return true;
+}
+
+void NWTaskBarIcon::Asked(std::unique_ptr<platform::DesktopRequest> request) {
+  asking = std::move(request);
+  ShowIcon(false);  // the title says what the program waits for
+}
+
+void NWTaskBarIcon::Answered() {
+  asking.reset();
+  ShowIcon(false);
 }
 void NWTaskBarIcon::OnStartupPass() {
   // The pass warms up the direct screen grab; where pictures come from the
   // desktop instead, it would only ask the desktop for one at every start.
-  if (!platform::CanListWindows()) return;
+  if (platform::ScreenPicturesAskDesktop() || !platform::CanListWindows()) return;
   RunScreenOverlay(DialogParent(), StartupPass);
 }
 
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this)) return;
+  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
   // One recording at a time: a second record command offers to stop it.
   if (recording) return OfferToStopRecording();
   // The screen is the monitor the user is on: the one under the pointer.
@@ -219,10 +292,10 @@ void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
 
 // The overlay hands over the rectangle (and window) and shows the start dialog.
 void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this)) return;
+  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
   if (recording) return OfferToStopRecording();
-  RunScreenOverlay(
-      DialogParent(), RecordRegion, [this] { SetCaptureMode(RecordRegion); },
+  OpenOverlay(
+      RecordRegion, [this] { SetCaptureMode(RecordRegion); },
       [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId) {
         SetSourceRect(region.left, region.top, region.width, region.height);
         ShowStartDialog(overlay);
@@ -230,7 +303,7 @@ void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
 }
 
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this)) return;
+  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
   if (recording) return OfferToStopRecording();
   if (!platform::CanListWindows()) {
     if (platform::ScreenCast::OffersWindows()) {
@@ -245,8 +318,8 @@ void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
     wxCommandEvent region(wxEVT_MENU, ID_RECORD_REGION);
     return OnRecordRegion(region);
   }
-  RunScreenOverlay(
-      DialogParent(), RecordWindow, [this] { SetCaptureMode(RecordWindow); },
+  OpenOverlay(
+      RecordWindow, [this] { SetCaptureMode(RecordWindow); },
       [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId window) {
         SetSourceRect(region.left, region.top, region.width, region.height);
         SetSourceWindow(window);
@@ -254,7 +327,11 @@ void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
       });
 }
 
-void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { EndRecording(); }
+void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) {
+  // Before a recording starts, the desktop's question is withdrawn.
+  if (asking) return Answered();
+  EndRecording();
+}
 
 void NWTaskBarIcon::OfferToStopRecording() {
   PointerMonitorMessageDialog box(DialogParent(), "A recording is running. Stop it now?", "Message",
@@ -419,6 +496,35 @@ bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
 
 bool NWTaskBarIcon::BeginRecording() {
   if (recording) return false;
+  if (!platform::ScreenCast::Needed()) return StartRecordingWith(nullptr, {});
+  if (TellIfAsking()) return false;
+  const platform::Rect area = GetSourceRect();
+  if (GetCaptureMode() == RecordRegion && (area.width < 1 || area.height < 1)) {
+    ShowEngineMessage("The chosen area is empty: there is nothing to record.");
+    return false;
+  }
+  // The desktop asks once the start dialog has gone: it must be neither in
+  // the way nor offered as a window to record.
+  CallAfter(&NWTaskBarIcon::AskToShareScreen);
+  return true;
+}
+
+void NWTaskBarIcon::AskToShareScreen() {
+  if (openStartDialog || liveScreenDialog) return CallAfter(&NWTaskBarIcon::AskToShareScreen);
+  if (recording || asking) return;
+  const bool window = GetCaptureMode() == RecordWindow;
+  Asked(platform::ScreenCast::Ask(
+      ScreenShareRequest(window), [this, window](platform::ScreenCastStart started) {
+        Answered();
+        RecordingStart shared;
+        std::unique_ptr<platform::ScreenCast> cast = TakeSharedScreen(started, window, shared);
+        if (!cast) return ShowEngineMessage(shared.message);
+        StartRecordingWith(std::move(cast), shared.message);
+      }));
+}
+
+bool NWTaskBarIcon::StartRecordingWith(std::unique_ptr<platform::ScreenCast> cast,
+                                       const wxString& warning) {
   windowGoneTold = false;
   if (GetCaptureMode() == RecordWindow) {
     followConnection = platform::ScreenConnection::Open();
@@ -436,7 +542,7 @@ bool NWTaskBarIcon::BeginRecording() {
   // Markers need windows placed on the screen, which only X11 allows.
   if ((mode == RecordRegion || mode == RecordWindow) && platform::CanListWindows())
     ShowCornerMarkers();
-  RecordingStart started = recordingControl.StartRecording(*this);
+  RecordingStart started = recordingControl.StartRecording(*this, std::move(cast));
   if (started.status != 0) {
     followConnection.reset();
     RemoveCornerMarkers();
@@ -449,10 +555,9 @@ bool NWTaskBarIcon::BeginRecording() {
   blinkPhase = false;
   blinkTimer.Start(kBlinkIntervalMs);
   // Shown once the start dialog has closed, with the recording running.
-  if (!started.message.empty()) {
-    wxString warning = started.message;
-    CallAfter([this, warning] { ShowEngineMessage(warning); });
-  }
+  wxString told = warning;
+  if (!started.message.empty()) told += (told.empty() ? "" : "\n\n") + started.message;
+  if (!told.empty()) CallAfter([this, told] { ShowEngineMessage(told); });
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "engine/recording_control.h"
 #include "engine/recording_source.h"
+#include "platform/desktop_request.h"
+#include "platform/screen_picture_request.h"
 #include "platform/status_item.h"
 
 #include <wx/icon.h>
@@ -11,11 +13,16 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class wxWindow;
 class nwFloatDock;
+
+// A recording source chosen in the overlay (see capture/screen_dialog.h).
+using RecordingSourceChosen =
+    std::function<void(wxWindow* overlay, const platform::Rect& region, platform::WindowId window)>;
 
 // Command identifiers of the tray menu.
 enum TrayCommand {
@@ -77,6 +84,11 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   int GetCaptureMode();
   platform::Rect GetSourceRect();
   void ShowStartDialog(wxWindow* parent);
+  // Opens the overlay in `mode`; where the desktop hands out the screen's
+  // picture only on request, once it has (`afterPause`, `onChosen`: as for
+  // RunScreenOverlay).
+  void OpenOverlay(int mode, std::function<void()> afterPause = {},
+                   RecordingSourceChosen onChosen = {});
   // Starts the recording chosen in the start dialog. False, after telling
   // the user why, when nothing is recorded.
   bool BeginRecording();
@@ -112,6 +124,15 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   // A record command while recording: asks whether to stop the recording.
   void OfferToStopRecording();
   wxString TooltipText() const;
+  // While the desktop asks the user a question for us, a command that would
+  // ask it another is told so (true) and does nothing.
+  bool TellIfAsking();
+  void Asked(std::unique_ptr<platform::DesktopRequest> request);
+  void Answered();
+  void OnScreenPicture(int mode, std::function<void()> afterPause, RecordingSourceChosen onChosen,
+                       platform::ScreenPictureAnswer& answer);
+  void AskToShareScreen();
+  bool StartRecordingWith(std::unique_ptr<platform::ScreenCast> cast, const wxString& warning);
 
   wxWindow* DialogParent() const { return host ? host->DialogParent() : nullptr; }
 
@@ -132,6 +153,9 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   // icon and menu live there; null otherwise.
   std::unique_ptr<platform::StatusItem> statusItem;
   bool blinkPhase = false;
+  // The question the desktop is asking the user for us, if any: the program
+  // goes on meanwhile; destroyed, it is withdrawn.
+  std::unique_ptr<platform::DesktopRequest> asking;
   int figuresAge = 0;  // blink ticks since the tooltip's figures were refreshed
   // Audio thread sets it when the followed window is gone; reset per recording.
   std::atomic<bool> windowGoneTold{false};

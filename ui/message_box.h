@@ -15,14 +15,27 @@ struct LaunchResult;
 }
 
 // A generic message box that opens centred on the monitor the pointer is on
-// (the toolkit would centre it on its parent, which spans the desktop).
+// (the toolkit would centre it on its parent, which spans the desktop), its
+// text wrapped to a width that fits that monitor (the generic box keeps a
+// line as long as it is), and its text written to the log when shown.
 class PointerMonitorMessageDialog : public wxGenericMessageDialog {
  public:
-  using wxGenericMessageDialog::wxGenericMessageDialog;
+  PointerMonitorMessageDialog(wxWindow* parent, const wxString& message,
+                              const wxString& caption = wxMessageBoxCaptionStr,
+                              long style = wxOK | wxCENTRE);
+
+  int ShowModal() override;
 
  protected:
   void DoCentre(int direction) override;
+
+ private:
+  wxString text;
 };
+
+// `text` with line breaks where its lines, as `window` draws them, would be
+// wider than `widthMax` pixels; paragraphs and words are kept.
+wxString WrapText(wxWindow* window, const wxString& text, int widthMax);
 
 void ShowMessageBox(const wxString& text, wxWindow* parent = nullptr);
 

@@ -32,6 +32,15 @@ gboolean OnTimeout(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean OnCancelled(GCancellable*, gpointer) { return G_SOURCE_REMOVE; }
+
+// No answer is awaited: the request is given up either way.
+void CloseRequest(GDBusConnection* bus, const std::string& handle) {
+  g_dbus_connection_call(bus, kPortalName, handle.c_str(), "org.freedesktop.portal.Request",
+                         "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr,
+                         nullptr);
+}
+
 // The signal subscriptions deliver to the thread-default context at the time
 // they are made: a private one keeps the caller's main loop from running.
 class PrivateContext {
@@ -73,7 +82,8 @@ std::string NewToken(const char* prefix) {
 }
 
 Response CallAndWait(GDBusConnection* bus, const char* interface, const char* method,
-                     GVariant* parameters, const std::string& token, int timeoutMs) {
+                     GVariant* parameters, const std::string& token, int timeoutMs,
+                     GCancellable* cancel) {
   Response response;
   PrivateContext context;
   Waiting waiting;
@@ -85,20 +95,22 @@ Response CallAndWait(GDBusConnection* bus, const char* interface, const char* me
   GError* failure = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, kPortalName, kPortalPath, interface, method, parameters, G_VARIANT_TYPE("(o)"),
-      G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &failure);
+      G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancel, &failure);
   if (!reply) {
+    response.cancelled = cancel && g_cancellable_is_cancelled(cancel);
     response.error = failure ? failure->message : "the desktop portal did not answer";
     if (failure) g_error_free(failure);
     g_dbus_connection_signal_unsubscribe(bus, subscription);
     return response;
   }
-  const char* handle = nullptr;
-  g_variant_get(reply, "(&o)", &handle);
+  const char* answeredPath = nullptr;
+  g_variant_get(reply, "(&o)", &answeredPath);
+  const std::string handle = answeredPath;
   if (path != handle) {
     // An older portal chose its own path: listen there instead.
     g_dbus_connection_signal_unsubscribe(bus, subscription);
     subscription = g_dbus_connection_signal_subscribe(
-        bus, nullptr, "org.freedesktop.portal.Request", "Response", handle, nullptr,
+        bus, nullptr, "org.freedesktop.portal.Request", "Response", handle.c_str(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, &waiting, nullptr);
   }
   g_variant_unref(reply);
@@ -106,7 +118,19 @@ Response CallAndWait(GDBusConnection* bus, const char* interface, const char* me
   GSource* timer = g_timeout_source_new(timeoutMs);
   g_source_set_callback(timer, OnTimeout, &waiting, nullptr);
   g_source_attach(timer, context.get());
-  while (!waiting.done && !waiting.timedOut) g_main_context_iteration(context.get(), TRUE);
+  // A cancellation wakes the wait up.
+  GSource* cancelled = cancel ? g_cancellable_source_new(cancel) : nullptr;
+  if (cancelled) {
+    g_source_set_callback(cancelled, G_SOURCE_FUNC(OnCancelled), nullptr, nullptr);
+    g_source_attach(cancelled, context.get());
+  }
+  auto isCancelled = [cancel] { return cancel && g_cancellable_is_cancelled(cancel); };
+  while (!waiting.done && !waiting.timedOut && !isCancelled())
+    g_main_context_iteration(context.get(), TRUE);
+  if (cancelled) {
+    g_source_destroy(cancelled);
+    g_source_unref(cancelled);
+  }
   g_source_destroy(timer);
   g_source_unref(timer);
   g_dbus_connection_signal_unsubscribe(bus, subscription);
@@ -115,7 +139,13 @@ Response CallAndWait(GDBusConnection* bus, const char* interface, const char* me
   }
 
   if (!waiting.done) {
-    response.error = std::string("the desktop did not answer the ") + method + " request in time";
+    // The desktop's question, if it shows one, goes away with the request.
+    CloseRequest(bus, handle);
+    response.cancelled = isCancelled();
+    response.timedOut = !response.cancelled;
+    response.error = response.cancelled ? std::string("the ") + method + " request was cancelled"
+                                        : std::string("the desktop did not answer the ") + method +
+                                              " request in time";
     return response;
   }
   response.answered = true;
@@ -127,12 +157,13 @@ Response CallAndWait(GDBusConnection* bus, const char* interface, const char* me
   return response;
 }
 
-uint32_t PropertyU32(GDBusConnection* bus, const char* interface, const char* name) {
+uint32_t PropertyU32(GDBusConnection* bus, const char* interface, const char* name,
+                     GCancellable* cancel) {
   GError* failure = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-      nullptr, &failure);
+      cancel, &failure);
   if (!reply) {
     if (failure) g_error_free(failure);
     return 0;

@@ -30,21 +30,27 @@ std::string RequestPath(GDBusConnection* bus, const std::string& token);
 std::string NewToken(const char* prefix);
 
 struct Response {
-  bool answered = false;  // false: the call failed or timed out (`error` says)
-  uint32_t code = 2;      // 0 done, 1 cancelled by the user, 2 refused or failed
-  VariantPtr results;     // a{sv}, when answered
+  bool answered = false;   // false: the call failed, timed out or was cancelled
+  bool timedOut = false;   // no answer within the time allowed
+  bool cancelled = false;  // `cancel` was triggered first
+  uint32_t code = 2;       // 0 done, 1 cancelled by the user, 2 refused or failed
+  VariantPtr results;      // a{sv}, when answered
   std::string error;
 };
 
 // Calls `method` of `interface` with `parameters` (a floating tuple, taken;
 // its options must carry handle_token = `token`) and waits up to `timeoutMs`
-// for the Response. Only a private main context runs meanwhile: the caller's
-// main loop, and so its windows and timers, do not.
+// for the Response, or until `cancel` (may be null) is triggered: the request
+// is then closed, so that the desktop takes its question away. Only a
+// private main context runs meanwhile, so a question the user takes long to
+// answer is asked from a thread other than the user-interface thread.
 Response CallAndWait(GDBusConnection* bus, const char* interface, const char* method,
-                     GVariant* parameters, const std::string& token, int timeoutMs);
+                     GVariant* parameters, const std::string& token, int timeoutMs,
+                     GCancellable* cancel = nullptr);
 
 // A portal property (such as "version" or "AvailableSourceTypes"); 0 when it
 // cannot be read.
-uint32_t PropertyU32(GDBusConnection* bus, const char* interface, const char* name);
+uint32_t PropertyU32(GDBusConnection* bus, const char* interface, const char* name,
+                     GCancellable* cancel = nullptr);
 
 }  // namespace platform::portal

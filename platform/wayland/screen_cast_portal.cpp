@@ -3,11 +3,13 @@
 // which a PipeWireStream reads.
 #include "platform/screen_cast.h"
 
+#include "platform/desktop_layout.h"
 #include "platform/log.h"
 #include "platform/session.h"
 #include "platform/wayland/newer_picture.h"
 #include "platform/wayland/pipewire_stream.h"
 #include "platform/wayland/portal.h"
+#include "platform/wayland/portal_task.h"
 #include "platform/wayland/screen_cast_pixels.h"
 #include "platform/wayland/screen_wayland.h"
 
@@ -140,10 +142,18 @@ class PortalScreenCast : public ScreenCast {
 };
 
 // Turns a failed or declined portal request into what the user is told.
-bool Answered(const portal::Response& response, const char* method, ScreenCastStart& start) {
+// `askingMs`: how long the user was given, for a request that asks them.
+bool Answered(const portal::Response& response, const char* method, ScreenCastStart& start,
+              int askingMs = 0) {
   if (response.answered && response.code == 0) return true;
   LogLine(std::string("screen cast: ") + method + ": " + response.error);
-  if (!response.answered)
+  if (response.cancelled) {
+    start.cancelled = true;
+  } else if (response.timedOut && askingMs > 0) {
+    start.unanswered = true;
+    start.error = "you did not answer the desktop's question within " +
+                  std::to_string(askingMs / 1000) + " s";
+  } else if (!response.answered)
     start.error = "the desktop did not answer the request to share the screen";
   else if (response.code == 1)
     start.cancelled = true;
@@ -213,9 +223,18 @@ int OpenPipeWireRemote(GDBusConnection* bus, const std::string& session, std::st
 
 }  // namespace
 
-bool ScreenCast::Needed() { return IsWaylandSession(); }
+namespace {
 
-ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
+// What the conversation needs of the toolkit, read on the user-interface
+// thread before it starts.
+struct DesktopFacts {
+  int scale = 1;
+  Rect area;  // device pixels
+};
+
+// The whole conversation, on a thread of its own.
+ScreenCastStart StartCast(const ScreenCastRequest& request, const DesktopFacts& desktop,
+                          GCancellable* cancel) {
   ScreenCastStart start;
   std::string problem;
   GDBusConnection* bus = portal::SessionBus(&problem);
@@ -224,13 +243,15 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
     start.error = "the desktop cannot be asked to share the screen (no session bus)";
     return start;
   }
-  const uint32_t version = portal::PropertyU32(bus, kScreenCast, "version");
+  const uint32_t version = portal::PropertyU32(bus, kScreenCast, "version", cancel);
   if (version == 0) {
     start.error = "the desktop does not offer screen sharing (no screen-cast portal)";
     return start;
   }
-  const uint32_t sourceTypes = portal::PropertyU32(bus, kScreenCast, "AvailableSourceTypes");
-  const uint32_t cursorModes = portal::PropertyU32(bus, kScreenCast, "AvailableCursorModes");
+  const uint32_t sourceTypes =
+      portal::PropertyU32(bus, kScreenCast, "AvailableSourceTypes", cancel);
+  const uint32_t cursorModes =
+      portal::PropertyU32(bus, kScreenCast, "AvailableCursorModes", cancel);
 
   std::string token = portal::NewToken("lumivex_cast");
   GVariantBuilder options;
@@ -239,7 +260,7 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
   AddToken(&options, "session_handle_token", portal::NewToken("lumivex_session"));
   portal::Response created =
       portal::CallAndWait(bus, kScreenCast, "CreateSession", g_variant_new("(a{sv})", &options),
-                          token, kShortTimeoutMs);
+                          token, kShortTimeoutMs, cancel);
   if (!Answered(created, "CreateSession", start)) return start;
   std::string handle = StringResult(created.results.get(), "session_handle");
   if (handle.empty() || !g_variant_is_object_path(handle.c_str())) {
@@ -265,19 +286,19 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
   }
   portal::Response selected = portal::CallAndWait(
       bus, kScreenCast, "SelectSources", g_variant_new("(oa{sv})", handle.c_str(), &options), token,
-      kAskingTimeoutMs);
-  if (!Answered(selected, "SelectSources", start)) return start;
+      kAskingTimeoutMs, cancel);
+  if (!Answered(selected, "SelectSources", start, kAskingTimeoutMs)) return start;
 
   token = portal::NewToken("lumivex_cast");
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   AddToken(&options, "handle_token", token);
   portal::Response started = portal::CallAndWait(
       bus, kScreenCast, "Start", g_variant_new("(osa{sv})", handle.c_str(), "", &options), token,
-      kAskingTimeoutMs);
-  if (!Answered(started, "Start", start)) return start;
+      kAskingTimeoutMs, cancel);
+  if (!Answered(started, "Start", start, kAskingTimeoutMs)) return start;
   uint32_t node = 0, sourceType = 0;
   int desktopWidth = 0, desktopHeight = 0;
-  const int scale = DesktopScale();
+  const int scale = desktop.scale;
   if (!FirstStream(started.results.get(), &node, &sourceType, &desktopWidth, &desktopHeight)) {
     LogLine("screen cast: Start gave no stream");
     start.error = "the desktop shared nothing";
@@ -302,10 +323,8 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
       sourceType != cast::kSourceWindow) {
     // Pictures come when the screen changes; a still screen, shared again,
     // may send none for a long time. A screenshot stands in until one comes.
-    std::unique_ptr<ScreenConnection> screen = OpenWaylandScreen();
     Picture still;
-    if (screen && screen->Grab(Rect{0, 0, screen->ScreenWidth(), screen->ScreenHeight()}, still))
-      stream->SeedPicture(still);
+    if (GrabDesktop(desktop.area, cancel, still)) stream->SeedPicture(still);
   }
   if (!stream->WaitForPicture(kFirstPictureTimeoutMs)) {
     LogLine(stream->Ended() ? "screen cast: the stream ended before its first picture"
@@ -323,6 +342,20 @@ ScreenCastStart ScreenCast::Start(const ScreenCastRequest& request) {
       std::make_unique<PortalScreenCast>(std::move(session), std::move(stream),
                                          monitor ? desktopWidth : 0, monitor ? desktopHeight : 0);
   return start;
+}
+
+}  // namespace
+
+bool ScreenCast::Needed() { return IsWaylandSession(); }
+
+std::unique_ptr<DesktopRequest> ScreenCast::Ask(const ScreenCastRequest& request,
+                                                std::function<void(ScreenCastStart)> done) {
+  const std::optional<DesktopLayout> layout = ToolkitDesktopLayout();
+  DesktopFacts desktop;
+  if (layout) desktop = {layout->Scale(), layout->Area()};
+  return portal::Task::Run<ScreenCastStart>(
+      [request, desktop](GCancellable* cancel) { return StartCast(request, desktop, cancel); },
+      std::move(done));
 }
 
 }  // namespace platform

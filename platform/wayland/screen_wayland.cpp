@@ -2,7 +2,10 @@
 
 #include "platform/desktop_layout.h"
 #include "platform/log.h"
+#include "platform/screen_picture_request.h"
+#include "platform/session.h"
 #include "platform/wayland/portal.h"
+#include "platform/wayland/portal_task.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
@@ -57,15 +60,55 @@ void CopyArea(const GdkPixbuf* pixbuf, const Rect& area, Picture& out) {
   }
 }
 
+const char kPermissionStoreName[] = "org.freedesktop.impl.portal.PermissionStore";
+const char kPermissionStorePath[] = "/org/freedesktop/impl/portal/PermissionStore";
+// Where the portal keeps the screenshot answer of each program ("" for the
+// programs outside a sandbox).
+const char kScreenshotTable[] = "screenshot";
+const char kScreenshotId[] = "screenshot";
+
+// Whether the permission store holds a "no" for this program's screenshots.
+bool RefusalKept(GDBusConnection* bus, GCancellable* cancel) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kPermissionStoreName, kPermissionStorePath, kPermissionStoreName, "Lookup",
+      g_variant_new("(ss)", kScreenshotTable, kScreenshotId), G_VARIANT_TYPE("(a{sas}v)"),
+      G_DBUS_CALL_FLAGS_NONE, 5000, cancel, nullptr);
+  if (!reply) return false;
+  portal::VariantPtr permissions(g_variant_get_child_value(reply, 0));
+  g_variant_unref(reply);
+  bool no = false;
+  GVariant* answers = g_variant_lookup_value(permissions.get(), "", G_VARIANT_TYPE("as"));
+  if (answers) {
+    const gchar** values = g_variant_get_strv(answers, nullptr);
+    no = values && values[0] && std::strcmp(values[0], "no") == 0;
+    g_free(values);
+    g_variant_unref(answers);
+  }
+  return no;
+}
+
+struct Screenshot {
+  PixbufPtr pixbuf;
+  ScreenPictureAnswer answer;  // all but the picture
+};
+
 // The Screenshot portal writes a file and names it: read it and, when it is
 // a temporary one, remove it (some desktops always use the same name, and a
 // stale one of another user would block them).
-PixbufPtr TakeScreenshot() {
+Screenshot TakeScreenshot(GCancellable* cancel) {
+  using Outcome = ScreenPictureAnswer::Outcome;
+  Screenshot shot;
+  ScreenPictureAnswer& answer = shot.answer;
+  auto failed = [&answer](const std::string& why) {
+    LogLine("Screenshot: " + why);
+    answer.outcome = Outcome::Failed;
+    answer.error = why;
+  };
   std::string error;
   GDBusConnection* bus = portal::SessionBus(&error);
   if (!bus) {
-    LogLine("Screenshot: " + error);
-    return nullptr;
+    failed(error);
+    return shot;
   }
   const std::string token = portal::NewToken("lumivex_shot");
   GVariantBuilder options;
@@ -74,32 +117,61 @@ PixbufPtr TakeScreenshot() {
   g_variant_builder_add(&options, "{sv}", "interactive", g_variant_new_boolean(FALSE));
   portal::Response response =
       portal::CallAndWait(bus, kScreenshot, "Screenshot", g_variant_new("(sa{sv})", "", &options),
-                          token, kScreenshotTimeoutMs);
+                          token, kScreenshotTimeoutMs, cancel);
   if (!response.answered || response.code != 0) {
     LogLine("Screenshot: " + response.error);
-    return nullptr;
+    answer.error = response.error;
+    if (response.cancelled || (response.answered && response.code == 1)) {
+      answer.outcome = Outcome::Declined;
+    } else if (response.timedOut) {
+      answer.outcome = Outcome::Unanswered;
+      answer.secondsAllowed = kScreenshotTimeoutMs / 1000;
+    } else if (response.answered) {
+      answer.outcome = Outcome::Refused;
+      answer.refusalKept = RefusalKept(bus, cancel);
+    } else {
+      answer.outcome = Outcome::Failed;
+    }
+    return shot;
   }
   const char* uri = nullptr;
   if (!g_variant_lookup(response.results.get(), "uri", "&s", &uri)) {
-    LogLine("Screenshot: the desktop named no picture");
-    return nullptr;
+    failed("the desktop named no picture");
+    return shot;
   }
   gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
   if (!path) {
-    LogLine(std::string("Screenshot: not a local file: ") + uri);
-    return nullptr;
+    failed(std::string("the desktop's picture is not a local file: ") + uri);
+    return shot;
   }
   GError* failure = nullptr;
-  PixbufPtr pixbuf(gdk_pixbuf_new_from_file(path, &failure));
-  if (!pixbuf) {
-    LogLine(std::string("Screenshot: ") + (failure ? failure->message : "unreadable picture"));
-    if (failure) g_error_free(failure);
-  }
+  shot.pixbuf.reset(gdk_pixbuf_new_from_file(path, &failure));
+  if (!shot.pixbuf)
+    failed(std::string("the desktop's picture cannot be read: ") +
+           (failure ? failure->message : "unknown format"));
+  else
+    answer.outcome = Outcome::Taken;
+  if (failure) g_error_free(failure);
   gchar* folder = g_path_get_dirname(path);
   if (std::strcmp(folder, g_get_tmp_dir()) == 0) g_unlink(path);
   g_free(folder);
   g_free(path);
-  return pixbuf;
+  return shot;
+}
+
+// `area` of the desktop (device pixels, the whole of it `desktop`) from a
+// screenshot. A desktop whose outputs have different scales gives a
+// picture of another size: it is fitted to the desktop's device pixels.
+bool CopyDesktopArea(PixbufPtr shot, const Rect& desktop, const Rect& area, Picture& out) {
+  const int width = gdk_pixbuf_get_width(shot.get()), height = gdk_pixbuf_get_height(shot.get());
+  if (desktop.width > 0 && desktop.height > 0 &&
+      (width != desktop.width || height != desktop.height)) {
+    shot.reset(
+        gdk_pixbuf_scale_simple(shot.get(), desktop.width, desktop.height, GDK_INTERP_BILINEAR));
+    if (!shot) return false;
+  }
+  CopyArea(shot.get(), area, out);
+  return true;
 }
 
 // Areas are in device pixels: the desktop's pixels times its scale, the
@@ -111,19 +183,8 @@ class WaylandScreen : public WindowlessScreen {
   int ScreenWidth() const override { return desktop.width; }
   int ScreenHeight() const override { return desktop.height; }
   bool Grab(const Rect& area, Picture& out) override {
-    PixbufPtr shot = TakeScreenshot();
-    if (!shot) return false;
-    // A desktop whose outputs have different scales gives a picture of
-    // another size: it is fitted to the desktop's device pixels.
-    const int width = gdk_pixbuf_get_width(shot.get()), height = gdk_pixbuf_get_height(shot.get());
-    if (desktop.width > 0 && desktop.height > 0 &&
-        (width != desktop.width || height != desktop.height)) {
-      shot.reset(
-          gdk_pixbuf_scale_simple(shot.get(), desktop.width, desktop.height, GDK_INTERP_BILINEAR));
-      if (!shot) return false;
-    }
-    CopyArea(shot.get(), area, out);
-    return true;
+    Screenshot shot = TakeScreenshot(nullptr);
+    return shot.pixbuf && CopyDesktopArea(std::move(shot.pixbuf), desktop, area, out);
   }
   // Only a screen cast gives pictures fast enough for a recording.
   bool GrabInPlace(const Rect&, PictureView&) override { return false; }
@@ -147,7 +208,55 @@ std::unique_ptr<TopLevelWindowWatch> WindowlessScreen::WatchTopLevelWindows() {
 
 std::unique_ptr<ScreenConnection> OpenWaylandScreen() {
   const std::optional<DesktopLayout> layout = ToolkitDesktopLayout();
-  return std::make_unique<WaylandScreen>(layout ? layout->Area() : Rect{});
+  return OpenWaylandScreen(layout ? layout->Area() : Rect{});
+}
+
+std::unique_ptr<ScreenConnection> OpenWaylandScreen(const Rect& desktop) {
+  return std::make_unique<WaylandScreen>(desktop);
+}
+
+bool GrabDesktop(const Rect& desktop, GCancellable* cancel, Picture& out) {
+  Screenshot shot = TakeScreenshot(cancel);
+  return shot.pixbuf && CopyDesktopArea(std::move(shot.pixbuf), desktop,
+                                        Rect{0, 0, desktop.width, desktop.height}, out);
+}
+
+bool ScreenPicturesAskDesktop() { return IsWaylandSession(); }
+
+std::unique_ptr<DesktopRequest> AskScreenPicture(std::function<void(ScreenPictureAnswer)> done) {
+  const std::optional<DesktopLayout> layout = ToolkitDesktopLayout();
+  const Rect desktop = layout ? layout->Area() : Rect{};
+  return portal::Task::Run<ScreenPictureAnswer>(
+      [desktop](GCancellable* cancel) {
+        Screenshot shot = TakeScreenshot(cancel);
+        ScreenPictureAnswer answer = std::move(shot.answer);
+        if (answer.outcome != ScreenPictureAnswer::Outcome::Taken) return answer;
+        const Rect area{0, 0, desktop.width, desktop.height};
+        if (desktop.width <= 0 || desktop.height <= 0 ||
+            !CopyDesktopArea(std::move(shot.pixbuf), desktop, area, answer.picture)) {
+          answer.outcome = ScreenPictureAnswer::Outcome::Failed;
+          answer.error = "the desktop's picture does not fit the screen";
+        }
+        return answer;
+      },
+      std::move(done));
+}
+
+bool ForgetScreenPictureRefusal(std::string* error) {
+  GDBusConnection* bus = portal::SessionBus(error);
+  if (!bus) return false;
+  GError* failure = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kPermissionStoreName, kPermissionStorePath, kPermissionStoreName, "DeletePermission",
+      g_variant_new("(sss)", kScreenshotTable, kScreenshotId, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
+      5000, nullptr, &failure);
+  if (reply) g_variant_unref(reply);
+  if (failure) {
+    if (error) *error = failure->message;
+    LogLine(std::string("Screenshot: the kept refusal cannot be removed: ") + failure->message);
+    g_error_free(failure);
+  }
+  return reply != nullptr;
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include "platform/screen.h"
 
+#include <gio/gio.h>
+
 #include <memory>
 
 namespace platform {
@@ -21,6 +23,11 @@ class WindowlessScreen : public ScreenConnection {
 
 // User-interface thread (the screen size comes from the toolkit's display).
 std::unique_ptr<ScreenConnection> OpenWaylandScreen();
+// Any thread: `desktop` is the desktop's area in device pixels.
+std::unique_ptr<ScreenConnection> OpenWaylandScreen(const Rect& desktop);
+// Any thread: the whole desktop (`desktop`, device pixels) from the
+// Screenshot portal, given up when `cancel` (may be null) is triggered.
+bool GrabDesktop(const Rect& desktop, GCancellable* cancel, Picture& out);
 
 // Device pixels per desktop (logical) pixel: the largest output scale.
 // User-interface thread.

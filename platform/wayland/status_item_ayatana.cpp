@@ -19,6 +19,12 @@ class AyatanaStatusItem : public StatusItem {
   AyatanaStatusItem(const std::string& id, std::function<void(int)> onCommand)
       : onCommand(std::move(onCommand)),
         indicator(app_indicator_new(id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)) {
+    // Without a host the library falls back to an X11 tray icon, which a
+    // Wayland session cannot show (GTK only complains): the user is told
+    // instead, and the item appears once a host comes.
+    AppIndicatorClass* kind = APP_INDICATOR_GET_CLASS(indicator);
+    kind->fallback = [](AppIndicator*) -> GtkStatusIcon* { return nullptr; };
+    kind->unfallback = [](AppIndicator*, GtkStatusIcon*) {};
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
   }
 
@@ -26,7 +32,7 @@ class AyatanaStatusItem : public StatusItem {
     for (guint source : pending) g_source_remove(source);
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE);
     g_object_unref(indicator);
-    if (menu) gtk_widget_destroy(menu);
+    DestroyMenu(menu);
   }
 
   void SetIcon(const std::string& iconPath, const std::string& title) override {
@@ -73,9 +79,12 @@ class AyatanaStatusItem : public StatusItem {
     GtkWidget* old = menu;
     actions.clear();
     menu = BuildMenu(entries);
+    // Held by the item as long as the item lives: the library lets go of
+    // (and may destroy) the menu it was given when it is done with it.
+    g_object_ref_sink(menu);
     gtk_widget_show_all(menu);
     app_indicator_set_menu(indicator, GTK_MENU(menu));
-    if (old) gtk_widget_destroy(old);
+    DestroyMenu(old);
   }
 
  private:
@@ -83,6 +92,12 @@ class AyatanaStatusItem : public StatusItem {
     AyatanaStatusItem* item;
     int id;
   };
+
+  static void DestroyMenu(GtkWidget* built) {
+    if (!built) return;
+    gtk_widget_destroy(built);
+    g_object_unref(built);
+  }
 
   GtkWidget* BuildMenu(const std::vector<StatusMenuEntry>& entries) {
     GtkWidget* built = gtk_menu_new();

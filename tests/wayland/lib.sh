@@ -195,9 +195,15 @@ stop_recording_and_wait() {
   note "stop dialog: $DIALOG"
 }
 
+# Quit from the menu; the program must end, and must have had no complaint
+# from GTK on the way (a critical is a call on a widget that is not one).
 quit_via_menu() {
   menu_click "Quit"
-  wait_app_exit 15
+  wait_app_exit 15 || return 1
+  if grep -q -- "-CRITICAL \*\*" "$WORK/app.log"; then
+    grep -- "-CRITICAL" "$WORK/app.log" | head -3 >&2
+    fail "GTK complained while the program ran"
+  fi
 }
 
 # ---- screen content ----
