@@ -267,9 +267,15 @@ stop_recording() {
   wait_for 5 no_app_window || fail "the stop dialog did not close"
 }
 
+# Quit from the menu; the program must end, and must have had no complaint
+# from GTK on the way (a critical is a call on a widget that is not one).
 quit_via_menu() {
   tray_click "Quit"
-  wait_app_exit 15
+  wait_app_exit 15 || return 1
+  if grep -q -- "-CRITICAL \*\*" "$WORK/app.log"; then
+    grep -- "-CRITICAL" "$WORK/app.log" | head -3 >&2
+    fail "GTK complained while the program ran"
+  fi
 }
 
 # ---- screen content and sound ----

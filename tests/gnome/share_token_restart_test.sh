@@ -28,8 +28,10 @@ start_app
 wait_tray_item
 tray_click "Record Screen"
 press_start "Record Screen"
-# GNOME answers a restored session in well under a second.
-for ((i = 0; i < 30; i++)); do
+# GNOME answers a restored session in well under a second; its dialog,
+# when it asks, shows within one.
+asked=$SECONDS
+while ((SECONDS - asked < 3)); do
   share_dialog >/dev/null && fail "GNOME asked for the screen again: the remembered choice was not used"
   sleep 0.1
 done
