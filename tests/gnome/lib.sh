@@ -125,9 +125,10 @@ app_window() {
 
 # wait_app_dialog <seconds> <min width> [title]: a window of the program at
 # least that wide (and so titled) has the focus; sets DIALOG ("x y w h title").
+# (Timed by the clock: one look at the windows takes a while under load.)
 wait_app_dialog() {
-  local limit=$(( $1 * 10 )) i
-  for ((i = 0; i < limit; i++)); do
+  local end=$((SECONDS + $1))
+  while ((SECONDS <= end)); do
     DIALOG=$(app_window "$2") && { [ -z "${3:-}" ] || [ "${DIALOG#* * * * }" = "$3" ]; } && return 0
     sleep 0.1
   done
@@ -137,12 +138,11 @@ wait_app_dialog() {
 # No window of the program at all.
 no_app_window() { ! windows | awk -v pid="$APP_PID" '$1 == pid { f = 1 } END { exit !f }'; }
 
-# ---- input (virtual devices of the shell's own seat) ----
+# ---- input (a virtual pointer of the shell's own seat) ----
 
 INPUT_JS='const Clutter = imports.gi.Clutter, GLib = imports.gi.GLib;
   const seat = Clutter.get_default_backend().get_default_seat();
   if (!global._lvPtr) global._lvPtr = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
-  if (!global._lvKbd) global._lvKbd = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
   const now = () => GLib.get_monotonic_time();
   const click = (x, y) => { global._lvPtr.notify_absolute_motion(now(), x, y);
     global._lvPtr.notify_button(now(), 1, Clutter.ButtonState.PRESSED);
@@ -151,11 +151,6 @@ INPUT_JS='const Clutter = imports.gi.Clutter, GLib = imports.gi.GLib;
     click(x + w / 2, y + h / 2); };'
 
 click_at() { shell_js "$INPUT_JS click($1, $2); ''" >/dev/null || fail "cannot click at $1,$2"; }  # click_at X Y
-key() {  # key <Clutter key name>, e.g. key Escape
-  shell_js "$INPUT_JS global._lvKbd.notify_keyval(now(), Clutter.KEY_$1, Clutter.KeyState.PRESSED);
-    global._lvKbd.notify_keyval(now(), Clutter.KEY_$1, Clutter.KeyState.RELEASED); ''" >/dev/null ||
-    fail "cannot press $1"
-}
 
 # ---- the tray: the program's item in GNOME Shell's top bar ----
 
@@ -164,8 +159,8 @@ key() {  # key <Clutter key name>, e.g. key Escape
 # in the top bar; sets TRAY_KEY, its name there ("appindicator-<bus
 # name>@<path>").
 wait_tray_item() {
-  local limit=$(( ${1:-15} * 10 )) i key name pid
-  for ((i = 0; i < limit; i++)); do
+  local end=$((SECONDS + ${1:-15})) key name pid
+  while ((SECONDS <= end)); do
     for key in $(shell_js 'Object.keys(Main.panel.statusArea).filter(k => k.startsWith("appindicator-")).join(" ")'); do
       name=${key#appindicator-}
       name=${name%%@*}
@@ -192,9 +187,9 @@ tray_labels() { tray_js 'ind.menu._getMenuItems().filter(i => i.label).map(i => 
 # tray_click <label>: opens the item's menu with the pointer, as a user
 # does, and clicks the entry.
 tray_click() {
-  local i state label
+  local end=$((SECONDS + 10)) state label
   label=$(jq -Rn --arg l "$1" '$l')
-  for ((i = 0; i < 50; i++)); do
+  while ((SECONDS <= end)); do
     state=$(tray_js "const it = ind.menu._getMenuItems().find(i => i.label && i.label.text == $label);
       if (!ind.menu.isOpen) { clickActor(ind); 'opening'; }
       else if (!it) 'missing';
