@@ -27,6 +27,8 @@ class MyFrame : public wxFrame, public TrayHost {
   void RegisterHotKeyText(int identifier, const wxString& text);
   // Runs the tray command of the pressed hot key; only with Ctrl held.
   void OnHotKey(const platform::HotKeyPress& event);
+  // Runs a command of the command line (see NWTaskBarIcon::RunCommandLine).
+  void RunCommandLine(int command) { trayIcon.RunCommandLine(command); }
 
  private:
   void OnAboutItem(wxCommandEvent&) {}

@@ -198,6 +198,15 @@ void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
   OpenOverlay(CaptureWindow);
 }
 
+void NWTaskBarIcon::RunCommandLine(int command) {
+  if (command == 0) {
+    TellUser(NWAppPref::GetInstance()->GetProductName() + " is already running");
+    return;
+  }
+  wxCommandEvent event(wxEVT_MENU, command);
+  ProcessEvent(event);
+}
+
 void NWTaskBarIcon::OpenOverlay(int mode, std::function<void()> afterPause,
                                 RecordingSourceChosen onChosen) {
   if (!platform::ScreenPicturesAskDesktop())

@@ -76,6 +76,10 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   void OnHomepage(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
   void OnStartupPass();
+  // A command from the command line (a tray command's identifier), run as
+  // if chosen in the menu; 0: a plain start while the program ran, which
+  // the user is told about.
+  void RunCommandLine(int command);
 
   // Recording operations (user-interface thread).
   void SetSourceRect(int left, int top, int width, int height);

@@ -81,7 +81,10 @@ nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos
     mainSizer->Insert(0,
                       new wxStaticText(this, wxID_ANY,
                                        ::GetLabel("Hot keys are not available in this session. "
-                                                  "Use the commands of the tray menu instead."),
+                                                  "Use the tray menu, or bind the desktop's own "
+                                                  "keyboard shortcuts to commands such as "
+                                                  "\"talvane --record-region\" (see "
+                                                  "talvane --help and the README)."),
                                        wxDefaultPosition, wxDefaultSize, 0, "hotkeys_unavailable"),
                       0, wxLEFT | wxRIGHT | wxTOP, 10);
     box->GetStaticBox()->Disable();

@@ -141,7 +141,10 @@ WORK2=$(mktemp -d /tmp/lumivex-test.XXXXXX)
 cp -r "$LUMIVEX_OUTPUT_DIR"/. "$WORK2"/
 mkdir -p "$WORK2/home/Videos" "$WORK2/home/Pictures"
 write_config "$WORK2" RecordScreenHotkey "Ctrl + Alt + R" QuitRecordHotkey "Ctrl + 112"
-(cd "$WORK2" && HOME="$WORK2/home" XDG_CONFIG_HOME="$WORK2/home/.config" exec ./talvane) \
+# Another user's program on the same display, say: a session bus of its
+# own, so that it is not this session's running program.
+(cd "$WORK2" && HOME="$WORK2/home" XDG_CONFIG_HOME="$WORK2/home/.config" \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK2/no-bus" exec ./talvane) \
   >"$WORK2/app.log" 2>&1 &
 SECOND_PID=$!
 two_icons() { [ "$(for w in $(xdotool search --onlyvisible --classname talvane); do

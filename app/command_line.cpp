@@ -1,0 +1,89 @@
+#include "app/command_line.h"
+
+#include "tray/tray_icon.h"
+
+#include <wx/cmdline.h>
+#include <wx/msgout.h>
+
+namespace {
+
+struct CommandOption {
+  const char* name;  // the option without its dashes, and the command's name
+  const char* help;
+  int trayCommand;
+};
+
+const CommandOption kCommands[] = {
+    {"capture-screen", "take a snapshot of the screen", ID_CAPTURE_SCREEN},
+    {"capture-region", "take a snapshot of a dragged region", ID_CAPTURE_REGION},
+    {"capture-window", "take a snapshot of a window", ID_CAPTURE_WINDOW},
+    {"record-screen", "record the screen", ID_RECORD_SCREEN},
+    {"record-region", "record a dragged region", ID_RECORD_REGION},
+    {"record-window", "record a window", ID_RECORD_WINDOW},
+    {"stop", "stop the recording", ID_STOP_RECORD},
+    {"preferences", "open the preferences", ID_PREFERENCES},
+    {"quit", "save the preferences and end the program", ID_QUIT},
+};
+
+std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+// Keeps what the parser would print, so that the caller says it once,
+// with the usage, where it belongs.
+class KeptMessage : public wxMessageOutput {
+ public:
+  wxString text;
+
+ protected:
+  void Output(const wxString& piece) override { text += piece; }
+};
+
+}  // namespace
+
+ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
+  wxCmdLineParser parser(argc, argv);
+  // The toolkit's standard switches, then ours.
+  parser.AddSwitch("h", "help", "show this help message", wxCMD_LINE_OPTION_HELP);
+  parser.AddSwitch("", "verbose", "generate verbose log messages");
+  parser.AddSwitch("", "version", "show the program's version");
+  for (const CommandOption& option : kCommands) parser.AddSwitch("", option.name, option.help);
+  parser.AddUsageText(
+      "\nA command goes to the program when it runs, else the program starts and runs it.");
+
+  ProgramCommandLine line;
+  line.usage = Utf8(parser.GetUsageString());
+  // Parse(false): no usage printed here; the caller prints it.
+  KeptMessage kept;
+  wxMessageOutput* before = wxMessageOutput::Set(&kept);
+  const int parsed = parser.Parse(false);
+  wxMessageOutput::Set(before);
+  if (parsed == -1) {
+    line.action = ProgramCommandLine::Action::Help;
+    return line;
+  }
+  if (parsed != 0) {
+    line.action = ProgramCommandLine::Action::Error;
+    line.problem = Utf8(kept.text.Strip(wxString::both));
+    return line;
+  }
+  line.verbose = parser.Found("verbose");
+  if (parser.Found("version")) {
+    line.action = ProgramCommandLine::Action::Version;
+    return line;
+  }
+  for (const CommandOption& option : kCommands) {
+    if (!parser.Found(option.name)) continue;
+    if (!line.command.empty()) {
+      line.action = ProgramCommandLine::Action::Error;
+      line.problem = "one command at a time: --" + line.command + " and --" + option.name;
+      return line;
+    }
+    line.command = option.name;
+  }
+  return line;
+}
+
+int TrayCommandOf(const std::string& command) {
+  for (const CommandOption& option : kCommands)
+    if (command == option.name) return option.trayCommand;
+  return 0;
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The command line drives the one running program: each command is handed
+# to it and the command line ends at once with status 0; a plain second
+# start leaves one tray icon and tells the user the program runs; a command
+# with no program running starts it and runs; an unknown option prints the
+# usage and ends with status 2.
+source "$(dirname "$0")/lib.sh"
+make_workdir
+LEFT=300 TOP=200 RIGHT=700 BOTTOM=500
+
+# talvane_cli <args...>: the command line, which must end within 10 s; its
+# status in CLI_STATUS, its output in $WORK/cli.out.
+talvane_cli() {
+  (cd "$WORK" && timeout 10 ./talvane "$@") >"$WORK/cli.out" 2>&1
+  CLI_STATUS=$?
+  [ "$CLI_STATUS" -ne 124 ] || fail "talvane $* did not end within 10 s"
+}
+tray_icons() {
+  local w n=0
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$WIDTH" -le 32 ] && [ "$HEIGHT" -le 32 ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+
+# ---- an unknown option ----
+talvane_cli --no-such-option
+[ "$CLI_STATUS" -eq 2 ] || fail "an unknown option ended with status $CLI_STATUS, not 2"
+grep -q "no-such-option" "$WORK/cli.out" || fail "the unknown option is not named: $(cat "$WORK/cli.out")"
+grep -q -- "--record-region" "$WORK/cli.out" || fail "no usage after an unknown option"
+[ "$(tray_icons)" -eq 0 ] || fail "an unknown option started the program"
+
+# ---- not running: the command starts the program, which runs it ----
+watch_notifications
+start_app --capture-screen
+wait_tray_icon
+open_overlay_done() { [ -n "$(xdotool search --onlyvisible --classname talvane 2>/dev/null | while read -r w; do
+  eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -ge 1000 ] && echo "$w"; done)" ]; }
+wait_for 10 open_overlay_done || fail "--capture-screen at the start opened no overlay"
+xdotool key Escape
+wait_for 5 sh -c "! xdotool search --onlyvisible --classname talvane 2>/dev/null | while read -r w; do
+  eval \"\$(xdotool getwindowgeometry --shell \$w)\"; [ \$WIDTH -ge 1000 ] && echo \$w; done | grep -q ." ||
+  fail "Escape did not close the overlay"
+note "--capture-screen started the program and opened the overlay"
+
+# ---- a second plain start ----
+talvane_cli
+[ "$CLI_STATUS" -eq 0 ] || fail "a second start ended with status $CLI_STATUS: $(cat "$WORK/cli.out")"
+wait_notification 5 "is already running" || fail "the running program did not tell it is already running"
+sleep 1
+[ "$(tray_icons)" -eq 1 ] || fail "$(tray_icons) tray icons after a second start"
+kill -0 "$APP_PID" || fail "the running program ended"
+note "second start: one icon, the user told"
+
+# ---- --record-region, --stop ----
+import -window root "$WORK/before.png"
+talvane_cli --record-region
+[ "$CLI_STATUS" -eq 0 ] || fail "--record-region ended with status $CLI_STATUS"
+wait_for 10 screen_changed "$WORK/before.png" 100,100 || fail "--record-region opened no overlay"
+sleep 0.5
+drag $LEFT $TOP $RIGHT $BOTTOM
+press_start_if_dialog
+wait_for 10 sh -c "ls '$MOVIE_DIR' 2>/dev/null | grep -q '^Movie '" || fail "Start did not begin a recording"
+sleep 2
+talvane_cli --stop
+[ "$CLI_STATUS" -eq 0 ] || fail "--stop ended with status $CLI_STATUS"
+wait_app_dialog 20 300 "$START_DIALOG" || fail "--stop showed no stop dialog"
+finish_stop_dialog
+assert_playable "$(the_movie)"
+note "--record-region and --stop: a playable movie"
+
+# ---- --quit ----
+rm -f "$WORK/config.plist"
+talvane_cli --quit
+[ "$CLI_STATUS" -eq 0 ] || fail "--quit ended with status $CLI_STATUS"
+wait_app_exit 15 || fail "--quit did not end the program"
+[ -s "$WORK/config.plist" ] || fail "--quit did not write the preferences"
+note "ok"
