@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 wxString Text(const fs::path& path) { return wxString::FromUTF8(path.string().c_str()); }
+// Compared as UTF-8 so that a failure prints paths, not character codes.
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+std::string Utf8(const fs::path& path) { return path.string(); }
 
 // The working folder for the life of the object.
 class ScopedWorkingFolder {
@@ -75,15 +79,15 @@ TEST_F(ProgramFoldersTest, PortableFolderElseInstalledPrefixNeverTheWorkingFolde
     const ProgramFolders got =
         ChooseProgramFolders(Text(c.program), Text(c.installed), Text(settings_));
     if (c.data.empty()) {
-      EXPECT_EQ(got.dataFolder, Text(c.config)) << c.what;
+      EXPECT_EQ(Utf8(got.dataFolder), Utf8(c.config)) << c.what;
       EXPECT_TRUE(got.problem.Contains(Text(c.program))) << c.what << ": " << got.problem;
       EXPECT_TRUE(got.problem.Contains(Text(c.installed))) << c.what << ": " << got.problem;
       EXPECT_TRUE(got.problem.Contains("Themes")) << c.what << ": " << got.problem;
     } else {
-      EXPECT_EQ(got.dataFolder, Text(c.data)) << c.what;
+      EXPECT_EQ(Utf8(got.dataFolder), Utf8(c.data)) << c.what;
       EXPECT_TRUE(got.problem.empty()) << c.what << ": " << got.problem;
     }
-    EXPECT_EQ(got.configFolder, Text(c.config)) << c.what;
+    EXPECT_EQ(Utf8(got.configFolder), Utf8(c.config)) << c.what;
   }
 }
 
@@ -96,9 +100,9 @@ TEST_F(ProgramFoldersTest, InstalledProgramSavesIntoTheSettingsFolder) {
   ScopedWorkingFolder cwd(elsewhere_);
   NWAppPref prefs(
       ChooseProgramFolders(Text(prefix_ / "bin"), Text(installedData_), Text(settings_)));
-  EXPECT_EQ(prefs.GetThemesFolder(), Text(installedData_ / "Themes"));
-  EXPECT_EQ(prefs.GetProfilesFolder(), Text(installedData_ / "Profiles"));
-  EXPECT_EQ(prefs.GetConfigPath(), Text(settings_ / "config.plist"));
+  EXPECT_EQ(Utf8(prefs.GetThemesFolder()), Utf8(installedData_ / "Themes"));
+  EXPECT_EQ(Utf8(prefs.GetProfilesFolder()), Utf8(installedData_ / "Profiles"));
+  EXPECT_EQ(Utf8(prefs.GetConfigPath()), Utf8(settings_ / "config.plist"));
   prefs.SetPref("Bitrate", "900000");
   ASSERT_TRUE(prefs.SavePreferences()) << prefs.SaveFailureReason();
   struct stat st {};
