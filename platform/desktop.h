@@ -16,7 +16,10 @@ wxString HomeFolder();
 // (`xdg-user-dir VIDEOS` / `PICTURES`), else ~/Videos and ~/Pictures.
 wxString VideosFolder();
 wxString PicturesFolder();
-// $XDG_CONFIG_HOME/autostart, default ~/.config/autostart.
+// $XDG_CONFIG_HOME; ~/.config when the variable is unset, empty or not an
+// absolute path.
+wxString ConfigHomeFolder();
+// <ConfigHomeFolder()>/autostart.
 wxString AutostartFolder();
 // Separator used when the program builds paths by concatenation.
 inline const char* PathSeparator() { return "/"; }

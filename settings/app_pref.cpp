@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/file_sync.h"
+#include "platform/program_files.h"
 
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -209,15 +210,40 @@ wxString FormatDuration(long seconds) {
   return wxString::Format("%02ld:%02ld:%02ld", hours, minutes, seconds % 60);
 }
 
+namespace {
+wxString WithoutTrailingSeparators(wxString folder) {
+  while (folder.length() > 1 && folder.EndsWith("/")) folder.RemoveLast();
+  return folder;
+}
+}  // namespace
+
+ProgramFolders ChooseProgramFolders(const wxString& programFolder,
+                                    const wxString& installedDataFolder,
+                                    const wxString& userSettingsFolder) {
+  const wxString program = WithoutTrailingSeparators(programFolder);
+  const wxString installed = WithoutTrailingSeparators(installedDataFolder);
+  if (!program.empty() && platform::FolderExists(platform::JoinPath(program, "Themes")))
+    return {program, program, wxString()};
+  if (!installed.empty() && platform::FolderExists(platform::JoinPath(installed, "Themes")))
+    return {installed, WithoutTrailingSeparators(userSettingsFolder), wxString()};
+  const wxString where = installed.empty() ? program : program + " nor in " + installed;
+  return {program, program,
+          "The program's theme was not found: there is no Themes folder in " + where +
+              ". Install the program again, or keep Themes and Profiles beside it."};
+}
+
 NWAppPref* NWAppPref::GetInstance() {
-  static NWAppPref* instance = new NWAppPref();
+  static NWAppPref* instance = new NWAppPref(ChooseProgramFolders(
+      platform::ProgramFolder(), platform::InstalledDataFolder(platform::ProgramFolder()),
+      platform::UserSettingsFolder()));
   return instance;
 }
 
-NWAppPref::NWAppPref() : NWAppPref(wxString()) {}
+NWAppPref::NWAppPref(const wxString& baseFolder)
+    : NWAppPref(ProgramFolders{WithoutTrailingSeparators(baseFolder),
+                               WithoutTrailingSeparators(baseFolder), wxString()}) {}
 
-NWAppPref::NWAppPref(const wxString& baseFolder) : baseFolder_(baseFolder) {
-  while (baseFolder_.length() > 1 && baseFolder_.EndsWith("/")) baseFolder_.RemoveLast();
+NWAppPref::NWAppPref(const ProgramFolders& folders) : folders_(folders) {
   productInfo_.homepage = wxString::FromUTF8(LUMIVEX_HOMEPAGE);
   productInfo_.productName = wxString::FromUTF8(kProductName);
   productInfo_.version = wxString::FromUTF8(LUMIVEX_VERSION);
@@ -277,6 +303,12 @@ bool NWAppPref::SavePreferences() {
                      ".bad, so it is left as it is.";
       return false;
     }
+  }
+  // An installed program's settings folder is made by its first save.
+  const wxString folder = GetBaseFolder();
+  if (!platform::FolderExists(folder) && !platform::CreateFolderWithParents(folder)) {
+    saveFailure_ = cannot + ": the folder " + folder + " could not be created.";
+    return false;
   }
   std::string target, problem;
   if (!FinalTarget(std::string(path.utf8_str().data()), target, problem)) {
@@ -422,16 +454,13 @@ int NWAppPref::GetDefaultInteger(const wxString& key) {
   return row && row->kind == PrefKind::Integer ? row->integer : -1;
 }
 
-wxString NWAppPref::GetBaseFolder() {
-  // The working directory of the first request: later changes of it do not
-  // move config.plist, Themes or Profiles.
-  if (baseFolder_.empty()) baseFolder_ = wxGetCwd();
-  return baseFolder_;
-}
+wxString NWAppPref::GetBaseFolder() { return folders_.configFolder; }
+wxString NWAppPref::GetDataFolder() { return folders_.dataFolder; }
+wxString NWAppPref::GetDataProblem() { return folders_.problem; }
 
-wxString NWAppPref::GetThemesFolder() { return platform::JoinPath(GetBaseFolder(), "Themes"); }
+wxString NWAppPref::GetThemesFolder() { return platform::JoinPath(GetDataFolder(), "Themes"); }
 wxString NWAppPref::GetConfigPath() { return platform::JoinPath(GetBaseFolder(), "config.plist"); }
-wxString NWAppPref::GetProfilesFolder() { return platform::JoinPath(GetBaseFolder(), "Profiles"); }
+wxString NWAppPref::GetProfilesFolder() { return platform::JoinPath(GetDataFolder(), "Profiles"); }
 
 namespace {
 wxString EnsureFolder(const wxString& folder) {

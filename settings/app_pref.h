@@ -1,5 +1,5 @@
-// The user's preferences (config.plist in the base folder), the program's
-// folders and the fixed product texts.
+// The user's preferences (config.plist), the program's folders and the
+// fixed product texts.
 #pragma once
 
 #include "settings/plist.h"
@@ -67,15 +67,36 @@ wxString MakeTimestamp(const wxDateTime& when);
 // "%02ld:%02ld:%02ld" hours, minutes, seconds; hours take more digits past 99.
 wxString FormatDuration(long seconds);
 
+// Where the program's files are.
+struct ProgramFolders {
+  wxString dataFolder;    // holds Themes/ and Profiles/
+  wxString configFolder;  // holds config.plist
+  wxString problem;       // why no data was found, for the user; empty when found
+};
+
+// The one rule for where the program's files are. A program folder that
+// holds Themes/ is a portable copy (the build's output folder, an unpacked
+// archive): its data and config.plist stay beside the program. Otherwise
+// the program was installed: the data comes from `installedDataFolder` and
+// config.plist lives in `userSettingsFolder`. The folder the program was
+// started from plays no part. With Themes/ in neither place, `problem` names
+// both and the folders are those of a portable copy.
+ProgramFolders ChooseProgramFolders(const wxString& programFolder,
+                                    const wxString& installedDataFolder,
+                                    const wxString& userSettingsFolder);
+
 class NWAppPref {
  public:
-  // The process-wide instance; the first call reads config.plist from the
-  // current directory. Never destroyed.
+  // The process-wide instance over the folders ChooseProgramFolders gives
+  // for the running program; the first call reads config.plist. Never
+  // destroyed.
   static NWAppPref* GetInstance();
 
-  // An instance over another base folder (tests, tools); reads its
-  // config.plist at once.
+  // An instance whose data and config.plist are in `baseFolder` (tests,
+  // tools); reads its config.plist at once.
   explicit NWAppPref(const wxString& baseFolder);
+  // An instance over chosen folders (tests of where files go).
+  explicit NWAppPref(const ProgramFolders& folders);
   NWAppPref(const NWAppPref&) = delete;
   NWAppPref& operator=(const NWAppPref&) = delete;
   virtual ~NWAppPref();
@@ -119,7 +140,13 @@ class NWAppPref {
   // later call.
   wxString TakeStartupNotice();
 
+  // The folder config.plist is in (a portable copy's own folder, else the
+  // user's settings folder).
   wxString GetBaseFolder();
+  // The folder Themes/ and Profiles/ are in.
+  wxString GetDataFolder();
+  // Why the data was not found (for the user); empty when it was.
+  wxString GetDataProblem();
   wxString GetThemesFolder();
   wxString GetConfigPath();
   wxString GetProfilesFolder();
@@ -137,7 +164,6 @@ class NWAppPref {
   void OpenHomepage();
 
  private:
-  NWAppPref();
   void LoadPreferences();
   bool KeepBadFile();
   wxXmlNode* SectionNode(const wxString& section);
@@ -146,7 +172,7 @@ class NWAppPref {
   // The desktop's folders, asked once (asking starts a program).
   wxString videosFolder_;
   wxString picturesFolder_;
-  wxString baseFolder_;
+  ProgramFolders folders_;
   wxString productName_;
   wxXmlDocument document_;
   std::unique_ptr<NWDictionary> rootDictionary_;

@@ -159,7 +159,10 @@ void NWGeneralPanel::SaveSettings() {
   const int format = snapshotFormatChoice->GetSelection();
   prefs->SetPref(kSnapshotFormatKey, kSnapshotFormats[format >= 0 ? format : 0][1]);
   prefs->SetPref("MoviePath", movieField->GetValue());
-  platform::SetStartWithSession(autostartCheck->GetValue(), prefs->GetBaseFolder());
+  // The program's data folder: a portable copy's own folder, as ever; for an
+  // installed program its share/lumivex, which stays while it is installed
+  // (its settings folder would hold the autostart's link to itself).
+  platform::SetStartWithSession(autostartCheck->GetValue(), prefs->GetDataFolder());
 }
 
 void NWGeneralPanel::ChooseFile(const wxString& title, wxTextCtrl* field) {

@@ -27,6 +27,13 @@ NWUIManager::NWUIManager() : onFatal(ShowFatalAndExit) {}
 NWUIManager::~NWUIManager() = default;
 
 void NWUIManager::LoadTheme(const wxString& name) {
+  // Without its data the program cannot show even its tray icon: say where
+  // the data was looked for rather than which picture is missing.
+  const wxString problem = NWAppPref::GetInstance()->GetDataProblem();
+  if (!problem.empty()) {
+    onFatal(problem);
+    return;
+  }
   LoadThemeFrom(NWAppPref::GetInstance()->GetThemesFolder(), name);
 }
 

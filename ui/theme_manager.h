@@ -17,7 +17,9 @@ class NWUIManager {
   NWUIManager();
   virtual ~NWUIManager();
 
-  // Remembers the theme and reads its theme.cfg from the preferences' Themes folder.
+  // Remembers the theme and reads its theme.cfg from the preferences' Themes
+  // folder. When the preferences found no data at all, that is fatal as a
+  // missing picture is, with their message.
   void LoadTheme(const wxString& name);
   // Same with an explicit Themes folder (tests, and LoadTheme itself).
   void LoadThemeFrom(const wxString& themesFolder, const wxString& name);

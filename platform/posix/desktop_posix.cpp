@@ -90,11 +90,13 @@ wxString PicturesFolder() {
   return dir.empty() ? JoinPath(HomeFolder(), "Pictures") : dir;
 }
 
-wxString AutostartFolder() {
+wxString ConfigHomeFolder() {
   wxString config = Env("XDG_CONFIG_HOME");
   if (config.empty() || !config.StartsWith("/")) config = JoinPath(HomeFolder(), ".config");
-  return JoinPath(config, "autostart");
+  return config;
 }
+
+wxString AutostartFolder() { return JoinPath(ConfigHomeFolder(), "autostart"); }
 
 wxString DefaultPainter() {
   for (const char* p : {"kolourpaint", "pinta", "gimp"})

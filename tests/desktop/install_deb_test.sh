@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Debian package, built by cpack from the build folder's program: it is
+# clean under lintian (the tags left are explained below), its desktop entry
+# and AppStream metadata validate, it declares its libraries, apt installs it, its desktop entry
+# (gtk-launch) starts the program, whose tray icon appears and which keeps
+# config.plist in $XDG_CONFIG_HOME/lumivex; apt purges it and no file of
+# the package is left. Needs root (apt); exits 77 (skipped) otherwise.
+source "$(dirname "$0")/lib.sh"
+
+PACKAGE=lumivex-screen-recorder
+APP_ID=org.example.lumivex.ScreenRecorder
+[ "$(id -u)" -eq 0 ] || { echo "needs root to install the package: skipped"; exit 77; }
+! dpkg-query -W -f='${Status}' "$PACKAGE" 2>/dev/null | grep -q 'ok installed' ||
+  fail "$PACKAGE is already installed on this machine; the test would remove it"
+
+WORK=$(mktemp -d /tmp/lumivex-test.XXXXXX)
+trap cleanup EXIT
+export HOME="$WORK/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+mkdir -p "$HOME/Videos" "$HOME/Pictures"
+
+note "cpack"
+started=$(date +%s)
+(cd "$WORK" && cpack -G DEB -B "$WORK/pkg" --config "$LUMIVEX_BUILD_DIR/CPackConfig.cmake") \
+  >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; fail "cpack failed"; }
+DEB=$(find "$WORK/pkg" -maxdepth 1 -name "${PACKAGE}_*.deb")
+[ "$(wc -l <<<"$DEB")" -eq 1 ] && [ -n "$DEB" ] || fail "no single ${PACKAGE}_*.deb: $(ls "$WORK/pkg")"
+[[ "$(basename "$DEB")" =~ ^${PACKAGE}_[0-9][0-9.]*_$(dpkg --print-architecture)\.deb$ ]] ||
+  fail "unexpected package name $(basename "$DEB")"
+note "$(basename "$DEB") built in $(($(date +%s) - started)) s"
+dpkg-deb -f "$DEB" Depends | grep -q 'libwxgtk3.2' || fail "Depends lacks the libraries: $(dpkg-deb -f "$DEB" Depends)"
+
+# Informational tags stay (no hardening flags in the build's compile options,
+# a .comment section); an error or a warning fails.
+lintian --fail-on error,warning "$DEB" >"$WORK/lintian.log" 2>&1 ||
+  { cat "$WORK/lintian.log"; fail "lintian: $(head -3 "$WORK/lintian.log")"; }
+cat "$WORK/lintian.log"
+dpkg-deb -x "$DEB" "$WORK/tree"
+desktop-file-validate "$WORK/tree/usr/share/applications/$APP_ID.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$WORK/tree/usr/share/metainfo/$APP_ID.metainfo.xml" || fail "appstreamcli validate"
+
+note "apt install"
+on_cleanup "apt-get purge -y -qq $PACKAGE >/dev/null 2>&1"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$DEB" >"$WORK/apt.log" 2>&1 ||
+  { cat "$WORK/apt.log"; fail "apt-get install failed"; }
+dpkg-query -L "$PACKAGE" | sort >"$WORK/files"
+grep -qx /usr/bin/talvane "$WORK/files" || fail "the package has no /usr/bin/talvane"
+
+note "start through the desktop entry"
+mkdir -p "$WORK/started-here"
+(cd "$WORK/started-here" && exec gtk-launch "$APP_ID") >"$WORK/app.log" 2>&1 ||
+  fail "gtk-launch could not start $APP_ID: $(cat "$WORK/app.log")"
+wait_tray_icon
+APP_PID=$(xdotool getwindowpid "$TRAY") || fail "the tray icon names no process"
+[ "$(readlink "/proc/$APP_PID/exe")" = /usr/bin/talvane ] || fail "the tray icon is not the installed program's"
+sleep 1.5
+quit_via_menu
+! kill -0 "$APP_PID" 2>/dev/null || fail "the program did not end after Quit"
+APP_PID=""
+[ "$(stat -c %a "$XDG_CONFIG_HOME/lumivex/config.plist" 2>/dev/null)" = 600 ] ||
+  fail "no config.plist of mode 600 in \$XDG_CONFIG_HOME/lumivex"
+
+note "apt purge"
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "$PACKAGE" >>"$WORK/apt.log" 2>&1 ||
+  { cat "$WORK/apt.log"; fail "apt-get purge failed"; }
+left=$(while read -r f; do
+  # Folders the package shares with others (/usr/share/icons/...) stay.
+  [ -e "$f" ] && ! [ -d "$f" ] && echo "$f"
+done <"$WORK/files")
+[ -z "$left" ] || fail "files of the package are left: $left"
+for d in /usr/share/lumivex /usr/share/doc/$PACKAGE; do [ ! -e "$d" ] || fail "$d is left"; done
+note "ok"
