@@ -97,6 +97,7 @@ void MyFrame::OnHotKey(const platform::HotKeyPress& event) {
       {&NWTaskBarIcon::OnRecordRegion, ID_RECORD_REGION},
       {&NWTaskBarIcon::OnRecordWindow, ID_RECORD_WINDOW},
       {&NWTaskBarIcon::OnStopRecord, ID_STOP_RECORD},
+      {&NWTaskBarIcon::OnPauseRecord, ID_PAUSE_RECORD},
   };
   if (event.id < 0 || event.id >= kHotKeyCount) return;
   const Command& command = commands[event.id];

@@ -35,6 +35,12 @@ wxThread::ExitCode CThreadCapturer::Entry() {
   const auto period = std::chrono::microseconds(framePeriodMicros);
   auto next = Clock::now();
   while (running) {
+    if (state.paused) {
+      // Woken at once by a resume (or the end); the grabs start afresh.
+      state.grabTrigger.Wait(static_cast<long>(framePeriodMicros / 1000) + 1);
+      next = Clock::now();
+      continue;
+    }
     auto now = Clock::now();
     if (now < next) {
       // The trigger wakes the wait early only to end the thread.

@@ -38,6 +38,9 @@ class CThreadCapturer;
 
 struct RecorderState {
   bool frameReady = false;  // under engineLock
+  // The take is paused: nothing is grabbed, encoded or kept; the movie goes
+  // on from where it was when it resumes.
+  std::atomic<bool> paused{false};
   // Held by the grabber while it converts a picture into the writer, so that
   // an exit path can close the writer without waiting for the grabber thread.
   std::mutex conversionLock;

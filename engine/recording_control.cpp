@@ -174,6 +174,8 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   RecordingStart result;
   source = &provider;
   reported = 0;
+  state.paused = false;
+  lengthReached = false;
 
   const bool drawCursor = prefs->GetPrefInteger("MouseOutput") > 0;
   if (platform::ScreenCast::Needed() && !newCast) {
@@ -267,14 +269,40 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
 void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   RecorderState& state = GetRecorderState();
   if (source) source->FollowSourceWindow();
-  {
+  // Paused, or the set length reached: the tick's picture and sound are not kept.
+  if (!state.paused && !lengthReached) {
     std::lock_guard<std::mutex> hold(state.engineLock);
     if (state.frameReady) {
       state.writer.WriteVideoFrame();
       state.writer.PushAudioSamples(samples, frameCount);
     }
+    if (lengthLimit > 0 && state.writer.WrittenSeconds() >= lengthLimit - 1e-6) {
+      lengthReached = true;
+      if (onLengthReached) onLengthReached();
+    }
   }
   ReportProblems();
+}
+
+void RecordingControl::SetPaused(bool paused) {
+  RecorderState& state = GetRecorderState();
+  if (!running || state.paused == paused) return;
+  if (paused) {
+    state.paused = true;
+    // The first frame after the resume is a picture grabbed after it.
+    std::lock_guard<std::mutex> hold(state.engineLock);
+    state.frameReady = false;
+  } else {
+    state.paused = false;
+    state.grabTrigger.Set();
+  }
+}
+
+bool RecordingControl::IsPaused() const { return running && GetRecorderState().paused; }
+
+void RecordingControl::SetLengthLimit(double seconds, std::function<void()> reached) {
+  lengthLimit = seconds;
+  onLengthReached = std::move(reached);
 }
 
 void RecordingControl::Report(RecordingProblem problem, const wxString& text) {

@@ -76,6 +76,14 @@ class RecordingControl {
   // the movie was written well).
   wxString StopRecording();
   bool IsRunning() const { return running; }
+  // User-interface thread, while recording: pauses the take (nothing is
+  // grabbed, encoded or kept) or resumes it; the movie goes on without a gap.
+  void SetPaused(bool paused);
+  bool IsPaused() const;
+  // Before StartRecording: the take ends by itself once the movie is this
+  // long (0: never). `reached` runs once, on the clock's thread (hand it to
+  // the user-interface thread); nothing more is written after it.
+  void SetLengthLimit(double seconds, std::function<void()> reached);
   // Of the running recording, or of the last one after its stop.
   RecordingFigures Figures() const;
 
@@ -101,6 +109,9 @@ class RecordingControl {
   // Clock thread only: what was already reported in this recording.
   unsigned reported = 0;
   bool expectSound = false;
+  double lengthLimit = 0;  // set before the start, read by the clock thread
+  std::function<void()> onLengthReached;
+  std::atomic<bool> lengthReached{false};
   // Where the desktop streams the screen to us (Wayland): the stream of the
   // running recording. Set before the clock starts, reset after it stopped.
   std::unique_ptr<platform::ScreenCast> cast;

@@ -14,6 +14,7 @@ struct StatusMenuEntry {
   int id = 0;         // passed to the command callback
   std::string label;  // empty with `separator`
   bool separator = false;
+  bool enabled = true;
   std::vector<StatusMenuEntry> submenu;  // a submenu's entries, else empty
 };
 

@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/file_sync.h"
 #include "platform/program_files.h"
+#include "settings/take_timing.h"
 
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -62,6 +63,12 @@ const PrefKey kPrefKeys[] = {
     {"RecordRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"QuitRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"PauseRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    // Seconds between Start and the take's start, and the take's set length
+    // ("hh:mm:ss"; empty: it runs until it is stopped).
+    {"StartDelay", PrefKind::Integer, PrefDefault::Fixed, "", 0, 0, kMaxStartDelay},
+    {"StopAfter", PrefKind::Text, PrefDefault::Fixed, "", 0, 0, 0,
+     [](const wxString& text) { return ParseTakeLength(text).has_value(); }},
     // The desktop's token for sharing the same monitor again without asking
     // (Wayland sessions); empty until the user first shared one.
     {"ScreenShareToken", PrefKind::Text, PrefDefault::Fixed, "", 0},

@@ -5,8 +5,10 @@
 #include "platform/screen_cast.h"
 #include "platform/window_focus.h"
 #include "settings/app_pref.h"
+#include "settings/take_timing.h"
 #include "tray/tray_menu.h"
 #include "ui/about_dialog.h"
+#include "ui/countdown.h"
 #include "ui/float_dock.h"
 #include "ui/message_box.h"
 #include "ui/monitor_place.h"
@@ -28,6 +30,9 @@
 namespace {
 const int kBlinkTimerId = 0;
 const int kMarkerTimerId = 1;
+const int kCountdownTimerId = 2;
+// The countdown's window is gone this long before the take's first picture.
+const int kCountdownClearMs = 200;
 const int kBlinkIntervalMs = 300;
 
 wxIcon LoadTrayIcon(const char* pictureName) {
@@ -74,6 +79,7 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
   EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
   EVT_MENU(ID_STOP_RECORD, NWTaskBarIcon::OnStopRecord)
+  EVT_MENU(ID_PAUSE_RECORD, NWTaskBarIcon::OnPauseRecord)
   EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
   EVT_MENU(ID_VIEW_SNAPSHOT, NWTaskBarIcon::OnOpenSnapshotFolder)
   EVT_MENU(ID_PREFERENCES, NWTaskBarIcon::OnPreferences)
@@ -82,10 +88,13 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
   EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnBlinkTimer)
   EVT_TIMER(kMarkerTimerId, NWTaskBarIcon::OnMarkerTimer)
+  EVT_TIMER(kCountdownTimerId, NWTaskBarIcon::OnCountdownTimer)
 wxEND_EVENT_TABLE()
 
 NWTaskBarIcon::NWTaskBarIcon()
-    : blinkTimer(this, kBlinkTimerId), markerTimer(this, kMarkerTimerId) {
+    : blinkTimer(this, kBlinkTimerId),
+      markerTimer(this, kMarkerTimerId),
+      countdownTimer(this, kCountdownTimerId) {
   // clang-format on
   statusItem = platform::StatusItem::Create("lumivex-screen-recorder", [this](int command) {
     // Through the toolkit's own queue, so that what the command leaves for
@@ -114,6 +123,7 @@ NWTaskBarIcon::NWTaskBarIcon()
       });
     }
   }
+  UpdateMenuState();
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
   ShowIcon(false);
@@ -125,6 +135,8 @@ NWTaskBarIcon::NWTaskBarIcon()
 
 NWTaskBarIcon::~NWTaskBarIcon() {
   asking.reset();  // the desktop takes its question away
+  countdownTimer.Stop();
+  waitingCast.reset();
   NWAppPref::GetInstance()->SavePreferences();
   if (recording) {
     recording = false;
@@ -149,8 +161,9 @@ void NWTaskBarIcon::ShowIcon(bool light) {
 wxString NWTaskBarIcon::TooltipText() const {
   wxString text = NWAppPref::GetInstance()->GetProductName();
   if (asking) return text + ": waiting for your answer to the desktop's question";
+  if (countdown) return text + wxString::Format(": recording starts in %d s", secondsLeft);
   if (!recording) return text;
-  text += ": recording";
+  text += recordingControl.IsPaused() ? ": recording paused" : ": recording";
   RecordingFigures figures = recordingControl.Figures();
   text += "\n" + FrameFiguresText(figures.frames, figures.repeated, figures.dropped);
   if (!problemText.empty()) text += "\n" + problemText;
@@ -261,6 +274,10 @@ void NWTaskBarIcon::OnScreenPicture(int mode, std::function<void()> afterPause,
 }
 
 bool NWTaskBarIcon::TellIfAsking() {
+  if (countdown) {
+    TellUser("A recording starts in a moment. Choose \"Stop Record\" to cancel it.");
+    return true;
+  }
   if (!asking) return false;
   TellUser(
       "The desktop is waiting for your answer to its question. Answer it first, or choose "
@@ -337,9 +354,73 @@ void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
 }
 
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) {
-  // Before a recording starts, the desktop's question is withdrawn.
+  // Before a recording starts, the desktop's question is withdrawn and the
+  // countdown cancelled.
   if (asking) return Answered();
+  if (countdown || countdownTimer.IsRunning()) return CancelCountdown();
   EndRecording();
+}
+
+void NWTaskBarIcon::OnPauseRecord(wxCommandEvent&) {
+  if (!recording) return;
+  recordingControl.SetPaused(!recordingControl.IsPaused());
+  UpdateMenuState();
+  blinkPhase = false;
+  ShowIcon(false);
+}
+
+void NWTaskBarIcon::UpdateMenuState() {
+  wxMenu* menu = GetTrayMenu();
+  menu->Enable(ID_PAUSE_RECORD, recording);
+  menu->SetLabel(
+      ID_PAUSE_RECORD,
+      GetLabel(recording && recordingControl.IsPaused() ? "Resume Record" : "Pause Record"));
+  if (statusItem) statusItem->SetMenu(StatusMenuEntries(*menu));
+}
+
+void NWTaskBarIcon::StartAfterDelay(std::unique_ptr<platform::ScreenCast> cast,
+                                    const wxString& warning) {
+  const int delay =
+      std::clamp(NWAppPref::GetInstance()->GetPrefInteger("StartDelay"), 0, kMaxStartDelay);
+  if (delay == 0) {
+    StartRecordingWith(std::move(cast), warning);
+    return;
+  }
+  waitingCast = std::move(cast);
+  waitingWarning = warning;
+  secondsLeft = delay;
+  countdown = new nwCountdown(DialogParent(), [this] { CancelCountdown(); });
+  countdown->ShowSecondsLeft(secondsLeft);
+  countdown->Move(CentredOn(GetSourceRect(), countdown->GetSize()));
+  countdown->ShowWithoutActivating();
+  countdownTimer.Start(1000);
+  ShowIcon(false);
+}
+
+void NWTaskBarIcon::OnCountdownTimer(wxTimerEvent&) {
+  if (secondsLeft > 1) {
+    countdown->ShowSecondsLeft(--secondsLeft);
+    ShowIcon(false);
+    return;
+  }
+  if (countdown) {
+    // Gone from the screen before the take's first picture.
+    countdown->Hide();
+    countdown->Destroy();
+    countdown = nullptr;
+    secondsLeft = 0;
+    countdownTimer.StartOnce(kCountdownClearMs);
+    return;
+  }
+  StartRecordingWith(std::move(waitingCast), waitingWarning);
+}
+
+void NWTaskBarIcon::CancelCountdown() {
+  countdownTimer.Stop();
+  if (countdown) countdown->Destroy();
+  countdown = nullptr;
+  waitingCast.reset();
+  ShowIcon(false);
 }
 
 void NWTaskBarIcon::OfferToStopRecording() {
@@ -505,7 +586,18 @@ bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
 
 bool NWTaskBarIcon::BeginRecording() {
   if (recording) return false;
-  if (!platform::ScreenCast::Needed()) return StartRecordingWith(nullptr, {});
+  if (!platform::ScreenCast::Needed()) {
+    if (NWAppPref::GetInstance()->GetPrefInteger("StartDelay") <= 0)
+      return StartRecordingWith(nullptr, {});
+    const platform::Rect area = GetSourceRect();
+    if (GetCaptureMode() == RecordRegion && (area.width < 1 || area.height < 1)) {
+      ShowEngineMessage("The chosen area is empty: there is nothing to record.");
+      return false;
+    }
+    // Counted down once the start dialog has gone.
+    CallAfter([this] { StartAfterDelay(nullptr, {}); });
+    return true;
+  }
   if (TellIfAsking()) return false;
   const platform::Rect area = GetSourceRect();
   if (GetCaptureMode() == RecordRegion && (area.width < 1 || area.height < 1)) {
@@ -528,7 +620,7 @@ void NWTaskBarIcon::AskToShareScreen() {
         RecordingStart shared;
         std::unique_ptr<platform::ScreenCast> cast = TakeSharedScreen(started, window, shared);
         if (!cast) return ShowEngineMessage(shared.message);
-        StartRecordingWith(std::move(cast), shared.message);
+        StartAfterDelay(std::move(cast), shared.message);
       }));
 }
 
@@ -551,6 +643,13 @@ bool NWTaskBarIcon::StartRecordingWith(std::unique_ptr<platform::ScreenCast> cas
   // Markers need windows placed on the screen, which only X11 allows.
   if ((mode == RecordRegion || mode == RecordWindow) && platform::CanListWindows())
     ShowCornerMarkers();
+  const std::optional<int> length = ParseTakeLength(NWAppPref::GetInstance()->GetPref("StopAfter"));
+  recordingControl.SetLengthLimit(length.value_or(0), [this] {
+    // Clock thread: the stop runs on the user-interface thread.
+    CallAfter([this] {
+      if (recording) EndRecording();
+    });
+  });
   RecordingStart started = recordingControl.StartRecording(*this, std::move(cast));
   if (started.status != 0) {
     followConnection.reset();
@@ -560,6 +659,7 @@ bool NWTaskBarIcon::StartRecordingWith(std::unique_ptr<platform::ScreenCast> cas
   }
   recording = true;
   problemText.clear();
+  UpdateMenuState();
   ShowIcon(false);
   blinkPhase = false;
   blinkTimer.Start(kBlinkIntervalMs);
@@ -574,6 +674,7 @@ void NWTaskBarIcon::EndRecording() {
   if (!recording) return;
   recording = false;
   wxString problem = recordingControl.StopRecording();
+  UpdateMenuState();
   followConnection.reset();
   // No audio callback runs any more, so no marker move can follow this.
   RemoveCornerMarkers();
@@ -599,7 +700,8 @@ void NWTaskBarIcon::EndRecording() {
 
 void NWTaskBarIcon::OnBlinkTimer(wxTimerEvent&) {
   if (!recording) return;
-  if (GetCaptureMode() == RecordScreen) {
+  // A paused take shows the steady icon; its title says it is paused.
+  if (GetCaptureMode() == RecordScreen && !recordingControl.IsPaused()) {
     blinkPhase = !blinkPhase;
     ShowIcon(blinkPhase);  // with the figures of now
   } else if (++figuresAge * kBlinkIntervalMs >= 1000) {

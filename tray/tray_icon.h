@@ -19,6 +19,7 @@
 
 class wxWindow;
 class nwFloatDock;
+class nwCountdown;
 
 // A recording source chosen in the overlay (see capture/screen_dialog.h).
 using RecordingSourceChosen =
@@ -33,6 +34,7 @@ enum TrayCommand {
   ID_RECORD_REGION = 2006,
   ID_RECORD_WINDOW = 2007,
   ID_STOP_RECORD = 2008,
+  ID_PAUSE_RECORD = 2009,
   ID_VIEW_RECORDED = 2010,
   ID_VIEW_SNAPSHOT = 2012,
   ID_PREFERENCES = 2014,
@@ -69,6 +71,8 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   void OnRecordRegion(wxCommandEvent& event);
   void OnRecordWindow(wxCommandEvent& event);
   void OnStopRecord(wxCommandEvent& event);
+  // Pauses the running take, or resumes the paused one.
+  void OnPauseRecord(wxCommandEvent& event);
   void OnOpenMovieFolder(wxCommandEvent& event);
   void OnOpenSnapshotFolder(wxCommandEvent& event);
   void OnPreferences(wxCommandEvent& event);
@@ -137,6 +141,14 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
                        platform::ScreenPictureAnswer& answer);
   void AskToShareScreen();
   bool StartRecordingWith(std::unique_ptr<platform::ScreenCast> cast, const wxString& warning);
+  // Starts the take after the delay the user set ("StartDelay"), counting
+  // down in a small window; at once without one.
+  void StartAfterDelay(std::unique_ptr<platform::ScreenCast> cast, const wxString& warning);
+  void OnCountdownTimer(wxTimerEvent& event);
+  void CancelCountdown();
+  // The menu's pause row follows the take: enabled while recording, and
+  // "Resume Record" while paused.
+  void UpdateMenuState();
 
   wxWindow* DialogParent() const { return host ? host->DialogParent() : nullptr; }
 
@@ -160,6 +172,14 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   // The question the desktop is asking the user for us, if any: the program
   // goes on meanwhile; destroyed, it is withdrawn.
   std::unique_ptr<platform::DesktopRequest> asking;
+  // The countdown before a take, while it runs: its window, the seconds
+  // left (0: the window is gone and the take starts), and what the take
+  // starts with.
+  nwCountdown* countdown = nullptr;
+  wxTimer countdownTimer;
+  int secondsLeft = 0;
+  std::unique_ptr<platform::ScreenCast> waitingCast;
+  wxString waitingWarning;
   int figuresAge = 0;  // blink ticks since the tooltip's figures were refreshed
   // Audio thread sets it when the followed window is gone; reset per recording.
   std::atomic<bool> windowGoneTold{false};

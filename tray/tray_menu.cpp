@@ -17,6 +17,7 @@ wxMenu* GetTrayMenu() {
   menu->Append(ID_RECORD_REGION, GetLabel("Record Region"));
   menu->Append(ID_RECORD_WINDOW, GetLabel("Record Window"));
   menu->Append(ID_STOP_RECORD, GetLabel("Stop Record"));
+  menu->Append(ID_PAUSE_RECORD, GetLabel("Pause Record"));
   menu->AppendSeparator();
   menu->Append(ID_VIEW_SNAPSHOT, GetLabel("View Snapshot"));
   menu->Append(ID_VIEW_RECORDED, GetLabel("View Recorded"));
@@ -39,6 +40,7 @@ std::vector<platform::StatusMenuEntry> StatusMenuEntries(const wxMenu& menu) {
     platform::StatusMenuEntry entry;
     entry.id = item->GetId();
     entry.separator = item->IsSeparator();
+    entry.enabled = item->IsEnabled();
     if (!entry.separator) entry.label = item->GetItemLabelText().utf8_string();
     if (const wxMenu* submenu = item->GetSubMenu()) entry.submenu = StatusMenuEntries(*submenu);
     entries.push_back(std::move(entry));

@@ -16,7 +16,7 @@ const int kFieldWidth = 165;
 
 const char* const kRowLabels[kHotKeyCount] = {
     "Capture Screen:", "Capture Region:", "Capture Window:", "Record Screen:",
-    "Record Region:",  "Record Window:",  "Quit Recording:",
+    "Record Region:",  "Record Window:",  "Quit Recording:", "Pause Recording:",
 };
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace {
 
 const char* const kPreferenceKeys[kHotKeyCount] = {
     "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey", "RecordScreenHotkey",
-    "RecordRegionHotkey",  "RecordWindowHotkey",  "QuitRecordHotkey",
+    "RecordRegionHotkey",  "RecordWindowHotkey",  "QuitRecordHotkey",    "PauseRecordHotkey",
 };
 
 // One key: its Windows virtual-key code and the toolkit key codes that stand

@@ -1,5 +1,11 @@
 #include "ui/output_panel.h"
 
+#include "settings/take_timing.h"
+
+#include <wx/spinctrl.h>
+
+#include <algorithm>
+
 #include "engine/recording_settings.h"
 #include "settings/app_pref.h"
 #include "ui/message_box.h"
@@ -57,6 +63,18 @@ void nwOutputPanel::BuildLayout() {
   switches->Add(8, 8);
   switches->Add(audioCheck);
   switches->Add(8, 8);
+  // A delay between Start and the take, so that menus and the dialog are
+  // gone from its first picture.
+  auto* delayRow = new wxBoxSizer(wxHORIZONTAL);
+  startDelay = new wxSpinCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                              wxSP_ARROW_KEYS, 0, kMaxStartDelay, 0, "startDelay");
+  delayRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Start after:")), 0,
+                wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  delayRow->Add(startDelay, 0, wxALIGN_CENTER_VERTICAL);
+  delayRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("s")), 0,
+                wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+  switches->Add(delayRow);
+  switches->Add(8, 8);
 
   auto* profile = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Profile"));
   profileBox = new wxComboBox(this, kProfileBoxId, wxString(), wxDefaultPosition, wxSize(360, -1),
@@ -108,10 +126,13 @@ void nwOutputPanel::ShowState(const OutputPageState& state) {
 void nwOutputPanel::LoadSettings() {
   profiles = OutputProfiles(GetProfileManager());
   ShowState(LoadOutputState(*NWAppPref::GetInstance(), profiles));
+  startDelay->SetValue(
+      std::clamp(NWAppPref::GetInstance()->GetPrefInteger("StartDelay"), 0, kMaxStartDelay));
 }
 
 void nwOutputPanel::SaveSettings() {
   SaveOutputState(ReadControls(), profiles, *NWAppPref::GetInstance());
+  NWAppPref::GetInstance()->SetPrefInteger("StartDelay", startDelay->GetValue());
 }
 
 void nwOutputPanel::FillProfileNames() {

@@ -8,6 +8,8 @@
 // their OK handler, so checking there covers every way in.
 #pragma once
 
+class wxSpinCtrl;
+
 #include "ui/output_settings.h"
 
 #include <wx/panel.h>
@@ -41,6 +43,7 @@ class nwOutputPanel : public wxPanel {
   void OnDialogOk(wxCommandEvent& event);
 
   wxCheckBox* cursorCheck = nullptr;
+  wxSpinCtrl* startDelay = nullptr;
   wxCheckBox* audioCheck = nullptr;
   wxComboBox* profileBox = nullptr;
   // In the order of kOutputSettings.

@@ -1,5 +1,10 @@
 #include "ui/record_info.h"
 
+#include "settings/take_timing.h"
+#include "ui/message_box.h"
+
+#include <wx/textctrl.h>
+
 #include "engine/recording_source.h"
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
@@ -92,7 +97,20 @@ void nwStartRecordInfo::BuildLayout(const platform::Rect& source) {
                              wxString::Format(::GetLabel("Current source resolution:(%d x %d)"),
                                               source.width, source.height)));
 
+  auto* length = new wxBoxSizer(wxHORIZONTAL);
+  stopAfter = new wxTextCtrl(
+      this, wxID_ANY,
+      FormatTakeLength(*ParseTakeLength(NWAppPref::GetInstance()->GetPref("StopAfter"))),
+      wxDefaultPosition, wxSize(110, -1), 0, wxDefaultValidator, "stopAfter");
+  stopAfter->SetHint("hh:mm:ss");
+  length->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Stop after:")), 0,
+              wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  length->Add(stopAfter, 0, wxALIGN_CENTER_VERTICAL);
+  length->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("(empty: until you stop it)")), 0,
+              wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+
   main->Add(outputPanel, 0);
+  main->Add(length, 0, wxLEFT | wxRIGHT, 20);
   main->Add(tips, 0, wxEXPAND | wxALL, 10);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -119,6 +137,16 @@ void nwStartRecordInfo::CloseInfoDialog() {
 void nwStartRecordInfo::OnCancel(wxCommandEvent&) { CloseInfoDialog(); }
 
 void nwStartRecordInfo::OnStart(wxCommandEvent&) {
+  const std::optional<int> length = ParseTakeLength(stopAfter->GetValue());
+  if (!length) {
+    ShowMessageBox(::GetLabel("\"Stop after\" takes a length such as 00:05:00 (hours, minutes "
+                              "and seconds), or nothing for a take that runs until you stop it."),
+                   this);
+    stopAfter->SetFocus();
+    stopAfter->SelectAll();
+    return;
+  }
+  NWAppPref::GetInstance()->SetPref("StopAfter", FormatTakeLength(*length));
   // The recording control reads the output preferences when it starts.
   outputPanel->SaveSettings();
   NWAppPref::GetInstance()->SavePreferences();

@@ -3,6 +3,8 @@
 // movie's name and duration, and the ways to view it).
 #pragma once
 
+class wxTextCtrl;
+
 #include <functional>
 
 #include "platform/screen.h"
@@ -57,6 +59,7 @@ class nwStartRecordInfo : public wxDialog {
   void CloseInfoDialog();
 
   nwOutputPanel* outputPanel = nullptr;
+  wxTextCtrl* stopAfter = nullptr;  // the take's set length, "hh:mm:ss" or empty
   std::function<bool()> onStart;
 
   wxDECLARE_EVENT_TABLE();

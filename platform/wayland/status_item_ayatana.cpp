@@ -110,6 +110,7 @@ class AyatanaStatusItem : public StatusItem {
         actions.push_back(std::make_unique<Action>(Action{this, entry.id}));
         g_signal_connect(widget, "activate", G_CALLBACK(OnActivate), actions.back().get());
       }
+      gtk_widget_set_sensitive(widget, entry.enabled);
       gtk_menu_shell_append(GTK_MENU_SHELL(built), widget);
     }
     return built;

@@ -33,9 +33,9 @@ dark_rows() {
                   sub(/.*\(/, "", g); sub(/\).*/, "", g); if (g + 0 < 230) print y }'
 }
 
-# Finds the seven hot key fields of the shown page: the horizontal border
+# Finds the eight hot key fields of the shown page: the horizontal border
 # lines that cross the field column but not the gap left of it, paired into
-# top and bottom edges. Sets FIELD_X and FIELD_Y[0..6] (screen coordinates).
+# top and bottom edges. Sets FIELD_X and FIELD_Y[0..7] (screen coordinates).
 find_fields() {
   local shot="$WORK/page.png" top=$((Y + 40)) height=$((HEIGHT - 100)) lines=() prev=-2 y
   import -window root "$shot"
@@ -45,9 +45,9 @@ find_fields() {
     prev=$y
   done < <(comm -23 <(dark_rows "$shot" "$FIELD_X" "$top" "$height" | sort) \
                     <(dark_rows "$shot" $((X + 140)) "$top" "$height" | sort) | sort -n)
-  [ "${#lines[@]}" -eq 14 ] || fail "found ${#lines[@]} field edges instead of 14: ${lines[*]}"
+  [ "${#lines[@]}" -eq 16 ] || fail "found ${#lines[@]} field edges instead of 16: ${lines[*]}"
   FIELD_Y=()
-  for ((i = 0; i < 7; i++)); do
+  for ((i = 0; i < 8; i++)); do
     FIELD_Y+=($((top + (lines[2 * i] + lines[2 * i + 1]) / 2 + 1)))
   done
 }
@@ -113,6 +113,7 @@ press_in_field 3 ctrl+alt+t      # Record Screen
 press_in_field 6 ctrl+F2         # Quit Recording
 press_in_field 4 Home            # Record Region: a key without Ctrl
 press_in_field 5 ctrl+shift+a    # Record Window
+press_in_field 7 ctrl+alt+p      # Pause Recording
 # "Reset" of row 2 (Capture Window) sits at the right end of its row.
 xdotool mousemove $((X + 362)) "${FIELD_Y[2]}" click 1
 sleep 0.3
@@ -133,7 +134,8 @@ stop_key_works ctrl+F2 || fail "the new stop combination Ctrl+F2 does not stop t
 quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 for kv in "RecordScreenHotkey=Ctrl + Alt + T" "QuitRecordHotkey=Ctrl + 113" "RecordRegionHotkey=36" \
-  "RecordWindowHotkey=Ctrl + Shift + A" "CaptureWindowHotkey=None" "CaptureScreenHotkey=None"; do
+  "RecordWindowHotkey=Ctrl + Shift + A" "CaptureWindowHotkey=None" "CaptureScreenHotkey=None" \
+  "PauseRecordHotkey=Ctrl + Alt + P"; do
   [ "$(value_of "${kv%%=*}")" = "${kv#*=}" ] || fail "${kv%%=*} is '$(value_of "${kv%%=*}")', expected '${kv#*=}'"
 done
 note "ok"

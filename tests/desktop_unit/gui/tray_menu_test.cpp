@@ -1,4 +1,4 @@
-// The tray command menu as the user sees it: seventeen rows in order, each
+// The tray command menu as the user sees it: eighteen rows in order, each
 // label and command identifier, with Homepage and About under Help.
 #include "tray/tray_menu.h"
 #include "settings/app_pref.h"
@@ -25,7 +25,7 @@ class ToolkitEnvironment : public ::testing::Environment {
 };
 ::testing::Environment* const toolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 
-TEST(TrayMenu, HasTheSeventeenRowsInOrder) {
+TEST(TrayMenu, HasTheEighteenRowsInOrder) {
   struct Row {
     const char* label;  // nullptr: separator
     int id;
@@ -38,6 +38,7 @@ TEST(TrayMenu, HasTheSeventeenRowsInOrder) {
       {"Record Region", 2006},
       {"Record Window", 2007},
       {"Stop Record", 2008},
+      {"Pause Record", 2009},
       {nullptr, 0},
       {"View Snapshot", 2012},
       {"View Recorded", 2010},
@@ -49,9 +50,9 @@ TEST(TrayMenu, HasTheSeventeenRowsInOrder) {
       {"Quit", 2016},
   };
   wxMenu* menu = GetTrayMenu();
-  ASSERT_EQ(menu->GetMenuItemCount(), 17u);
+  ASSERT_EQ(menu->GetMenuItemCount(), 18u);
   EXPECT_EQ(GetTrayMenu(), menu) << "the menu is built once and kept";
-  for (size_t i = 0; i < 17; ++i) {
+  for (size_t i = 0; i < 18; ++i) {
     wxMenuItem* item = menu->FindItemByPosition(i);
     if (!expected[i].label) {
       EXPECT_TRUE(item->IsSeparator()) << "row " << i + 1;
@@ -65,7 +66,7 @@ TEST(TrayMenu, HasTheSeventeenRowsInOrder) {
     EXPECT_FALSE(item->IsCheckable());
     EXPECT_TRUE(item->GetHelp().empty());
   }
-  wxMenu* help = menu->FindItemByPosition(14)->GetSubMenu();
+  wxMenu* help = menu->FindItemByPosition(15)->GetSubMenu();
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(help->GetMenuItemCount(), 2u);
   EXPECT_EQ(help->FindItemByPosition(0)->GetItemLabelText(), "Homepage");

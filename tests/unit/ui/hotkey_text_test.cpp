@@ -191,11 +191,12 @@ TEST(KeyTable, ToolkitCodesAreUnambiguous) {
   EXPECT_EQ(VirtualKeyForToolkitKey(WXK_NUMLOCK), 0);
 }
 
-TEST(HotKeyPreferences, SevenKeysInIdentifierOrder) {
+TEST(HotKeyPreferences, EightKeysInIdentifierOrder) {
   EXPECT_STREQ(HotKeyPreferenceKey(0), "CaptureScreenHotkey");
   EXPECT_STREQ(HotKeyPreferenceKey(3), "RecordScreenHotkey");
   EXPECT_STREQ(HotKeyPreferenceKey(6), "QuitRecordHotkey");
-  EXPECT_EQ(HotKeyPreferenceKey(7), nullptr);
+  EXPECT_STREQ(HotKeyPreferenceKey(7), "PauseRecordHotkey");
+  EXPECT_EQ(HotKeyPreferenceKey(8), nullptr);
   EXPECT_EQ(HotKeyPreferenceKey(-1), nullptr);
 }
 
