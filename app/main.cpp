@@ -22,8 +22,9 @@
 
 namespace {
 
-// The session bus name that makes this the one running program.
-const char kInstanceName[] = "io.lumivex.ScreenRecorder";
+// The session bus name that makes this the one running program: the
+// program's id, as its desktop entry is named.
+const char kInstanceName[] = "org.example.lumivex.ScreenRecorder";
 
 // Kept from main to the end of the process.
 ProgramCommandLine commandLine;

@@ -12,10 +12,10 @@
 namespace platform {
 namespace {
 
-const char kObjectPath[] = "/io/lumivex/ScreenRecorder";
-const char kInterface[] = "io.lumivex.ScreenRecorder";
+const char kObjectPath[] = "/org/example/lumivex/ScreenRecorder";
+const char kInterface[] = "org.example.lumivex.ScreenRecorder";
 const char kIntrospection[] =
-    "<node><interface name='io.lumivex.ScreenRecorder'>"
+    "<node><interface name='org.example.lumivex.ScreenRecorder'>"
     "<method name='Command'><arg type='s' name='command' direction='in'/></method>"
     "</interface></node>";
 // org.freedesktop.DBus.RequestName's flag and answer.
