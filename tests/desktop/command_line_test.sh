@@ -7,6 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 make_workdir
 LEFT=300 TOP=200 RIGHT=700 BOTTOM=500
+xsetroot -solid '#c0c0c0'   # light: the overlay's dimming shows on it
 
 # talvane_cli <args...>: the command line, which must end within 10 s; its
 # status in CLI_STATUS, its output in $WORK/cli.out.
@@ -57,7 +58,7 @@ note "second start: one icon, the user told"
 import -window root "$WORK/before.png"
 talvane_cli --record-region
 [ "$CLI_STATUS" -eq 0 ] || fail "--record-region ended with status $CLI_STATUS"
-wait_for 10 screen_changed "$WORK/before.png" 100,100 || fail "--record-region opened no overlay"
+wait_for 10 screen_changed "$WORK/before.png" 400x300+760+390 || fail "--record-region opened no overlay (no dimming)"
 sleep 0.5
 drag $LEFT $TOP $RIGHT $BOTTOM
 press_start_if_dialog

@@ -111,6 +111,7 @@ choose_menu_item() {
 ROW_RECORD_SCREEN=4
 ROW_STOP_RECORD=7
 ROW_QUIT=12
+ROW_QUIT_WHILE_RECORDING=13
 
 # Keys typed into a popup menu are now and then lost before its keyboard grab
 # takes hold; a command whose window did not come is therefore chosen again.
@@ -133,10 +134,13 @@ stop_record_via_menu() {
   choose_menu_item "$ROW_STOP_RECORD"
 }
 
+# quit_via_menu [<row>]: "Quit" from the menu; while a take runs, "Pause
+# Record" is selectable too and Quit is one row further down
+# ($ROW_QUIT_WHILE_RECORDING).
 quit_via_menu() {
   for attempt in 1 2 3; do
     open_tray_menu 1
-    choose_menu_item "$ROW_QUIT"
+    choose_menu_item "${1:-$ROW_QUIT}"
     wait_for 15 sh -c "! kill -0 $APP_PID 2>/dev/null" && return 0
     xdotool key Escape
     sleep 0.5

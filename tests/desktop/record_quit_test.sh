@@ -8,7 +8,7 @@ start_app
 wait_tray_icon
 record_screen_via_menu
 sleep 3
-quit_via_menu
+quit_via_menu "$ROW_QUIT_WHILE_RECORDING"
 wait_app_exit 15 || fail "the program did not end after Quit"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS after Quit during a recording"
 
