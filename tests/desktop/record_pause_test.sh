@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A take paused and resumed from the tray menu is one movie of the recorded
+# A take paused from the tray menu and resumed with its hot key is one movie of the recorded
 # parts only: what the screen showed while paused is not in it, its frames
 # follow each other without a gap, and its sound is as long as its picture.
 # A take with "Start after" and "Stop after" begins after the countdown
@@ -26,10 +26,12 @@ frame_colours() {
 is_colour() { colour_near "$2 $3 $4" "$1" 40; }
 rgb() { printf '%d %d %d' "0x${1:1:2}" "0x${1:3:2}" "0x${1:5:2}"; }
 
-# ---- pause and resume ----
+# ---- pause and resume: paused from the menu, resumed with the hot key ----
+write_preferences PauseRecordHotkey "Ctrl + Alt + P"
 xsetroot -solid "$RED"
 start_app
 wait_tray_icon
+sleep 2  # the hot keys are registered at the end of the start-up
 record_screen_via_menu
 wait_for 10 movie_started || fail "Start did not begin a recording"
 t_start=$(now)
@@ -42,8 +44,7 @@ xsetroot -solid "$GREEN"   # only while paused
 sleep 3
 xsetroot -solid "$BLUE"
 sleep 0.5
-open_tray_menu 1
-choose_menu_item "$ROW_PAUSE_RECORD"   # now "Resume Record"
+xdotool key ctrl+alt+p   # "PauseRecordHotkey": resumes
 t_resume=$(now)
 sleep 3
 stop_recording_and_wait

@@ -2,7 +2,8 @@
 # The tray on Wayland is a StatusNotifierItem: the program's item registers
 # with the desktop's watcher with a title and an icon, its menu lists the
 # program's commands, "Record Screen" from the menu opens the start dialog
-# and Start records (the icon blinks meanwhile), "Stop Record" ends the
+# and Start records (the icon blinks meanwhile), "Pause Record" pauses it
+# (the row then reads "Resume Record", the icon is steady), "Stop Record" ends the
 # recording and leaves a movie, and "Quit" ends the program.
 source "$(dirname "$0")/lib.sh"
 make_workdir
@@ -30,6 +31,14 @@ icons=$(as_session python3 "$WORK/sni_watcher.py" icons 15 | sort | uniq -c | tr
 note "icons while recording: $icons"
 grep -q ' StatusItem ' <<<" $icons" && grep -q ' StatusItemLight ' <<<" $icons" ||
   fail "the tray icon does not blink while recording ($icons)"
+# Paused, the row reads "Resume Record" and the icon stops blinking.
+menu_click "Pause Record"
+resume_offered() { menu_labels | grep -qx "Resume Record"; }
+wait_for 5 resume_offered || fail "the menu has no \"Resume Record\" while paused"
+icons=$(as_session python3 "$WORK/sni_watcher.py" icons 10 | sort | uniq -c | tr '\n' ' ')
+note "icons while paused: $icons"
+grep -q ' StatusItemLight ' <<<" $icons" && fail "the tray icon blinks while paused ($icons)"
+menu_click "Resume Record"
 sleep 1
 stop_recording_and_wait
 keys -k Escape   # closes the stop dialog
