@@ -78,7 +78,7 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen,
   // is put back as soon as it is on the screen.
   Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
     event.Skip();
-    if (platform::CanListWindows()) CallAfter([this] { PlaceOverDesktop(); });
+    if (platform::Capabilities().placeWindows) CallAfter([this] { PlaceOverDesktop(); });
   });
   GrabScreen(picture);
   // Dimmed from the grab straight into the drawing format, in one pass, on
@@ -828,6 +828,6 @@ void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& a
   // Where the program may not place its windows, a window as large as the
   // screen is framed and put where the compositor likes; a full-screen one
   // covers the screen exactly.
-  if (!platform::CanListWindows()) overlay.ShowFullScreen(true);
+  if (!platform::Capabilities().placeWindows) overlay.ShowFullScreen(true);
   overlay.ShowModal();
 }

@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include "platform/hotkeys.h"
 #include "platform/session.h"
 #include "platform/wayland/screen_wayland.h"
 #include "platform/x11/screen_x11.h"
@@ -10,6 +11,14 @@ std::unique_ptr<ScreenConnection> ScreenConnection::Open() {
   return IsWaylandSession() ? OpenWaylandScreen() : OpenX11Screen();
 }
 
-bool CanListWindows() { return !IsWaylandSession(); }
+SessionCapabilities Capabilities() {
+  SessionCapabilities can;
+  const bool x11 = !IsWaylandSession();
+  can.listWindows = x11;
+  can.placeWindows = x11;
+  can.grabDirectly = x11;
+  can.globalHotKeys = GlobalHotKeys::Available();
+  return can;
+}
 
 }  // namespace platform

@@ -96,9 +96,20 @@ class ScreenConnection {
 }  // namespace platform
 
 namespace platform {
-// False where a program cannot see other programs' windows (Wayland): no
-// window list, no window rectangles, no windows placed by the program.
-bool CanListWindows();
+// What the session lets a program do, asked for by name where a feature
+// depends on it. A Wayland session allows none of the first three.
+struct SessionCapabilities {
+  // Other programs' windows can be listed, picked and followed.
+  bool listWindows = false;
+  // The program's windows go where it puts them (an overlay over the whole
+  // desktop, markers around a recorded area).
+  bool placeWindows = false;
+  // Screen pictures are read directly, without asking the desktop.
+  bool grabDirectly = false;
+  // Desktop-wide hot keys can be registered.
+  bool globalHotKeys = false;
+};
+SessionCapabilities Capabilities();
 }  // namespace platform
 
 namespace platform {

@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/file_sync.h"
+#include "platform/log.h"
 #include "platform/program_files.h"
 #include "settings/take_timing.h"
 
@@ -74,7 +75,9 @@ const PrefKey kPrefKeys[] = {
     {"ScreenShareToken", PrefKind::Text, PrefDefault::Fixed, "", 0},
 };
 
-void PrintLine(const wxString& line) { std::fprintf(stderr, "%s\n", line.utf8_str().data()); }
+void PrintLine(const wxString& line) {
+  platform::LogLine(line.utf8_string(), platform::LogEcho::ToStderr);
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

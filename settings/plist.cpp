@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -442,7 +443,8 @@ bool LoadPlistBytes(wxXmlDocument& document, const char* data, size_t size) {
 
 bool LoadPlistFile(wxXmlDocument& document, const wxString& path, wxString* problem) {
   if (problem) problem->clear();
-  std::ifstream in(path.utf8_str().data(), std::ios::binary);
+  // By its UTF-8 name: a narrow name would be read in the system code page.
+  std::ifstream in(std::filesystem::u8path(path.utf8_str().data()), std::ios::binary);
   if (!in) return false;
   // Read up to one byte more than allowed, which tells a file that is too
   // large whatever its size (a device or a pipe has none).

@@ -1,6 +1,7 @@
 #include "settings/profiles.h"
 
 #include "platform/desktop.h"
+#include "platform/log.h"
 #include "settings/app_pref.h"
 
 #include <cstdio>
@@ -71,8 +72,10 @@ void NWProfileManager::Load(const wxString& path) {
   wxString problem;
   if (!LoadPlistFile(document_, path, &problem)) {
     const wxString why = problem.empty() ? wxString() : " (" + problem + ")";
-    std::fprintf(stderr, "%s is not a readable property list%s; no output profiles are offered.\n",
-                 path.utf8_str().data(), why.utf8_str().data());
+    platform::LogLine(
+        (path + " is not a readable property list" + why + "; no output profiles are offered.")
+            .utf8_string(),
+        platform::LogEcho::ToStderr);
     NewPlistDocument(document_);
     return;
   }

@@ -203,7 +203,7 @@ void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
 void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { OpenOverlay(CaptureScreen); }
 void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { OpenOverlay(CaptureRegion); }
 void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
-  if (!platform::CanListWindows()) {
+  if (!platform::Capabilities().listWindows) {
     if (TellIfAsking()) return;
     TellUser("Windows cannot be picked in this session: drag the region to capture instead.");
     return OpenOverlay(CaptureRegion);
@@ -297,7 +297,7 @@ void NWTaskBarIcon::Answered() {
 void NWTaskBarIcon::OnStartupPass() {
   // The pass warms up the direct screen grab; where pictures come from the
   // desktop instead, it would only ask the desktop for one at every start.
-  if (platform::ScreenPicturesAskDesktop() || !platform::CanListWindows()) return;
+  if (!platform::Capabilities().grabDirectly) return;
   RunScreenOverlay(DialogParent(), StartupPass);
 }
 
@@ -331,7 +331,7 @@ void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
   if (recording) return OfferToStopRecording();
-  if (!platform::CanListWindows()) {
+  if (!platform::Capabilities().listWindows) {
     if (platform::ScreenCast::OffersWindows()) {
       // The desktop asks the user for the window when the recording starts.
       const platform::Rect desktop = platform::CurrentDesktopLayout().Area();
@@ -641,7 +641,7 @@ bool NWTaskBarIcon::StartRecordingWith(std::unique_ptr<platform::ScreenCast> cas
     return false;
   }
   // Markers need windows placed on the screen, which only X11 allows.
-  if ((mode == RecordRegion || mode == RecordWindow) && platform::CanListWindows())
+  if ((mode == RecordRegion || mode == RecordWindow) && platform::Capabilities().placeWindows)
     ShowCornerMarkers();
   const std::optional<int> length = ParseTakeLength(NWAppPref::GetInstance()->GetPref("StopAfter"));
   recordingControl.SetLengthLimit(length.value_or(0), [this] {

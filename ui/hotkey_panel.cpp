@@ -1,6 +1,7 @@
 #include "ui/hotkey_panel.h"
 
 #include "platform/hotkeys.h"
+#include "platform/screen.h"
 #include "settings/app_pref.h"
 #include "ui/theme_manager.h"
 
@@ -75,7 +76,7 @@ nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos
     }
   }
 
-  if (!platform::GlobalHotKeys::Available()) {
+  if (!platform::Capabilities().globalHotKeys) {
     // The keys stay stored for a session that has them; here nothing may
     // look as if it worked.
     mainSizer->Insert(0,

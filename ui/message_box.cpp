@@ -80,6 +80,6 @@ void ReportIfNotStarted(const platform::LaunchResult& result, wxWindow* parent) 
   if (result.Started()) return;
   const wxString text = ProgramNotStartedText(result);
   // Also in the output, for a failure the user reports later.
-  std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+  platform::LogLine(text.utf8_string(), platform::LogEcho::ToStderr);
   ShowMessageBox(text, parent);
 }

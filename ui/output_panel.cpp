@@ -1,5 +1,6 @@
 #include "ui/output_panel.h"
 
+#include "platform/log.h"
 #include "settings/take_timing.h"
 
 #include <wx/spinctrl.h>
@@ -172,7 +173,7 @@ bool nwOutputPanel::CheckProfile() {
   const wxString message =
       wxString::Format(::GetLabel(kMalformedProfileMessage), malformed->GetName());
   // Also in the output: the file needs mending, which may be asked for later.
-  std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+  platform::LogLine(message.utf8_string(), platform::LogEcho::ToStderr);
   ShowProblem(message);
   profileBox->SetFocus();
   return false;

@@ -1,6 +1,7 @@
 #include "ui/theme_manager.h"
 
 #include "platform/desktop.h"
+#include "platform/log.h"
 #include "settings/app_pref.h"
 #include "settings/plist.h"
 
@@ -15,7 +16,7 @@ namespace {
 const char* const kPictureExtensions[] = {".jpg", ".bmp", ".png", ".tiff", ""};
 
 void ShowFatalAndExit(const wxString& message) {
-  std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+  platform::LogLine(message.utf8_string(), platform::LogEcho::ToStderr);
   ShowMessageBox(message);
   std::exit(0);
 }
@@ -51,9 +52,9 @@ void NWUIManager::LoadThemeFrom(const wxString& folder, const wxString& name) {
   const bool loaded = LoadPlistFile(themeDocument, themeFile, &problem);
   if (!loaded) {
     const wxString why = problem.empty() ? wxString() : " (" + problem + ")";
-    std::fprintf(stderr, "%s: not a readable property list%s; ignored\n",
-                 static_cast<const char*>(themeFile.utf8_str()),
-                 static_cast<const char*>(why.utf8_str()));
+    platform::LogLine(
+        (themeFile + ": not a readable property list" + why + "; ignored").utf8_string(),
+        platform::LogEcho::ToStderr);
   }
   themeDictionary = std::make_unique<NWDictionary>(loaded ? themeDocument.GetRoot() : nullptr);
 }
