@@ -2,7 +2,7 @@
 // usable combination, and the text the Hot Keys page stores for a key press
 // registers that very key with the modifiers that were held.
 #include "fuzz/fuzz_support.h"
-#include "platform/key_names.h"
+#include "platform/linux/key_names.h"
 #include "ui/hotkey_text.h"
 
 #include <wx/defs.h>

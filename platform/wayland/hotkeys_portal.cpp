@@ -1,6 +1,6 @@
 #include "platform/wayland/hotkeys_portal.h"
 
-#include "platform/key_names.h"
+#include "platform/linux/key_names.h"
 #include "platform/log.h"
 #include "platform/wayland/portal.h"
 

@@ -3,7 +3,7 @@
 // sees the grabbed presses on the user-interface thread.
 #include "platform/x11/hotkeys_x11.h"
 
-#include "platform/key_names.h"
+#include "platform/linux/key_names.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

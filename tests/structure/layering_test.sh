@@ -3,8 +3,11 @@
 # knows the operating system:
 # - the folder graph drawn from the #include "<folder>/..." lines of the
 #   sources has no cycle (printed, top folders first);
-# - no X11, XCB, GDK/GTK, GLib, ALSA, JACK or POSIX-only header is included
-#   outside platform/.
+# - no X11, XCB, GDK/GTK, GLib, ALSA, JACK, POSIX-only or Windows header is
+#   included outside platform/, nor in the files at the top of platform/,
+#   which every OS shares (each OS has its folders: posix/, linux/, x11/,
+#   wayland/, win32/);
+# - no folder outside platform/ reaches into an OS's folder of platform/.
 set -euo pipefail
 root=${LUMIVEX_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root"
@@ -31,12 +34,22 @@ else
 fi
 rm -f "${TMPDIR:-/tmp}/layering.$$"
 
-system_headers='X11/|xcb/|gdk/|gtk/|glib|gio/|alsa/|jack/|sys/|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|signal\.h|spawn\.h|dirent\.h|pwd\.h|poll\.h|termios\.h|libgen\.h'
-outside=$(grep -rnE "^#include <($system_headers)" app tray capture ui engine settings \
-  --include=*.cpp --include=*.h || true)
+system_headers='X11/|xcb/|gdk/|gtk/|glib|gio/|alsa/|jack/|pulse/|sys/|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|signal\.h|spawn\.h|dirent\.h|pwd\.h|poll\.h|termios\.h|libgen\.h'
+windows_headers='windows\.h|winuser\.h|wingdi\.h|winbase\.h|shlobj\.h|shellapi\.h|shobjidl\.h|objbase\.h|knownfolders\.h|dwmapi\.h|mmsystem\.h|shlwapi\.h|commctrl\.h|processthreadsapi\.h'
+outside=$( (grep -rnE "^#include <($system_headers)" app tray capture ui engine settings \
+  --include=*.cpp --include=*.h; grep -rniE "^#include <($windows_headers)" app tray capture ui engine settings \
+  --include=*.cpp --include=*.h; grep -nE "^#include <($system_headers)" platform/*.cpp platform/*.h;
+  grep -niE "^#include <($windows_headers)" platform/*.cpp platform/*.h) 2>/dev/null || true)
 if [ -n "$outside" ]; then
-  echo "FAIL: operating-system headers outside platform/:"
+  echo "FAIL: operating-system headers outside platform/'s OS folders:"
   sed 's/^/  /' <<<"$outside"
+  status=1
+fi
+reaching=$(grep -rnE '^#include "platform/(posix|linux|x11|wayland|win32)/' app tray capture ui engine settings \
+  --include=*.cpp --include=*.h || true)
+if [ -n "$reaching" ]; then
+  echo "FAIL: code outside platform/ includes an OS's own platform files:"
+  sed 's/^/  /' <<<"$reaching"
   status=1
 fi
 exit $status

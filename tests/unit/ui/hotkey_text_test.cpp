@@ -1,6 +1,6 @@
 #include "ui/hotkey_text.h"
 
-#include "platform/key_names.h"
+#include "platform/linux/key_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/key_names.h"
+#include "platform/linux/key_names.h"
 
 #include <string>
 #include <unordered_map>
