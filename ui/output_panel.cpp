@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/audio_clock.h"
 #include "engine/recording_settings.h"
 #include "settings/app_pref.h"
 #include "ui/message_box.h"
@@ -13,6 +14,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -63,6 +65,27 @@ void nwOutputPanel::BuildLayout() {
   switches->Add(8, 8);
   switches->Add(audioCheck);
   switches->Add(8, 8);
+  // What is heard, and through which microphone, on one row under the switch
+  // that turns all sound off.
+  auto* soundRow = new wxBoxSizer(wxHORIZONTAL);
+  wxArrayString sources;
+  for (const SoundSourceOption& option : kSoundSourceOptions)
+    sources.push_back(::GetLabel(option.label));
+  soundChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, sources, 0,
+                             wxDefaultValidator, "soundChoice");
+  soundChoice->Bind(wxEVT_CHOICE, &nwOutputPanel::OnSoundSourceChosen, this);
+  inputNames = AudioClock::InputDeviceNames();
+  microphoneChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(220, -1),
+                                  MicrophoneOptions(inputNames, wxString()), 0, wxDefaultValidator,
+                                  "microphoneChoice");
+  soundRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Sound:")), 0,
+                wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  soundRow->Add(soundChoice, 0, wxALIGN_CENTER_VERTICAL);
+  soundRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Microphone:")), 0,
+                wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 8);
+  soundRow->Add(microphoneChoice, 0, wxALIGN_CENTER_VERTICAL);
+  switches->Add(soundRow);
+  switches->Add(8, 8);
   // A delay between Start and the take, so that menus and the dialog are
   // gone from its first picture.
   auto* delayRow = new wxBoxSizer(wxHORIZONTAL);
@@ -111,6 +134,13 @@ OutputPageState nwOutputPanel::ReadControls() const {
   OutputPageState state;
   state.drawCursor = cursorCheck->GetValue();
   state.recordAudio = audioCheck->GetValue();
+  const int source = soundChoice->GetSelection();
+  state.soundSource = source == wxNOT_FOUND
+                          ? SoundSource::Microphone
+                          : kSoundSourceOptions[static_cast<size_t>(source)].source;
+  // The first entry is the default input, stored as no name.
+  const int microphone = microphoneChoice->GetSelection();
+  state.microphone = microphone > 0 ? microphoneChoice->GetString(microphone) : wxString();
   state.profile = ReadBox(profileBox);
   for (size_t i = 0; i < kOutputSettingCount; ++i) state.boxes[i] = ReadBox(settingBoxes[i]);
   return state;
@@ -119,6 +149,12 @@ OutputPageState nwOutputPanel::ReadControls() const {
 void nwOutputPanel::ShowState(const OutputPageState& state) {
   cursorCheck->SetValue(state.drawCursor);
   audioCheck->SetValue(state.recordAudio);
+  soundChoice->SetSelection(static_cast<int>(SoundSourceIndex(state.soundSource)));
+  const wxArrayString microphones = MicrophoneOptions(inputNames, state.microphone);
+  if (microphoneChoice->GetStrings() != microphones) microphoneChoice->Set(microphones);
+  const int chosen = state.microphone.empty() ? 0 : microphones.Index(state.microphone);
+  microphoneChoice->SetSelection(chosen == wxNOT_FOUND ? 0 : chosen);
+  EnableMicrophoneChoice();
   ShowBox(profileBox, state.profile);
   for (size_t i = 0; i < kOutputSettingCount; ++i) ShowBox(settingBoxes[i], state.boxes[i]);
 }
@@ -185,6 +221,20 @@ void nwOutputPanel::ShowProblem(const wxString& message) {
     if (page != wxNOT_FOUND) book->SetSelection(page);
   }
   ShowMessageBox(message, wxGetTopLevelParent(this));
+}
+
+void nwOutputPanel::OnSoundSourceChosen(wxCommandEvent& event) {
+  EnableMicrophoneChoice();
+  event.Skip();
+}
+
+void nwOutputPanel::EnableMicrophoneChoice() {
+  const int source = soundChoice->GetSelection();
+  const SoundSource chosen = source == wxNOT_FOUND
+                                 ? SoundSource::Microphone
+                                 : kSoundSourceOptions[static_cast<size_t>(source)].source;
+  microphoneChoice->Enable(chosen == SoundSource::Microphone ||
+                           chosen == SoundSource::MicrophoneAndDesktop);
 }
 
 void nwOutputPanel::OnDialogOk(wxCommandEvent& event) {
