@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", static_cast<const char*>(start.message.utf8_str()));
   for (int s = 1; s <= seconds; ++s) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    if (const DriftResampler* r = control.Clock().Resampler(); r && s % 60 == 0)
+    if (const DriftResampler* r = control.Clock().Resampler();
+        r && s % (seconds < 120 ? 5 : 60) == 0)
       std::fprintf(stderr, "%4d s: ratio %.6f underruns %lld overflows %lld\n", s, r->Ratio(),
                    static_cast<long long>(r->Underruns()), static_cast<long long>(r->Overflows()));
   }

@@ -33,7 +33,7 @@ sleep 1
 echo "== microphone and desktop sound, ${seconds}s =="
 out=$(cd "$scratch" && "$build/bench/sound_sources_bench" "$seconds")
 echo "$out" | head -n -1
-movie=$(echo "$out" | sed -n 's/^movie=//p')
+movie="$scratch/$(echo "$out" | sed -n "s/^movie=//p")"
 frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$movie")
 samples=$(ffmpeg -v info -nostats -i "$movie" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
   awk '/Number of samples:/ { n = $NF } END { print n + 0 }')

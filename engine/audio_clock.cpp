@@ -146,7 +146,7 @@ bool AudioClock::OpenAudioInput(int frames, const SoundChoice& choice, std::stri
   if (microphone && desktopOpen) {
     // The delay of the desktop's sound: a tick and a few reads of margin.
     resampler = std::make_unique<DriftResampler>(kSampleRate, kChannels,
-                                                 frames + 4 * kDesktopReadFrames, 2 * kSampleRate);
+                                                 frames + 6 * kDesktopReadFrames, 2 * kSampleRate);
     desktopBuffer.assign(static_cast<size_t>(frames) * kChannels, 0.0f);
     mixed.assign(static_cast<size_t>(frames) * kChannels, 0);
   }

@@ -20,9 +20,9 @@ constexpr NamedSource kSources[] = {
 // integral one (a quarter of its square: critically damped) removes the
 // remaining offset, and the smoothing hides the saw-tooth that blocks of
 // the source leave in the fill level.
-constexpr double kProportional = 1.0;
+constexpr double kProportional = 0.2;
 constexpr double kIntegral = kProportional * kProportional / 4;
-constexpr double kSmoothingSeconds = 0.5;
+constexpr double kSmoothingSeconds = 2.0;
 
 float SoftLimit(float x) {
   const float magnitude = std::fabs(x);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int kChannels = 2;
 constexpr int kTickFrames = 1764;  // one frame of a 25 fps movie
 constexpr int kSourceBlock = 441;  // what the desktop's stream delivers at a time
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kSettleSeconds = 10;
 
 struct StoredSourceCase {
   const char* stored;
@@ -101,10 +103,12 @@ TEST(SoundMix, EachKeepsItsLevelWhenTheOtherIsSilent) {
 }
 
 // A desktop stream `drift` fast (or slow, when negative) against the clock:
-// blocks of kSourceBlock pushed as they come, kTickFrames pulled per tick,
-// in the order a real clock would see them.
+// blocks of kSourceBlock pushed as they come, `burst` of them at once (a
+// sound server hands over what its sink rendered in one go), kTickFrames
+// pulled per tick, in the order a real clock would see them.
 struct DriftRun {
   double drift = 0;
+  int burst = 1;
   double seconds = 0;
   double amplitude = 0;     // of a 1 kHz tone in the stream; 0 for silence
   double maxLagChange = 0;  // seconds, after the first full buffer
@@ -116,7 +120,7 @@ struct DriftRun {
 void Simulate(DriftRun& run) {
   DriftResampler resampler(kRate, kChannels, 3 * kTickFrames, 4 * kRate);
   const double sourceRate = kRate * (1 + run.drift);
-  std::vector<int16_t> block(kSourceBlock * kChannels, 0);
+  std::vector<int16_t> block(static_cast<size_t>(kSourceBlock * run.burst * kChannels), 0);
   std::vector<float> out(kTickFrames * kChannels);
   int64_t pushed = 0;
   int64_t ticks = 0;
@@ -125,26 +129,29 @@ void Simulate(DriftRun& run) {
   const int64_t lastTick = static_cast<int64_t>(run.seconds * kRate / kTickFrames);
   while (ticks < lastTick) {
     const double tickTime = static_cast<double>(ticks + 1) * kTickFrames / kRate;
-    const double pushTime = static_cast<double>(pushed + kSourceBlock) / sourceRate;
+    const int burstFrames = kSourceBlock * run.burst;
+    const double pushTime = static_cast<double>(pushed + burstFrames) / sourceRate;
     if (pushTime <= tickTime) {
       if (run.amplitude > 0) {
-        for (int f = 0; f < kSourceBlock; ++f) {
+        for (int f = 0; f < burstFrames; ++f) {
           const double t = static_cast<double>(pushed + f) / kRate;  // the tone's own time
           const auto s = static_cast<int16_t>(
               std::lround(32768 * run.amplitude * std::sin(2 * kPi * 1000 * t)));
           block[f * kChannels] = block[f * kChannels + 1] = s;
         }
       }
-      resampler.Push(block.data(), kSourceBlock);
-      pushed += kSourceBlock;
+      resampler.Push(block.data(), burstFrames);
+      pushed += burstFrames;
       continue;
     }
     resampler.Pull(out.data(), kTickFrames);
     ++ticks;
     if (run.amplitude > 0)
       for (int f = 0; f < kTickFrames; ++f) run.left.push_back(out[f * kChannels]);
-    if (resampler.ConsumedFrames() == 0) continue;
-    // How far the sound read now lies behind the clock, in seconds.
+    // How far the sound read now lies behind the clock, in seconds; from
+    // when the corrector has learnt the drift on (the stream's fixed delay,
+    // set once, is not what drifts).
+    if (tickTime < kSettleSeconds) continue;
     const double lag = tickTime - resampler.ConsumedFrames() / sourceRate;
     if (!haveLag) {
       firstLag = lag;
@@ -156,11 +163,21 @@ void Simulate(DriftRun& run) {
   run.overflows = resampler.Overflows();
 }
 
-class DriftCorrection : public ::testing::TestWithParam<double> {};
+struct DriftCase {
+  double drift;
+  int burst;
+};
+
+void PrintTo(const DriftCase& c, std::ostream* os) {
+  *os << c.drift * 100 << "% drift, blocks in bursts of " << c.burst;
+}
+
+class DriftCorrection : public ::testing::TestWithParam<DriftCase> {};
 
 TEST_P(DriftCorrection, StaysInStepForHalfAnHour) {
   DriftRun run;
-  run.drift = GetParam();
+  run.drift = GetParam().drift;
+  run.burst = GetParam().burst;
   run.seconds = 30 * 60;
   Simulate(run);
   EXPECT_LT(run.maxLagChange, 0.040) << "the desktop sound drifted from the clock";
@@ -171,7 +188,8 @@ TEST_P(DriftCorrection, StaysInStepForHalfAnHour) {
 TEST_P(DriftCorrection, LeavesNoClicksAtBlockEdges) {
   const double amplitude = 0.5;
   DriftRun run;
-  run.drift = GetParam();
+  run.drift = GetParam().drift;
+  run.burst = GetParam().burst;
   run.seconds = 60;
   run.amplitude = amplitude;
   Simulate(run);
@@ -197,6 +215,9 @@ TEST_P(DriftCorrection, LeavesNoClicksAtBlockEdges) {
                           << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(FastAndSlow, DriftCorrection, ::testing::Values(0.005, -0.005, 0.0));
+INSTANTIATE_TEST_SUITE_P(FastAndSlow, DriftCorrection,
+                         ::testing::Values(DriftCase{0.005, 1}, DriftCase{-0.005, 1},
+                                           DriftCase{0.0, 1}, DriftCase{0.005, 8},
+                                           DriftCase{-0.005, 8}));
 
 }  // namespace
