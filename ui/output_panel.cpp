@@ -26,6 +26,8 @@ const int kProfileBoxId = 0;
 const size_t kColumnSize = kOutputSettingCount / 2;
 // Wide enough for "1920x1080" beside GTK's drop-down button.
 const int kSettingBoxWidth = 130;
+// Wide enough for "Microphone and desktop sound" and most input names.
+const int kChoiceWidth = 300;
 
 void ShowBox(wxComboBox* box, const OutputBoxState& state) {
   if (box->GetStrings() != state.options) box->Set(state.options);
@@ -65,38 +67,40 @@ void nwOutputPanel::BuildLayout() {
   switches->Add(8, 8);
   switches->Add(audioCheck);
   switches->Add(8, 8);
-  // What is heard, and through which microphone, on one row under the switch
-  // that turns all sound off.
-  auto* soundRow = new wxBoxSizer(wxHORIZONTAL);
+  // What is heard, through which microphone, and when the take begins: a
+  // column of labels beside a column of controls, under the switch that
+  // turns all sound off.
+  auto* choices = new wxFlexGridSizer(2, wxSize(8, 6));
+  auto addRow = [this, choices](const char* label, wxSizer* control) {
+    choices->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)), 0, wxALIGN_CENTER_VERTICAL);
+    choices->Add(control, 0, wxALIGN_CENTER_VERTICAL);
+  };
   wxArrayString sources;
   for (const SoundSourceOption& option : kSoundSourceOptions)
     sources.push_back(::GetLabel(option.label));
-  soundChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, sources, 0,
-                             wxDefaultValidator, "soundChoice");
+  soundChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(kChoiceWidth, -1), sources,
+                             0, wxDefaultValidator, "soundChoice");
   soundChoice->Bind(wxEVT_CHOICE, &nwOutputPanel::OnSoundSourceChosen, this);
   inputNames = AudioClock::InputDeviceNames();
-  microphoneChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(220, -1),
+  microphoneChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(kChoiceWidth, -1),
                                   MicrophoneOptions(inputNames, wxString()), 0, wxDefaultValidator,
                                   "microphoneChoice");
-  soundRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Sound:")), 0,
-                wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-  soundRow->Add(soundChoice, 0, wxALIGN_CENTER_VERTICAL);
-  soundRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Microphone:")), 0,
-                wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 8);
-  soundRow->Add(microphoneChoice, 0, wxALIGN_CENTER_VERTICAL);
-  switches->Add(soundRow);
-  switches->Add(8, 8);
+  auto* soundRow = new wxBoxSizer(wxHORIZONTAL);
+  soundRow->Add(soundChoice);
+  addRow("Sound:", soundRow);
+  auto* microphoneRow = new wxBoxSizer(wxHORIZONTAL);
+  microphoneRow->Add(microphoneChoice);
+  addRow("Microphone:", microphoneRow);
   // A delay between Start and the take, so that menus and the dialog are
   // gone from its first picture.
   auto* delayRow = new wxBoxSizer(wxHORIZONTAL);
   startDelay = new wxSpinCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                               wxSP_ARROW_KEYS, 0, kMaxStartDelay, 0, "startDelay");
-  delayRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Start after:")), 0,
-                wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   delayRow->Add(startDelay, 0, wxALIGN_CENTER_VERTICAL);
   delayRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("s")), 0,
                 wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-  switches->Add(delayRow);
+  addRow("Start after:", delayRow);
+  switches->Add(choices);
   switches->Add(8, 8);
 
   auto* profile = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Profile"));
