@@ -27,7 +27,7 @@ sox -n -r 44100 -c 2 "$scratch/tone.wav" synth "$length" sine 1000 vol 0.25
 espeak-ng -w "$scratch/phrase.wav" "The quick brown fox jumps over the lazy dog. One two three four five."
 sox "$scratch/phrase.wav" "$scratch/speech.wav" repeat $((length / 4))
 paplay "$scratch/tone.wav" & tone=$!
-paplay --device=lvmicrophone "$scratch/speech.wav" & speech=$!
+paplay --latency-msec=80 --device=lvmicrophone "$scratch/speech.wav" & speech=$!
 sleep 1
 
 echo "== microphone and desktop sound, ${seconds}s =="

@@ -28,7 +28,7 @@ write_preferences AudioSource "Microphone and desktop"
 watch_notifications
 start_app
 wait_tray_icon
-paplay --device=lvmicrophone "$WORK/speech.wav" &
+paplay --latency-msec=80 --device=lvmicrophone "$WORK/speech.wav" &
 speech=$!
 on_cleanup "kill $speech 2>/dev/null"
 record_screen_via_menu

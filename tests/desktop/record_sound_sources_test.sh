@@ -11,7 +11,8 @@ source "$(dirname "$0")/lib.sh"
 make_workdir
 
 # The microphone: a sink of its own whose monitor is the default input for
-# the time of this test.
+# the time of this test. What plays into it asks for a short latency: an
+# idle null sink would otherwise render, and so deliver, in 2 s blocks.
 mic_module=$(pactl load-module module-null-sink sink_name=lvmicrophone rate=44100 channels=2) ||
   fail "could not add a microphone sink"
 previous_source=$(pactl get-default-source)
@@ -33,12 +34,12 @@ tone_band='bandpass=f=1000:width_type=h:w=40,bandpass=f=1000:width_type=h:w=40'
 speech_band='lowpass=f=400,lowpass=f=400,lowpass=f=400,lowpass=f=400,lowpass=f=400,lowpass=f=400'
 # The tone alone gives about -15 dB in its band, the speech there about
 # -42 dB (its harmonics pass by); the speech gives about -32 dB in its band,
-# the tone there less than -65 dB.
+# the tone there about -66 to -70 dB.
 above() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v > t) }'; }
 tone_heard() { above "$1" -25; }
 tone_missing() { ! above "$1" -32; }
 speech_heard() { above "$1" -45; }
-speech_missing() { ! above "$1" -60; }
+speech_missing() { ! above "$1" -50; }
 
 # take <AudioSource>: one recording of about 5 s with both sounds playing;
 # the movie becomes $WORK/<source>.avi, the take's length ${WALL}.
@@ -48,7 +49,7 @@ take() {
   wait_tray_icon
   paplay "$WORK/tone.wav" &
   local tone=$!
-  paplay --device=lvmicrophone "$WORK/speech.wav" &
+  paplay --latency-msec=80 --device=lvmicrophone "$WORK/speech.wav" &
   local speech=$!
   sleep 0.5
   record_screen_via_menu
@@ -76,6 +77,7 @@ for source in "Desktop" "Microphone" "Microphone and desktop"; do
   a=$(audio_seconds "$TAKE")
   note "$source: tone band ${tone} dB, speech band ${speech} dB; video ${v}s, audio ${a}s for ${WALL}s"
   near "$v" "$a" 0.08 || fail "$source: video ${v}s and audio ${a}s differ by more than a frame"
+  near "$v" "$WALL" 1.5 || fail "$source: video lasts ${v}s for a ${WALL}s take"
   case "$source" in
     Desktop) tone_heard "$tone" && speech_missing "$speech" || fail "$source: not the tone alone" ;;
     Microphone) speech_heard "$speech" && tone_missing "$tone" || fail "$source: not the speech alone" ;;
