@@ -3,7 +3,10 @@
 // microphone that paced the movie:
 //   sound_sources_bench <seconds> [<AudioSource>]   (run in a scratch folder)
 // Last line: "movie=<path>", before it "ratio=<input per output> underruns=<n>
-// overflows=<n> ticks=<n> lost=<buffers> duration_s=<movie length>".
+// overflows=<n> ticks=<n> lost=<buffers> duration_s=<movie length>
+// desktop_delay_ms=<first>..<last> (the desktop sound's queue behind the
+// microphone after the first 10 s and at the end: its change is how far the
+// desktop sound drifted from the picture)".
 #include "engine/recording_control.h"
 #include "settings/app_pref.h"
 
@@ -53,12 +56,31 @@ int main(int argc, char** argv) {
   }
   if (!start.message.empty())
     std::fprintf(stderr, "%s\n", static_cast<const char*>(start.message.utf8_str()));
+  // The queue's level is a saw-tooth (bursts in, ticks out): each figure is
+  // the mean of a second's worth of samples.
+  auto meanQueue = [&control] {
+    double sum = 0;
+    for (int i = 0; i < 50; ++i) {
+      if (const DriftResampler* r = control.Clock().Resampler()) sum += r->QueuedSeconds();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return sum / 50 * 1000;
+  };
+  double firstDelay = 0, lastDelay = 0;
   for (int s = 1; s <= seconds; ++s) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    if (const DriftResampler* r = control.Clock().Resampler();
-        r && s % (seconds < 120 ? 5 : 60) == 0)
-      std::fprintf(stderr, "%4d s: ratio %.6f underruns %lld overflows %lld\n", s, r->Ratio(),
-                   static_cast<long long>(r->Underruns()), static_cast<long long>(r->Overflows()));
+    const bool measure = s == 10 || s == seconds || s % (seconds < 120 ? 5 : 60) == 0;
+    double delay = 0;
+    if (measure) {
+      delay = meanQueue();
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (s == 10) firstDelay = delay;
+    if (s == seconds) lastDelay = delay;
+    if (const DriftResampler* r = control.Clock().Resampler(); r && measure)
+      std::fprintf(stderr, "%4d s: ratio %.6f queue %.1f ms underruns %lld overflows %lld\n", s,
+                   r->Ratio(), delay, static_cast<long long>(r->Underruns()),
+                   static_cast<long long>(r->Overflows()));
   }
   double ratio = 0;
   long long underruns = -1, overflows = -1;
@@ -71,8 +93,10 @@ int main(int argc, char** argv) {
   const long long lost = control.Clock().LostBuffers();
   wxString problem = control.StopRecording();
   if (!problem.empty()) std::fprintf(stderr, "%s\n", static_cast<const char*>(problem.utf8_str()));
-  std::printf("ratio=%.6f underruns=%lld overflows=%lld ticks=%lld lost=%lld duration_s=%.2f\n",
-              ratio, underruns, overflows, ticks, lost, control.Figures().seconds);
+  std::printf(
+      "ratio=%.6f underruns=%lld overflows=%lld ticks=%lld lost=%lld duration_s=%.2f "
+      "desktop_delay_ms=%.1f..%.1f\n",
+      ratio, underruns, overflows, ticks, lost, control.Figures().seconds, firstDelay, lastDelay);
   std::printf(
       "movie=%s\n",
       static_cast<const char*>(prefs->GetText("CurrentMovie", "Preferences", "", true).utf8_str()));

@@ -14,9 +14,9 @@ cmake --build "$build" -j2 --target sound_sources_bench selection_owner >/dev/nu
 
 source scripts/headless-desktop.sh
 tone="" speech=""
-trap '[ -n "$tone" ] && kill $tone 2>/dev/null; [ -n "$speech" ] && kill $speech 2>/dev/null; stop_desktop' EXIT
+scratch=$(mktemp -d /tmp/lumivex-bench.XXXXXX)
+trap '[ -n "$tone" ] && kill $tone 2>/dev/null; [ -n "$speech" ] && kill $speech 2>/dev/null; stop_desktop; rm -rf "$scratch"' EXIT
 start_desktop "$build/tests/desktop" >/dev/null
-scratch="$LV_DESKTOP_DIR/bench"
 mkdir -p "$scratch/home"
 export HOME="$scratch/home"
 
@@ -37,7 +37,10 @@ movie="$scratch/$(echo "$out" | sed -n "s/^movie=//p")"
 frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$movie")
 samples=$(ffmpeg -v info -nostats -i "$movie" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
   awk '/Number of samples:/ { n = $NF } END { print n + 0 }')
-awk -v f="$frames" -v s="$samples" 'BEGIN {
+delays=$(echo "$out" | sed -n 's/.*desktop_delay_ms=//p')
+awk -v f="$frames" -v s="$samples" -v delays="$delays" 'BEGIN {
   v = f / 25; a = s / 44100; d = (a - v) * 1000
-  printf "video %.3f s, audio %.3f s, A/V difference %.1f ms (goal: at most 40 ms)\n", v, a, d
+  split(delays, q, /\.\./)
+  printf "video %.3f s, audio %.3f s: the sound track is %.1f ms longer than the picture\n", v, a, d
+  printf "desktop sound behind the microphone: %.1f ms after 10 s, %.1f ms at the end: it drifted %.1f ms from the picture (goal: at most 40 ms)\n", q[1], q[2], q[2] - q[1]
 }'

@@ -148,6 +148,11 @@ double DriftResampler::ConsumedFrames() const {
   return consumed;
 }
 
+double DriftResampler::QueuedSeconds() const {
+  std::lock_guard<std::mutex> hold(lock);
+  return (static_cast<double>(count) - phase) / rate;
+}
+
 int64_t DriftResampler::Underruns() const {
   std::lock_guard<std::mutex> hold(lock);
   return underruns;

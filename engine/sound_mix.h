@@ -49,6 +49,8 @@ class DriftResampler {
   double Ratio() const;
   // Input frames read so far, with the fraction between two of them.
   double ConsumedFrames() const;
+  // What the queue holds now, in seconds: the stream's delay behind the clock.
+  double QueuedSeconds() const;
   int64_t Underruns() const;
   int64_t Overflows() const;
 
