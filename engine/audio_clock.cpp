@@ -41,9 +41,46 @@ class PortAudioLibrary {
 AudioClock::AudioClock() = default;
 AudioClock::~AudioClock() { CloseAudioInput(); }
 
-bool AudioClock::OpenAudioInput(int frames, std::string* why) {
-  framesPerBuffer = frames;
-  silence.assign(static_cast<size_t>(frames) * kChannels, 0);
+namespace {
+// With both streams, the desktop's comes in short reads, so that the queue
+// before the mix, and with it the desktop sound's delay, stays short.
+constexpr int kDesktopReadFrames = AudioClock::kSampleRate / 100;
+
+// The input device named `name`, or paNoDevice.
+PaDeviceIndex FindInput(const std::string& name) {
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info && info->maxInputChannels > 0 && info->name && name == info->name) return i;
+  }
+  return paNoDevice;
+}
+
+void AddReason(std::string* why, const std::string& reason) {
+  if (!why) return;
+  if (!why->empty()) *why += "; ";
+  *why += reason;
+}
+}  // namespace
+
+std::vector<std::string> AudioClock::InputDeviceNames() {
+  platform::RouteSoundLibraryMessages();
+  PortAudioLibrary library;
+  std::vector<std::string> names;
+  if (library.Error() != paNoError) {
+    platform::LogLine(std::string("The audio inputs cannot be listed: ") +
+                      Pa_GetErrorText(library.Error()));
+    return names;
+  }
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info && info->maxInputChannels > 0 && info->name) names.emplace_back(info->name);
+  }
+  return names;
+}
+
+bool AudioClock::OpenMicrophone(const std::string& name, std::string* why) {
   // Listing the devices makes ALSA and JACK talk; that goes to the log.
   platform::RouteSoundLibraryMessages();
   library = std::make_unique<PortAudioLibrary>();
@@ -53,7 +90,12 @@ bool AudioClock::OpenAudioInput(int frames, std::string* why) {
     library.reset();
     return false;
   }
-  PaDeviceIndex device = Pa_GetDefaultInputDevice();
+  PaDeviceIndex device = name.empty() ? paNoDevice : FindInput(name);
+  if (!name.empty() && device == paNoDevice) {
+    // Unplugged since it was chosen: the default input stands in.
+    platform::LogLine("The microphone \"" + name + "\" is not there; the default input is used.");
+  }
+  if (device == paNoDevice) device = Pa_GetDefaultInputDevice();
   if (device == paNoDevice) {
     if (why) *why = "there is no audio input device";
     return false;
@@ -65,8 +107,9 @@ bool AudioClock::OpenAudioInput(int frames, std::string* why) {
   input.sampleFormat = paInt16;
   input.suggestedLatency = info ? info->defaultLowInputLatency : 0.05;
   PaStream* opened = nullptr;
-  PaError err = Pa_OpenStream(&opened, &input, nullptr, kSampleRate,
-                              static_cast<unsigned long>(frames), paClipOff, InputCallback, this);
+  PaError err =
+      Pa_OpenStream(&opened, &input, nullptr, kSampleRate,
+                    static_cast<unsigned long>(framesPerBuffer), paClipOff, InputCallback, this);
   if (err != paNoError) {
     if (why) *why = std::string("the audio input could not be opened: ") + Pa_GetErrorText(err);
     return false;
@@ -75,15 +118,64 @@ bool AudioClock::OpenAudioInput(int frames, std::string* why) {
   return true;
 }
 
+bool AudioClock::OpenDesktop(int framesPerRead, std::string* why) {
+  desktop = platform::DesktopSound::Open(kSampleRate, kChannels, framesPerRead, why);
+  return desktop != nullptr;
+}
+
+bool AudioClock::OpenAudioInput(int frames, const SoundChoice& choice, std::string* why) {
+  framesPerBuffer = frames;
+  silence.assign(static_cast<size_t>(frames) * kChannels, 0);
+  microphoneLevel = choice.microphoneLevel;
+  desktopLevel = choice.desktopLevel;
+  switch (choice.source) {
+    case SoundSource::None:
+      return true;
+    case SoundSource::Microphone:
+      return OpenMicrophone(choice.microphone, why);
+    case SoundSource::Desktop:
+      // The monitor's own reads pace the movie: one read per video frame.
+      return OpenDesktop(frames, why);
+    case SoundSource::MicrophoneAndDesktop:
+      break;
+  }
+  std::string microphoneWhy, desktopWhy;
+  const bool microphone = OpenMicrophone(choice.microphone, &microphoneWhy);
+  if (!microphone) library.reset();
+  const bool desktopOpen = OpenDesktop(microphone ? kDesktopReadFrames : frames, &desktopWhy);
+  if (microphone && desktopOpen) {
+    // The delay of the desktop's sound: a tick and a few reads of margin.
+    resampler = std::make_unique<DriftResampler>(kSampleRate, kChannels,
+                                                 frames + 6 * kDesktopReadFrames, 2 * kSampleRate);
+    desktopBuffer.assign(static_cast<size_t>(frames) * kChannels, 0.0f);
+    mixed.assign(static_cast<size_t>(frames) * kChannels, 0);
+  }
+  if (!microphone) AddReason(why, microphoneWhy);
+  if (!desktopOpen) AddReason(why, desktopWhy);
+  return microphone || desktopOpen;
+}
+
 bool AudioClock::StartAudioInput(Tick onTick) {
   tick = std::move(onTick);
   stopping = false;
-  onTimer = (stream == nullptr);
+  onTimer = !HasInput();
   lastInputNs = NowNs();
   bool started = true;
+  if (desktop) {
+    if (resampler) {
+      desktop->Start(
+          [this](const int16_t* samples, int frames) { resampler->Push(samples, frames); });
+    } else {
+      desktop->Start([this](const int16_t* samples, int frames) {
+        OnInputBuffer(samples, static_cast<unsigned long>(frames), 0);
+      });
+    }
+  }
   if (stream) {
     PaError err = Pa_StartStream(static_cast<PaStream*>(stream));
     if (err != paNoError) {
+      platform::LogLine(std::string("The audio input could not be started: ") +
+                        Pa_GetErrorText(err));
       onTimer = true;
       started = false;
     }
@@ -99,15 +191,30 @@ void AudioClock::OnInputBuffer(const void* input, unsigned long frameCount,
   if (statusFlags & paInputOverflow) ++lostBuffers;
   ++ticks;
   if (input) {
-    tick(static_cast<const int16_t*>(input), static_cast<int>(frameCount));
+    Deliver(static_cast<const int16_t*>(input), static_cast<int>(frameCount));
   } else {
-    tick(silence.data(), framesPerBuffer);
+    Deliver(silence.data(), framesPerBuffer);
   }
+}
+
+void AudioClock::Deliver(const int16_t* microphone, int frameCount) {
+  if (!resampler) {
+    tick(microphone, frameCount);
+    return;
+  }
+  const size_t samples = static_cast<size_t>(frameCount) * kChannels;
+  if (desktopBuffer.size() < samples) desktopBuffer.resize(samples);
+  if (mixed.size() < samples) mixed.resize(samples);
+  resampler->Pull(desktopBuffer.data(), frameCount);
+  MixSoftLimited(microphone, microphoneLevel, desktopBuffer.data(), desktopLevel, mixed.data(),
+                 samples);
+  tick(mixed.data(), frameCount);
 }
 
 void AudioClock::TickSilence() {
   ++ticks;
-  tick(silence.data(), framesPerBuffer);
+  // A lost microphone leaves the desktop's sound in the mix.
+  Deliver(silence.data(), framesPerBuffer);
 }
 
 // Ticks on its own when there is no input; otherwise watches the input and
@@ -161,8 +268,14 @@ void AudioClock::CloseAudioInput() {
   if (watchdog.joinable()) watchdog.join();
   if (stream) {
     // Closing waits for a running callback to return.
-    Pa_CloseStream(static_cast<PaStream*>(stream));
+    PaError err = Pa_CloseStream(static_cast<PaStream*>(stream));
+    if (err != paNoError)
+      platform::LogLine(std::string("The audio input did not close: ") + Pa_GetErrorText(err));
     stream = nullptr;
   }
   library.reset();
+  // Stopping waits for the reading thread, which may be delivering a tick.
+  if (desktop) desktop->Stop();
+  desktop.reset();
+  resampler.reset();
 }

@@ -1,8 +1,14 @@
-// The clock of a recording: the default audio input delivers one buffer per
-// video frame, and each buffer is one tick. When there is no input, or the
-// input stops delivering (the sound server died), a steady timer with the
-// same period takes over so that the video goes on.
+// The clock of a recording and what it hears: one sound stream delivers one
+// buffer per video frame, and each buffer is one tick. That stream is the
+// microphone (the default input or a chosen one) when it is recorded, else
+// the desktop's sound. With both, the microphone paces the movie and the
+// desktop's sound is resampled to it and mixed in. When nothing is
+// recorded, or the pacing stream stops delivering (the sound server died), a
+// steady timer with the same period takes over so that the video goes on.
 #pragma once
+
+#include "engine/sound_mix.h"
+#include "platform/desktop_sound.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +22,14 @@
 #include <vector>
 
 class PortAudioLibrary;
+
+// What a recording hears.
+struct SoundChoice {
+  SoundSource source = SoundSource::Microphone;
+  std::string microphone;  // an input's name as InputDeviceNames gives it; empty: the default
+  float microphoneLevel = 1.0f;
+  float desktopLevel = 1.0f;
+};
 
 class AudioClock {
  public:
@@ -31,16 +45,32 @@ class AudioClock {
   AudioClock(const AudioClock&) = delete;
   AudioClock& operator=(const AudioClock&) = delete;
 
-  // Opens the default input at 44100 Hz stereo with `framesPerBuffer` frames
-  // per buffer. Returns false, with the reason, when there is no usable input.
-  bool OpenAudioInput(int framesPerBuffer, std::string* why);
-  // Starts the ticks: from the input when it is open, else from the timer.
+  // Opens what `choice` asks for, at 44100 Hz stereo with `framesPerBuffer`
+  // frames per buffer. Returns false, with the reason, when none of it can
+  // be recorded (SoundSource::None opens nothing and succeeds); true with a
+  // reason in `why` when only a part can, which is then left out.
+  bool OpenAudioInput(int framesPerBuffer, const SoundChoice& choice, std::string* why);
+  // The default input alone.
+  bool OpenAudioInput(int framesPerBuffer, std::string* why) {
+    return OpenAudioInput(framesPerBuffer, SoundChoice{}, why);
+  }
+  // Starts the ticks: from the pacing stream when one is open, else from the timer.
   bool StartAudioInput(Tick tick);
   // Stops every tick; no tick runs once this returns.
   void CloseAudioInput();
 
-  bool HasInput() const { return stream != nullptr; }
+  // The names of the audio inputs there are, for a choice of microphone.
+  static std::vector<std::string> InputDeviceNames();
+
+  bool HasInput() const { return stream != nullptr || desktop != nullptr; }
+  bool HasMicrophone() const { return stream != nullptr; }
+  bool HasDesktopSound() const { return desktop != nullptr; }
   bool SwitchedToTimer() const { return onTimer; }
+  // True once the desktop's stream broke; its reason, for the user.
+  bool DesktopSoundLost() const { return desktop && desktop->Lost(); }
+  std::string DesktopSoundFailure() const { return desktop ? desktop->Failure() : std::string(); }
+  // With both streams: how the desktop's is kept in step (nullptr otherwise).
+  const DriftResampler* Resampler() const { return resampler.get(); }
   // Buffers the input reported as lost (overflow) plus periods the timer had to fill.
   int64_t LostBuffers() const { return lostBuffers; }
   int64_t Ticks() const { return ticks; }
@@ -51,6 +81,11 @@ class AudioClock {
  private:
   void RunWatchdog();
   void TickSilence();
+  // One tick of the movie's sound: `microphone` (or silence), with the
+  // desktop's sound mixed in when both are recorded.
+  void Deliver(const int16_t* microphone, int frameCount);
+  bool OpenMicrophone(const std::string& name, std::string* why);
+  bool OpenDesktop(int framesPerRead, std::string* why);
 
   // Declared before the stream: the library outlives it.
   std::unique_ptr<PortAudioLibrary> library;
@@ -58,6 +93,12 @@ class AudioClock {
   int framesPerBuffer = 1764;
   Tick tick;
   std::vector<int16_t> silence;
+  std::unique_ptr<platform::DesktopSound> desktop;
+  std::unique_ptr<DriftResampler> resampler;  // both streams only
+  float microphoneLevel = 1.0f;
+  float desktopLevel = 1.0f;
+  std::vector<float> desktopBuffer;  // clock thread
+  std::vector<int16_t> mixed;        // clock thread
 
   std::atomic<bool> onTimer{false};
   std::atomic<int64_t> lastInputNs{0};

@@ -31,6 +31,15 @@ std::string PrefText(NWAppPref* prefs, const char* key) {
 }
 }  // namespace
 
+SoundChoice ReadSoundChoice(bool audioOutput) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  SoundChoice choice;
+  choice.source =
+      audioOutput ? ParseSoundSource(PrefText(prefs, "AudioSource")) : SoundSource::None;
+  choice.microphone = std::string(prefs->GetPref("AudioDevice").utf8_str());
+  return choice;
+}
+
 RecordingPrefs ReadRecordingPrefs() {
   NWAppPref* prefs = NWAppPref::GetInstance();
   RecordingPrefs p;
@@ -202,15 +211,19 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   // The clock's buffers last one video frame, so that video and sound keep
   // the same length whatever the frame rate.
   int framesPerBuffer = std::max(1, AudioClock::kSampleRate / std::max(1, settings.frameRate));
+  // Without "Output the audio" nothing is heard, whatever the source.
+  SoundChoice sound = ReadSoundChoice(settings.audioEnabled != 0);
+  soundSource = sound.source;
   std::string why;
-  if (!clock.OpenAudioInput(framesPerBuffer, &why)) {
+  if (!clock.OpenAudioInput(framesPerBuffer, sound, &why)) {
     clock.CloseAudioInput();
-    if (settings.audioEnabled) {
-      result.message = wxString::Format(
-          "No sound can be recorded: %s. The recording goes on without sound.", why);
-    }
-    settings.audioEnabled = 0;
+    result.message =
+        wxString::Format("No sound can be recorded: %s. The recording goes on without sound.", why);
+  } else if (!why.empty()) {
+    result.message = wxString::Format(
+        "Not every sound can be recorded: %s. The recording goes on with the rest.", why);
   }
+  if (!clock.HasInput()) settings.audioEnabled = 0;
   state.writer.SetEncoderSettings(settings);
 
   // The movie is opened before anything records, so that a folder or a
@@ -315,8 +328,21 @@ void RecordingControl::Report(RecordingProblem problem, const wxString& text) {
 void RecordingControl::ReportProblems() {
   RecorderState& state = GetRecorderState();
   if (expectSound && clock.SwitchedToTimer()) {
+    const bool desktopGoesOn = clock.Resampler() && !clock.DesktopSoundLost();
     Report(RecordingProblem::SoundLost,
-           "The sound input stopped. The recording goes on, but from now on without sound.");
+           desktopGoesOn ? "The microphone stopped. The recording goes on with the desktop sound "
+                           "only."
+           : soundSource == SoundSource::Desktop
+               ? "The desktop sound stopped. The recording goes on, but from now on without sound."
+               : "The sound input stopped. The recording goes on, but from now on without sound.");
+  }
+  // With the microphone still pacing the movie, a lost desktop stream is
+  // told on its own.
+  if (expectSound && clock.Resampler() && clock.DesktopSoundLost() && !clock.SwitchedToTimer()) {
+    Report(RecordingProblem::DesktopSoundLost,
+           wxString::Format("The desktop sound stopped (%s). The recording goes on with the "
+                            "microphone only.",
+                            wxString::FromUTF8(clock.DesktopSoundFailure())));
   }
   if (cast && cast->Ended()) {
     Report(RecordingProblem::SharingEnded,

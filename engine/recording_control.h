@@ -22,6 +22,9 @@ struct RecordingStart {
 
 // Reads the recording's raw preference texts.
 RecordingPrefs ReadRecordingPrefs();
+// What the recording hears ("AudioSource", "AudioDevice"); nothing when
+// `audioOutput` (the "AudioOutput" switch) is off.
+SoundChoice ReadSoundChoice(bool audioOutput);
 
 // "<folder>/Movie <stamp>.<ext>", or with " (2)", " (3)" ... before the
 // extension when that file exists already, so no movie is ever overwritten.
@@ -55,7 +58,13 @@ platform::ScreenCastRequest ScreenShareRequest(bool window);
 std::unique_ptr<platform::ScreenCast> TakeSharedScreen(platform::ScreenCastStart& started,
                                                        bool window, RecordingStart& result);
 
-enum class RecordingProblem { SoundLost, FramesDropped, WriteFailed, SharingEnded };
+enum class RecordingProblem {
+  SoundLost,
+  FramesDropped,
+  WriteFailed,
+  SharingEnded,
+  DesktopSoundLost
+};
 
 class RecordingControl {
  public:
@@ -109,7 +118,8 @@ class RecordingControl {
   // Clock thread only: what was already reported in this recording.
   unsigned reported = 0;
   bool expectSound = false;
-  double lengthLimit = 0;  // set before the start, read by the clock thread
+  SoundSource soundSource = SoundSource::None;  // of the running recording
+  double lengthLimit = 0;                       // set before the start, read by the clock thread
   std::function<void()> onLengthReached;
   std::atomic<bool> lengthReached{false};
   // Where the desktop streams the screen to us (Wayland): the stream of the

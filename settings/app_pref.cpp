@@ -56,6 +56,10 @@ const PrefKey kPrefKeys[] = {
     {"Sample", PrefKind::Text, PrefDefault::Fixed, "44100", 0},
     {"Channels", PrefKind::Text, PrefDefault::Fixed, "2", 0},
     {"AudioOutput", PrefKind::Integer, PrefDefault::Fixed, "", 1, 0, 1},
+    // What a recording hears: "Microphone", "Desktop", "Microphone and
+    // desktop" or "None"; and the microphone's name, empty for the default.
+    {"AudioSource", PrefKind::Text, PrefDefault::Fixed, "Microphone", 0},
+    {"AudioDevice", PrefKind::Text, PrefDefault::Fixed, "", 0},
     {"MouseOutput", PrefKind::Integer, PrefDefault::Fixed, "", 1, 0, 1},
     {"CaptureScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},

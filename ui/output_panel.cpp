@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/audio_clock.h"
 #include "engine/recording_settings.h"
 #include "settings/app_pref.h"
 #include "ui/message_box.h"
@@ -14,6 +15,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -25,6 +27,8 @@ const int kProfileBoxId = 0;
 const size_t kColumnSize = kOutputSettingCount / 2;
 // Wide enough for "1920x1080" beside GTK's drop-down button.
 const int kSettingBoxWidth = 130;
+// Wide enough for "Microphone and desktop sound" and most input names.
+const int kChoiceWidth = 300;
 
 void ShowBox(wxComboBox* box, const OutputBoxState& state) {
   if (box->GetStrings() != state.options) box->Set(state.options);
@@ -64,17 +68,40 @@ void nwOutputPanel::BuildLayout() {
   switches->Add(8, 8);
   switches->Add(audioCheck);
   switches->Add(8, 8);
+  // What is heard, through which microphone, and when the take begins: a
+  // column of labels beside a column of controls, under the switch that
+  // turns all sound off.
+  auto* choices = new wxFlexGridSizer(2, wxSize(8, 6));
+  auto addRow = [this, choices](const char* label, wxSizer* control) {
+    choices->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)), 0, wxALIGN_CENTER_VERTICAL);
+    choices->Add(control, 0, wxALIGN_CENTER_VERTICAL);
+  };
+  wxArrayString sources;
+  for (const SoundSourceOption& option : kSoundSourceOptions)
+    sources.push_back(::GetLabel(option.label));
+  soundChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(kChoiceWidth, -1), sources,
+                             0, wxDefaultValidator, "soundChoice");
+  soundChoice->Bind(wxEVT_CHOICE, &nwOutputPanel::OnSoundSourceChosen, this);
+  inputNames = AudioClock::InputDeviceNames();
+  microphoneChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(kChoiceWidth, -1),
+                                  MicrophoneOptions(inputNames, wxString()), 0, wxDefaultValidator,
+                                  "microphoneChoice");
+  auto* soundRow = new wxBoxSizer(wxHORIZONTAL);
+  soundRow->Add(soundChoice);
+  addRow("Sound:", soundRow);
+  auto* microphoneRow = new wxBoxSizer(wxHORIZONTAL);
+  microphoneRow->Add(microphoneChoice);
+  addRow("Microphone:", microphoneRow);
   // A delay between Start and the take, so that menus and the dialog are
   // gone from its first picture.
   auto* delayRow = new wxBoxSizer(wxHORIZONTAL);
   startDelay = new wxSpinCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                               wxSP_ARROW_KEYS, 0, kMaxStartDelay, 0, "startDelay");
-  delayRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Start after:")), 0,
-                wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   delayRow->Add(startDelay, 0, wxALIGN_CENTER_VERTICAL);
   delayRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("s")), 0,
                 wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-  switches->Add(delayRow);
+  addRow("Start after:", delayRow);
+  switches->Add(choices);
   switches->Add(8, 8);
 
   auto* profile = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Profile"));
@@ -112,6 +139,13 @@ OutputPageState nwOutputPanel::ReadControls() const {
   OutputPageState state;
   state.drawCursor = cursorCheck->GetValue();
   state.recordAudio = audioCheck->GetValue();
+  const int source = soundChoice->GetSelection();
+  state.soundSource = source == wxNOT_FOUND
+                          ? SoundSource::Microphone
+                          : kSoundSourceOptions[static_cast<size_t>(source)].source;
+  // The first entry is the default input, stored as no name.
+  const int microphone = microphoneChoice->GetSelection();
+  state.microphone = microphone > 0 ? microphoneChoice->GetString(microphone) : wxString();
   state.profile = ReadBox(profileBox);
   for (size_t i = 0; i < kOutputSettingCount; ++i) state.boxes[i] = ReadBox(settingBoxes[i]);
   return state;
@@ -120,6 +154,12 @@ OutputPageState nwOutputPanel::ReadControls() const {
 void nwOutputPanel::ShowState(const OutputPageState& state) {
   cursorCheck->SetValue(state.drawCursor);
   audioCheck->SetValue(state.recordAudio);
+  soundChoice->SetSelection(static_cast<int>(SoundSourceIndex(state.soundSource)));
+  const wxArrayString microphones = MicrophoneOptions(inputNames, state.microphone);
+  if (microphoneChoice->GetStrings() != microphones) microphoneChoice->Set(microphones);
+  const int chosen = state.microphone.empty() ? 0 : microphones.Index(state.microphone);
+  microphoneChoice->SetSelection(chosen == wxNOT_FOUND ? 0 : chosen);
+  EnableMicrophoneChoice();
   ShowBox(profileBox, state.profile);
   for (size_t i = 0; i < kOutputSettingCount; ++i) ShowBox(settingBoxes[i], state.boxes[i]);
 }
@@ -186,6 +226,20 @@ void nwOutputPanel::ShowProblem(const wxString& message) {
     if (page != wxNOT_FOUND) book->SetSelection(page);
   }
   ShowMessageBox(message, wxGetTopLevelParent(this));
+}
+
+void nwOutputPanel::OnSoundSourceChosen(wxCommandEvent& event) {
+  EnableMicrophoneChoice();
+  event.Skip();
+}
+
+void nwOutputPanel::EnableMicrophoneChoice() {
+  const int source = soundChoice->GetSelection();
+  const SoundSource chosen = source == wxNOT_FOUND
+                                 ? SoundSource::Microphone
+                                 : kSoundSourceOptions[static_cast<size_t>(source)].source;
+  microphoneChoice->Enable(chosen == SoundSource::Microphone ||
+                           chosen == SoundSource::MicrophoneAndDesktop);
 }
 
 void nwOutputPanel::OnDialogOk(wxCommandEvent& event) {

@@ -14,7 +14,11 @@ class wxSpinCtrl;
 
 #include <wx/panel.h>
 
+#include <string>
+#include <vector>
+
 class wxCheckBox;
+class wxChoice;
 class wxComboBox;
 
 class nwOutputPanel : public wxPanel {
@@ -41,10 +45,17 @@ class nwOutputPanel : public wxPanel {
   // Shows this page (in the preferences dialog another may be showing) and `message`.
   void ShowProblem(const wxString& message);
   void OnDialogOk(wxCommandEvent& event);
+  // The microphone choice matters only when the microphone is recorded.
+  void OnSoundSourceChosen(wxCommandEvent& event);
+  void EnableMicrophoneChoice();
 
   wxCheckBox* cursorCheck = nullptr;
   wxSpinCtrl* startDelay = nullptr;
   wxCheckBox* audioCheck = nullptr;
+  wxChoice* soundChoice = nullptr;
+  wxChoice* microphoneChoice = nullptr;
+  // The inputs there were when the page was made.
+  std::vector<std::string> inputNames;
   wxComboBox* profileBox = nullptr;
   // In the order of kOutputSettings.
   wxComboBox* settingBoxes[kOutputSettingCount] = {};

@@ -20,6 +20,20 @@ namespace {
 constexpr size_t kSaveOrder[kOutputSettingCount] = {0, 2, 1, 3, 4, 6, 5, 7};
 }  // namespace
 
+size_t SoundSourceIndex(SoundSource source) {
+  for (size_t i = 0; i < kSoundSourceOptions.size(); ++i)
+    if (kSoundSourceOptions[i].source == source) return i;
+  return 0;
+}
+
+wxArrayString MicrophoneOptions(const std::vector<std::string>& inputs, const wxString& stored) {
+  wxArrayString options;
+  options.push_back(kDefaultMicrophoneLabel);
+  for (const std::string& name : inputs) options.push_back(wxString::FromUTF8(name));
+  if (!stored.empty() && options.Index(stored) == wxNOT_FOUND) options.push_back(stored);
+  return options;
+}
+
 const NWProfileArray* OutputProfiles(const NWProfileManager* manager) {
   if (!manager || manager->GetCategoryCount() == 0) return nullptr;
   return manager->FindCategory("Common Video");
@@ -87,6 +101,9 @@ OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles
   OutputPageState state;
   state.drawCursor = prefs.GetInteger("MouseOutput", kPreferencesSection, 1) > 0;
   state.recordAudio = prefs.GetInteger("AudioOutput", kPreferencesSection, 1) > 0;
+  state.soundSource = ParseSoundSource(
+      std::string(prefs.GetText("AudioSource", kPreferencesSection, wxString(), false).utf8_str()));
+  state.microphone = prefs.GetText("AudioDevice", kPreferencesSection, wxString(), false);
   FillProfileNames(state, profiles);
   if (!profiles || profiles->empty()) return state;
 
@@ -106,6 +123,8 @@ void SaveOutputState(const OutputPageState& state, const NWProfileArray* profile
                      NWAppPref& prefs) {
   prefs.SetInteger("MouseOutput", state.drawCursor ? 1 : 0, kPreferencesSection);
   prefs.SetInteger("AudioOutput", state.recordAudio ? 1 : 0, kPreferencesSection);
+  prefs.SetText("AudioSource", StoredSoundSource(state.soundSource), kPreferencesSection, false);
+  prefs.SetText("AudioDevice", state.microphone, kPreferencesSection, false);
   prefs.SetText("ProfileName", state.profile.text, kPreferencesSection, false);
   for (size_t i : kSaveOrder)
     prefs.SetText(kOutputSettings[i].prefKey, state.boxes[i].text, kPreferencesSection, false);

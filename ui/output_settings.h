@@ -3,6 +3,7 @@
 // how profiles and stored preferences fill it and how it is written back.
 #pragma once
 
+#include "engine/sound_mix.h"
 #include "settings/profiles.h"
 
 #include <wx/arrstr.h>
@@ -10,6 +11,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 class NWAppPref;
 
@@ -45,9 +48,31 @@ struct OutputBoxState {
   wxString text;
 };
 
+// The "Sound:" choices in the order the page lists them.
+struct SoundSourceOption {
+  SoundSource source;
+  const char* label;
+};
+inline constexpr std::array<SoundSourceOption, 4> kSoundSourceOptions = {{
+    {SoundSource::Microphone, "Microphone"},
+    {SoundSource::Desktop, "Desktop sound"},
+    {SoundSource::MicrophoneAndDesktop, "Microphone and desktop sound"},
+    {SoundSource::None, "No sound"},
+}};
+// Where kSoundSourceOptions lists `source`.
+size_t SoundSourceIndex(SoundSource source);
+
+// The microphone choice: "Default" (stored as the empty name), then the
+// inputs there are, and a stored name no longer among them (an unplugged
+// device stays chosen until the user picks another).
+inline constexpr const char* kDefaultMicrophoneLabel = "Default";
+wxArrayString MicrophoneOptions(const std::vector<std::string>& inputs, const wxString& stored);
+
 struct OutputPageState {
   bool drawCursor = true;
   bool recordAudio = true;
+  SoundSource soundSource = SoundSource::Microphone;
+  wxString microphone;  // an input's name; empty for the default
   OutputBoxState profile;
   std::array<OutputBoxState, kOutputSettingCount> boxes;
 };

@@ -165,6 +165,39 @@ TEST_F(OutputSettings, SaveWritesShownTextsAndTheExtension) {
   }
 }
 
+TEST_F(OutputSettings, SoundChoicesAreStoredAndReadBack) {
+  const struct {
+    SoundSource source;
+    const char* microphone;
+    const char* storedSource;
+  } cases[] = {
+      {SoundSource::Desktop, "", "Desktop"},
+      {SoundSource::MicrophoneAndDesktop, "USB Headset: Audio (hw:1,0)", "Microphone and desktop"},
+      {SoundSource::None, "", "None"},
+      {SoundSource::Microphone, "pulse", "Microphone"}};
+  for (const auto& c : cases) {
+    OutputPageState state = LoadOutputState(*prefs_, Profiles());
+    state.soundSource = c.source;
+    state.microphone = c.microphone;
+    SaveOutputState(state, Profiles(), *prefs_);
+    EXPECT_EQ(Stored("AudioSource"), c.storedSource);
+    OutputPageState loaded = LoadOutputState(*prefs_, Profiles());
+    EXPECT_EQ(loaded.soundSource, c.source) << c.storedSource;
+    EXPECT_EQ(loaded.microphone, c.microphone) << c.storedSource;
+  }
+  // A stored text no version wrote is the microphone.
+  Store("AudioSource", "Speakers");
+  EXPECT_EQ(LoadOutputState(*prefs_, Profiles()).soundSource, SoundSource::Microphone);
+}
+
+TEST(MicrophoneChoice, ListsDefaultTheInputsAndAnUnpluggedChoice) {
+  const std::vector<std::string> inputs = {"pulse", "default"};
+  EXPECT_EQ(MicrophoneOptions(inputs, ""), Items({"Default", "pulse", "default"}));
+  EXPECT_EQ(MicrophoneOptions(inputs, "pulse"), Items({"Default", "pulse", "default"}));
+  EXPECT_EQ(MicrophoneOptions(inputs, "USB Headset"),
+            Items({"Default", "pulse", "default", "USB Headset"}));
+}
+
 TEST_F(OutputSettings, WithoutProfilesBoxesStayEmptyAndExtensionIsKept) {
   Store("ProfileExtension", "mp4");
   Store("Resolution", "800x600");
