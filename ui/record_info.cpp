@@ -106,15 +106,15 @@ void nwStartRecordInfo::BuildLayout(const platform::Rect& source) {
   length->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Stop after:")), 0,
               wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   length->Add(stopAfter, 0, wxALIGN_CENTER_VERTICAL);
-  length->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("(empty: until you stop it)")), 0,
-              wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+  stopAfter->SetToolTip(::GetLabel("Empty: the take runs until you stop it."));
 
   main->Add(outputPanel, 0);
-  main->Add(length, 0, wxLEFT | wxRIGHT, 20);
   main->Add(tips, 0, wxEXPAND | wxALL, 10);
 
+  // The set length sits left of the buttons: a row of its own would make the
+  // dialog too tall for a 720-pixel screen.
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(0, 0, 650);
+  buttons->Add(length, 650, wxALIGN_CENTER_VERTICAL);
   buttons->Add(MakeButton(this, wxID_CANCEL, "Cancel"), 512);
   buttons->Add(5, 5);
   wxButton* start = MakeButton(this, wxID_OK, "Start");

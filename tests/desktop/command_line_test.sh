@@ -33,16 +33,27 @@ grep -q -- "--record-region" "$WORK/cli.out" || fail "no usage after an unknown 
 [ "$(tray_icons)" -eq 0 ] || fail "an unknown option started the program"
 
 # ---- not running: the command starts the program, which runs it ----
+# The overlay is seen by its dimming of the light screen, and its end by the
+# screen being as before.
+CENTRE=400x300+760+390
+import -window root "$WORK/before.png"
+overlay_shown() { screen_changed "$WORK/before.png" "$CENTRE"; }
+overlay_gone() { ! screen_changed "$WORK/before.png" "$CENTRE"; }
+# close_overlay: Escape until the screen is as before (a key sent while the
+# overlay is still taking the keyboard can be lost).
+close_overlay() {
+  for attempt in 1 2 3; do
+    sleep 0.5
+    xdotool key Escape
+    wait_for 3 overlay_gone && return 0
+  done
+  fail "Escape did not close the overlay"
+}
 watch_notifications
 start_app --capture-screen
 wait_tray_icon
-open_overlay_done() { [ -n "$(xdotool search --onlyvisible --classname talvane 2>/dev/null | while read -r w; do
-  eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -ge 1000 ] && echo "$w"; done)" ]; }
-wait_for 10 open_overlay_done || fail "--capture-screen at the start opened no overlay"
-xdotool key Escape
-wait_for 5 sh -c "! xdotool search --onlyvisible --classname talvane 2>/dev/null | while read -r w; do
-  eval \"\$(xdotool getwindowgeometry --shell \$w)\"; [ \$WIDTH -ge 1000 ] && echo \$w; done | grep -q ." ||
-  fail "Escape did not close the overlay"
+wait_for 10 overlay_shown || fail "--capture-screen at the start opened no overlay (no dimming)"
+close_overlay
 note "--capture-screen started the program and opened the overlay"
 
 # ---- a second plain start ----
@@ -55,10 +66,9 @@ kill -0 "$APP_PID" || fail "the running program ended"
 note "second start: one icon, the user told"
 
 # ---- --record-region, --stop ----
-import -window root "$WORK/before.png"
 talvane_cli --record-region
 [ "$CLI_STATUS" -eq 0 ] || fail "--record-region ended with status $CLI_STATUS"
-wait_for 10 screen_changed "$WORK/before.png" 400x300+760+390 || fail "--record-region opened no overlay (no dimming)"
+wait_for 10 overlay_shown || fail "--record-region opened no overlay (no dimming)"
 sleep 0.5
 drag $LEFT $TOP $RIGHT $BOTTOM
 press_start_if_dialog
