@@ -82,10 +82,10 @@ class PulseDesktopSound : public DesktopSound {
 
 std::unique_ptr<DesktopSound> DesktopSound::Open(int sampleRate, int channels, int framesPerRead,
                                                  std::string* why) {
-  pa_sample_spec spec{};
-  spec.format = PA_SAMPLE_S16LE;
-  spec.rate = static_cast<uint32_t>(sampleRate);
-  spec.channels = static_cast<uint8_t>(channels);
+  pa_sample_spec sampleFormat{};
+  sampleFormat.format = PA_SAMPLE_S16LE;
+  sampleFormat.rate = static_cast<uint32_t>(sampleRate);
+  sampleFormat.channels = static_cast<uint8_t>(channels);
   // One fragment per read: the server hands over each read's worth at once,
   // so that the stream's delay stays one read long.
   pa_buffer_attr attributes{};
@@ -94,8 +94,8 @@ std::unique_ptr<DesktopSound> DesktopSound::Open(int sampleRate, int channels, i
   attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<uint32_t>(-1);
   int error = 0;
   SimpleStream stream(pa_simple_new(nullptr, "Lumivex Screen Recorder", PA_STREAM_RECORD,
-                                    kDefaultMonitor, "Desktop sound", &spec, nullptr, &attributes,
-                                    &error));
+                                    kDefaultMonitor, "Desktop sound", &sampleFormat, nullptr,
+                                    &attributes, &error));
   if (!stream) {
     if (why) *why = std::string("the desktop sound cannot be reached: ") + pa_strerror(error);
     LogLine("The desktop sound cannot be reached: " + std::string(pa_strerror(error)));
