@@ -117,8 +117,12 @@ int PacketBoundaryOutput::WriteToFile(int64_t at, const uint8_t* data, size_t si
     int64_t moved = avio_seek(file, at, SEEK_SET);
     if (moved < 0) return static_cast<int>(moved);
   }
+  // The file layer refuses a direct write beyond its packet size (256 KiB
+  // for files): a long movie's index or a large key frame goes in pieces.
+  const size_t largest = file->max_packet_size > 0 ? static_cast<size_t>(file->max_packet_size)
+                                                   : static_cast<size_t>(INT_MAX);
   while (size > 0 && file->error >= 0) {
-    int piece = static_cast<int>(std::min<size_t>(size, INT_MAX));
+    int piece = static_cast<int>(std::min(size, largest));
     avio_write(file, data, piece);
     data += piece;
     size -= static_cast<size_t>(piece);

@@ -10,7 +10,8 @@ extern "C" {
 
 // The file a muxer writes a movie into, grown only at points the writer
 // names: what the muxer writes is held in memory until Commit, which appends
-// it to the file in one write. A recording cut short (a kill, a crash) then
+// it to the file in one write (in pieces of the file layer's largest write,
+// 256 KiB, beyond that). A recording cut short (a kill, a crash) then
 // ends where the muxer had finished a packet, never inside one, and a write
 // that fails (a full disk) is cut back to the end of the last commit: a
 // strict player reads such a file to its end without a damaged frame.
