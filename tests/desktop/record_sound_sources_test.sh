@@ -7,6 +7,9 @@
 # sound that lasts as long as the take. Each source is told apart by the
 # sound's level in two bands: a narrow one around 1 kHz, and below 400 Hz
 # (the voice of the speech, far from the tone).
+# A microphone chosen by name ("AudioDevice") is heard instead of the
+# default input: a second input of the sound system, whose tone is kept and
+# the default input's speech is not.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
@@ -41,13 +44,15 @@ tone_missing() { ! above "$1" -32; }
 speech_heard() { above "$1" -45; }
 speech_missing() { ! above "$1" -50; }
 
-# take <AudioSource>: one recording of about 5 s with both sounds playing;
-# the movie becomes $WORK/<source>.avi, the take's length ${WALL}.
+# take <AudioSource> [<name> <more preferences...>]: one recording of about
+# 5 s with both sounds playing (the tone into TONE_SINK when set); the movie
+# becomes $WORK/<name>.avi, the take's length ${WALL}.
 take() {
-  write_preferences AudioSource "$1"
+  local name=${2:-$1}
+  write_preferences AudioSource "$1" "${@:3}"
   start_app
   wait_tray_icon
-  paplay "$WORK/tone.wav" &
+  paplay ${TONE_SINK:+--device=$TONE_SINK} "$WORK/tone.wav" &
   local tone=$!
   paplay --latency-msec=80 --device=lvmicrophone "$WORK/speech.wav" &
   local speech=$!
@@ -63,7 +68,7 @@ take() {
   quit_via_menu
   wait_app_exit 15 || fail "the program did not end after Quit"
   WALL=$(awk -v a="$started" -v b="$stopped" 'BEGIN { printf "%.2f", b - a }')
-  TAKE="$WORK/$1.avi"
+  TAKE="$WORK/$name.avi"
   mv "$(the_movie)" "$TAKE"
   assert_playable "$TAKE"
 }
@@ -84,6 +89,20 @@ for source in "Desktop" "Microphone" "Microphone and desktop"; do
     *) tone_heard "$tone" && speech_heard "$speech" || fail "$source: not both sounds" ;;
   esac
 done
+
+# A second input, named in the sound library's configuration as a
+# program's user would find it in the list of microphones.
+second_module=$(pactl load-module module-null-sink sink_name=lvsecond rate=44100 channels=2) ||
+  fail "could not add a second microphone"
+on_cleanup "pactl unload-module $second_module"
+printf 'pcm.lvsecond {\n  type pulse\n  device lvsecond.monitor\n}\n' >"$HOME/.asoundrc"
+TONE_SINK=lvsecond take "Microphone" named AudioDevice lvsecond
+tone=$(band_db "$TAKE" "$tone_band")
+speech=$(band_db "$TAKE" "$speech_band")
+note "Microphone \"lvsecond\": tone band ${tone} dB, speech band ${speech} dB"
+tone_heard "$tone" && speech_missing "$speech" ||
+  fail "the microphone named lvsecond was not the one recorded"
+rm -f "$HOME/.asoundrc"
 
 take "None"
 [ "$(stream_count "$TAKE" a)" -eq 0 ] || fail "None: the movie has an audio stream"
