@@ -4,7 +4,8 @@
 # session bus with a notification server (dunst), a PulseAudio daemon whose
 # default source is the monitor of a null sink, and a fresh Wine prefix.
 #   start_wine_desktop   exports LUMIVEX_WINE_ENV (a file of VAR=value lines
-#                        for the tests: DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER,
+#                        for the tests: HOME and the XDG folders (the
+#                        desktop's own, under its scratch folder), DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER,
 #                        DBUS_SESSION_BUS_ADDRESS, WINEPREFIX, WINEDEBUG,
 #                        WINEDLLOVERRIDES). Nothing else of the caller's
 #                        environment changes, so the X11 desktop of
@@ -62,6 +63,20 @@ lv_wine_helpers() {
       "$LV_WINE_SCRIPTS/tray-warmup.c" -static -lshell32 -luser32
 }
 
+# A home of the desktop's own: Wine links the prefix's Desktop, Documents,
+# Pictures, Videos and Music to the user's folders of that name (else to the
+# home itself), so that what a test writes there stays in the scratch folder.
+lv_wine_home() {
+  export HOME="$LV_WINE_DIR/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+  local d
+  mkdir -p "$XDG_CONFIG_HOME"
+  for d in Desktop Documents Pictures Videos Music Downloads; do
+    mkdir -p "$HOME/$d"
+    echo "XDG_${d^^}_DIR=\"\$HOME/$d\""
+  done | sed 's/^XDG_DOWNLOADS_/XDG_DOWNLOAD_/' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+}
+
 lv_wine_session_bus() {
   dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
     3>"$LV_WINE_DIR/bus.address" 4>"$LV_WINE_DIR/bus.pid" || return 1
@@ -109,11 +124,13 @@ lv_wine_prefix() {
 start_wine_desktop() {
   # Local copies: the desktop's own values reach its processes and the
   # environment file, the caller's stay as they were.
-  local DISPLAY XDG_RUNTIME_DIR PULSE_SERVER DBUS_SESSION_BUS_ADDRESS WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+  local HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DISPLAY XDG_RUNTIME_DIR PULSE_SERVER \
+    DBUS_SESSION_BUS_ADDRESS WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
   LV_WINE_DIR=$(mktemp -d /tmp/lumivex-wine.XXXXXX) || return 1
   mkdir -p "$LV_WINE_DIR/logs" "$LV_WINE_DIR/runtime"
   chmod 700 "$LV_WINE_DIR/runtime"
   lv_wine_helpers >"$LV_WINE_DIR/logs/helpers.log" 2>&1 || return 1
+  lv_wine_home
   export XDG_RUNTIME_DIR="$LV_WINE_DIR/runtime"
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
   # Xvfb picks a free display itself and tells us which.
@@ -137,7 +154,7 @@ start_wine_desktop() {
   export WINEPREFIX="$LV_WINE_DIR/prefix" WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   local v
-  for v in DISPLAY XDG_RUNTIME_DIR PULSE_SERVER DBUS_SESSION_BUS_ADDRESS WINEPREFIX WINEDEBUG WINEDLLOVERRIDES; do
+  for v in HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DISPLAY XDG_RUNTIME_DIR PULSE_SERVER DBUS_SESSION_BUS_ADDRESS WINEPREFIX WINEDEBUG WINEDLLOVERRIDES; do
     echo "$v=${!v}"
   done >"$LV_WINE_DIR/env"
   lv_wine_prefix || return 1
