@@ -101,6 +101,28 @@ PA
   lv_wine_wait 10 pactl info
 }
 
+# lv_wine_tray_host <desktop folder>: starts the tray host, its process id
+# in <folder>/trayer.pid (a test may start the next one, see
+# wine_redock_tray_icons), and waits until it owns the tray selection.
+lv_wine_tray_host() {
+  trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    </dev/null >>"$1/logs/trayer.log" 2>&1 &
+  echo $! >"$1/trayer.pid"
+  lv_wine_wait 10 "$1/selection_owner" _NET_SYSTEM_TRAY_S0
+}
+
+# A docked icon stays blank and takes no clicks now and then (most often the
+# first few of a session, under load: a race between Wine's shell and the
+# tray host). A new tray host makes Wine's shell dock every icon again, which
+# mostly heals them. For tests, with the desktop's environment (DISPLAY).
+wine_redock_tray_icons() {
+  local dir
+  dir=$(dirname "$LUMIVEX_WINE_ENV")
+  kill "$(cat "$dir/trayer.pid")" 2>/dev/null
+  lv_wine_wait 10 sh -c '! "$0" _NET_SYSTEM_TRAY_S0' "$dir/selection_owner" || return 1
+  lv_wine_tray_host "$dir"
+}
+
 lv_wine_no_icons() { [ -z "$(wine_tray_icons)" ]; }
 
 # A fresh prefix (booting one is quicker than keeping its 700 MB), then the
@@ -143,10 +165,7 @@ start_wine_desktop() {
   openbox >"$LV_WINE_DIR/logs/openbox.log" 2>&1 &
   LV_WINE_PIDS+=($!)
   lv_wine_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
-  trayer --edge top --align right --widthtype request --height 24 --transparent false \
-    >"$LV_WINE_DIR/logs/trayer.log" 2>&1 &
-  LV_WINE_PIDS+=($!)
-  lv_wine_wait 10 "$LV_WINE_DIR/selection_owner" _NET_SYSTEM_TRAY_S0 || return 1
+  lv_wine_tray_host "$LV_WINE_DIR" || return 1
   lv_wine_session_bus || return 1
   lv_wine_pulseaudio || return 1
   # No Mono or Gecko installers (no network, no dialogs), no menu entries
@@ -172,6 +191,10 @@ stop_wine_desktop() {
       pulseaudio --kill 2>/dev/null
       for ((i = 0; i < 50; i++)); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
     ) || true
+  fi
+  # The tray host of the latest start (a test may have started a new one).
+  if [ -n "$LV_WINE_DIR" ] && [ -f "$LV_WINE_DIR/trayer.pid" ]; then
+    kill "$(cat "$LV_WINE_DIR/trayer.pid")" 2>/dev/null || true
   fi
   for ((i = ${#LV_WINE_PIDS[@]} - 1; i >= 0; i--)); do
     kill "${LV_WINE_PIDS[$i]}" 2>/dev/null || true
