@@ -164,7 +164,7 @@ start_wine_desktop() {
   lv_wine_wait 10 xdpyinfo || return 1
   openbox >"$LV_WINE_DIR/logs/openbox.log" 2>&1 &
   LV_WINE_PIDS+=($!)
-  lv_wine_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+  lv_wine_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
   lv_wine_tray_host "$LV_WINE_DIR" || return 1
   lv_wine_session_bus || return 1
   lv_wine_pulseaudio || return 1

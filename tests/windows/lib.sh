@@ -29,6 +29,7 @@ INSTALL_DIR="$USER_DIR/AppData/Local/Programs/$PRODUCT"
 INSTALL_DIR_WIN="C:\\users\\$WIN_USER\\AppData\\Local\\Programs\\$PRODUCT"
 START_MENU="$USER_DIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 SHORTCUT="$START_MENU/$PRODUCT.lnk"
+STARTUP_DIR="$START_MENU/Startup"
 MOVIE_DIR="$USER_DIR/Videos/$PRODUCT"
 SNAPSHOT_DIR="$USER_DIR/Pictures/$PRODUCT"
 
@@ -202,4 +203,20 @@ click_tray() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$TRAY")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.3 click "$1"
+}
+
+# The program's visible popup menu (its own window, not the shell's).
+menu_window() {
+  local w X Y WIDTH HEIGHT SCREEN
+  for w in $(xdotool search --onlyvisible --classname talvane.exe 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$HEIGHT" -gt 40 ] && [ "$WIDTH" -lt 600 ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+
+# clipboard_bmp <file>: the clipboard's picture as Wine offers it to X
+# (image/bmp; there is no image/png); fails when there is none.
+clipboard_bmp() {
+  timeout 5 xclip -selection clipboard -t image/bmp -o >"$1" 2>/dev/null && [ -s "$1" ]
 }
