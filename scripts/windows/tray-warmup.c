@@ -1,7 +1,9 @@
 /* Docks a throw-away tray icon for a few seconds, then removes it and ends.
  * The first icon that a fresh Wine session docks into the X tray host stays
  * blank and takes no clicks; the Wine desktop (wine-desktop.sh) sacrifices
- * this one so that the program's icon is the second.
+ * this one so that the program's icon is not the first. (Later icons still
+ * come up blank now and then: the tests dock those again, see
+ * wine_redock_tray_icons.)
  *   tray-warmup.exe <seconds>    prints DOCKED after adding the icon */
 #define UNICODE
 #include <windows.h>

@@ -111,10 +111,11 @@ lv_wine_tray_host() {
   lv_wine_wait 10 "$1/selection_owner" _NET_SYSTEM_TRAY_S0
 }
 
-# A docked icon stays blank and takes no clicks now and then (most often the
-# first few of a session, under load: a race between Wine's shell and the
-# tray host). A new tray host makes Wine's shell dock every icon again, which
-# mostly heals them. For tests, with the desktop's environment (DISPLAY).
+# Beyond the session's first icon (the warm-up's), a docked icon still stays
+# blank and takes no clicks often (here more than half of the program's first
+# icons, on a loaded machine: a race between Wine's shell and the tray host).
+# A new tray host makes Wine's shell dock every icon again, which heals it
+# about three times in five. For tests, with the desktop's environment.
 wine_redock_tray_icons() {
   local dir
   dir=$(dirname "$LUMIVEX_WINE_ENV")
