@@ -87,6 +87,9 @@ SectionEnd
 ; with config.plist.
 Section "Uninstall"
   Delete "${SHORTCUT}"
+  ; The program's own shortcut for starting with the session, made when the
+  ; user turned that on: it would start nothing once the program is gone.
+  Delete "$SMSTARTUP\${PRODUCT}.lnk"
   !insertmacro lumivex_uninstall_files
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

@@ -29,7 +29,10 @@ INSTALL_DIR="$USER_DIR/AppData/Local/Programs/$PRODUCT"
 INSTALL_DIR_WIN="C:\\users\\$WIN_USER\\AppData\\Local\\Programs\\$PRODUCT"
 START_MENU="$USER_DIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 SHORTCUT="$START_MENU/$PRODUCT.lnk"
-STARTUP_DIR="$START_MENU/Startup"
+# Wine's prefix spells it "StartUp"; Windows paths find it in any case,
+# Unix ones only so.
+STARTUP_DIR=$(find "$START_MENU" -mindepth 1 -maxdepth 1 -type d -iname startup | head -n1)
+: "${STARTUP_DIR:=$START_MENU/StartUp}"
 MOVIE_DIR="$USER_DIR/Videos/$PRODUCT"
 SNAPSHOT_DIR="$USER_DIR/Pictures/$PRODUCT"
 
@@ -72,7 +75,7 @@ install_silently() {
 # the uninstaller: the next test starts from a prefix without the program.
 remove_installation() {
   wine reg delete "$UNINSTALL_KEY" /f >"$WORK/reg-delete.log" 2>&1
-  rm -rf "$INSTALL_DIR" "$SHORTCUT" "$MOVIE_DIR" "$SNAPSHOT_DIR"
+  rm -rf "$INSTALL_DIR" "$SHORTCUT" "$STARTUP_DIR/$PRODUCT.lnk" "$MOVIE_DIR" "$SNAPSHOT_DIR"
 }
 
 # The uninstaller copies itself to the temporary folder, starts that copy

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The uninstaller (silent, /S) removes what the installer put there (the
 # program, the delivered theme and profiles, the shortcut, the registration)
-# and keeps what the user made: config.plist in the base folder, a profile
-# file of their own, movies and snapshots, in the installation folder or in
-# the user's Videos and Pictures.
+# and the program's autostart shortcut, and keeps what the user made:
+# config.plist in the base folder, a profile file of their own, movies and
+# snapshots, in the installation folder or in the user's Videos and Pictures.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
@@ -15,6 +15,9 @@ for f in "${kept[@]}"; do
   echo "made by the user" >"$f"
 done
 
+mkdir -p "$STARTUP_DIR"
+cp "$SHORTCUT" "$STARTUP_DIR/$PRODUCT.lnk"   # as the program makes it: the same target
+
 uninstall_silently
 for f in "${kept[@]}"; do
   [ "$(cat "$f" 2>/dev/null)" = "made by the user" ] || fail "the uninstaller removed or changed $f"
@@ -23,5 +26,6 @@ for f in talvane.exe uninstall.exe Themes Profiles/profiles.cfg; do
   [ ! -e "$INSTALL_DIR/$f" ] || fail "the uninstaller left $f"
 done
 [ ! -e "$SHORTCUT" ] || fail "the uninstaller left the Start menu shortcut"
+[ ! -e "$STARTUP_DIR/$PRODUCT.lnk" ] || fail "the uninstaller left the autostart shortcut"
 ! registry_key_exists || fail "the uninstaller left the uninstall key"
 note "ok"
