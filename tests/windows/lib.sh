@@ -152,9 +152,10 @@ start_program() {
 stop_program() {
   [ -n "${APP_PID:-}" ] || return 0
   kill "$APP_PID" 2>/dev/null
-  wait_for 10 sh -c '! kill -0 "$0"' "$APP_PID"
+  wait "$APP_PID" 2>/dev/null   # ours (start_program): reaped; else polled
+  wait_for 10 sh -c '! kill -0 "$0"' "$APP_PID" || fail "the program did not end"
   APP_PID=""
-  wait_for 10 lv_wine_no_icons
+  wait_for 10 lv_wine_no_icons || fail "the tray icon stayed after the program ended"
 }
 
 # ---- the tray ----
