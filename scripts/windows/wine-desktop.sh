@@ -1,0 +1,211 @@
+# Sourced by scripts/test (and usable by hand): starts and stops the headless
+# desktop the Windows tests (tests/windows) run the Windows program in under
+# Wine: Xvfb, openbox, trayer (the tray host Wine's shell docks icons into), a
+# session bus with a notification server (dunst), a PulseAudio daemon whose
+# default source is the monitor of a null sink, and a fresh Wine prefix.
+#   start_wine_desktop   exports LUMIVEX_WINE_ENV (a file of VAR=value lines
+#                        for the tests: HOME and the XDG folders (the
+#                        desktop's own, under its scratch folder), DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER,
+#                        DBUS_SESSION_BUS_ADDRESS, WINEPREFIX, WINEDEBUG,
+#                        WINEDLLOVERRIDES). Nothing else of the caller's
+#                        environment changes, so the X11 desktop of
+#                        headless-desktop.sh is untouched.
+#   stop_wine_desktop    ends it and removes its files
+#   wine_desktop_logs    prints its logs (for a failed start)
+# Never pipe a Windows program's output: Wine's services inherit the pipe and
+# the reader waits for them forever. Write to a file.
+
+LV_WINE_DIR=""
+LV_WINE_PIDS=()
+LV_WINE_BUS_PID=""
+LV_WINE_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+lv_wine_wait() {  # lv_wine_wait <seconds> <command...>: poll until the command succeeds
+  local limit=$(( $1 * 10 )) i
+  shift
+  for ((i = 0; i < limit; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "wine desktop: timed out waiting for: $*" >&2
+  return 1
+}
+
+# The tray icons Wine's shell has docked (explorer.exe owns them, not the
+# program): visible windows of that class no larger than an icon.
+wine_tray_icons() {
+  local w WIDTH HEIGHT X Y SCREEN
+  for w in $(xdotool search --onlyvisible --classname explorer.exe 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" -le 32 ] && [ "$HEIGHT" -le 32 ]; then echo "$w"; fi
+  done
+}
+
+wine_tray_icons_docked() { [ -n "$(wine_tray_icons)" ]; }
+
+wine_desktop_logs() {
+  local f
+  [ -n "$LV_WINE_DIR" ] || return 0
+  for f in "$LV_WINE_DIR"/logs/*; do
+    [ -s "$f" ] || continue
+    echo "--- $f (last lines)"
+    tail -n 25 "$f"
+  done
+}
+
+# The helpers the desktop itself needs, built for this run: selection_owner
+# (is the tray host up?) and the tray warm-up program.
+lv_wine_helpers() {
+  local src
+  src=$(cd "$LV_WINE_SCRIPTS/../.." && pwd)
+  gcc -O2 -o "$LV_WINE_DIR/selection_owner" "$src/tests/desktop/selection_owner.c" -lX11 &&
+    x86_64-w64-mingw32-gcc-posix -O2 -o "$LV_WINE_DIR/tray-warmup.exe" \
+      "$LV_WINE_SCRIPTS/tray-warmup.c" -static -lshell32 -luser32
+}
+
+# A home of the desktop's own: Wine links the prefix's Desktop, Documents,
+# Pictures, Videos and Music to the user's folders of that name (else to the
+# home itself), so that what a test writes there stays in the scratch folder.
+lv_wine_home() {
+  export HOME="$LV_WINE_DIR/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+  local d
+  mkdir -p "$XDG_CONFIG_HOME"
+  for d in Desktop Documents Pictures Videos Music Downloads; do
+    mkdir -p "$HOME/$d"
+    echo "XDG_${d^^}_DIR=\"\$HOME/$d\""
+  done | sed 's/^XDG_DOWNLOADS_/XDG_DOWNLOAD_/' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+}
+
+lv_wine_session_bus() {
+  dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+    3>"$LV_WINE_DIR/bus.address" 4>"$LV_WINE_DIR/bus.pid" || return 1
+  lv_wine_wait 5 test -s "$LV_WINE_DIR/bus.pid" || return 1
+  LV_WINE_BUS_PID=$(head -n1 "$LV_WINE_DIR/bus.pid")
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$LV_WINE_DIR/bus.address")
+  dunst >"$LV_WINE_DIR/logs/dunst.log" 2>&1 &
+  LV_WINE_PIDS+=($!)
+}
+
+lv_wine_pulseaudio() {
+  cat >"$LV_WINE_DIR/pulse.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1
+load-module module-null-sink sink_name=nullsink rate=44100 channels=2
+set-default-sink nullsink
+set-default-source nullsink.monitor
+PA
+  # Kept off the session bus, as on the X11 desktop.
+  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus pulseaudio -n --file="$LV_WINE_DIR/pulse.pa" \
+    --daemonize=yes --use-pid-file=yes --system=no --exit-idle-time=-1 --disallow-exit=yes \
+    --realtime=no --high-priority=no --log-target=file:"$LV_WINE_DIR/logs/pulse.log" || return 1
+  lv_wine_wait 10 pactl info
+}
+
+# lv_wine_tray_host <desktop folder>: starts the tray host, its process id
+# in <folder>/trayer.pid (a test may start the next one, see
+# wine_redock_tray_icons), and waits until it owns the tray selection.
+lv_wine_tray_host() {
+  trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    </dev/null >>"$1/logs/trayer.log" 2>&1 &
+  echo $! >"$1/trayer.pid"
+  lv_wine_wait 10 "$1/selection_owner" _NET_SYSTEM_TRAY_S0
+}
+
+# Beyond the session's first icon (the warm-up's), a docked icon still stays
+# blank and takes no clicks often (here more than half of the program's first
+# icons, on a loaded machine: a race between Wine's shell and the tray host).
+# A new tray host makes Wine's shell dock every icon again, which heals it
+# about three times in five. For tests, with the desktop's environment.
+wine_redock_tray_icons() {
+  local dir
+  dir=$(dirname "$LUMIVEX_WINE_ENV")
+  kill "$(cat "$dir/trayer.pid")" 2>/dev/null
+  lv_wine_wait 10 sh -c '! "$0" _NET_SYSTEM_TRAY_S0' "$dir/selection_owner" || return 1
+  lv_wine_tray_host "$dir"
+}
+
+lv_wine_no_icons() { [ -z "$(wine_tray_icons)" ]; }
+
+# A fresh prefix (booting one is quicker than keeping its 700 MB), then the
+# throw-away tray icon: it has docked and is gone again.
+lv_wine_prefix() {
+  local t0 warmup
+  t0=$(date +%s%N)
+  mkdir -p "$WINEPREFIX"
+  wineserver -p   # one server for the whole run: every later start is quicker
+  wine wineboot -i >"$LV_WINE_DIR/logs/wineboot.log" 2>&1 || return 1
+  LV_WINE_BOOT_MS=$(( ($(date +%s%N) - t0) / 1000000 ))
+  t0=$(date +%s%N)
+  wine "$LV_WINE_DIR/tray-warmup.exe" 3 >"$LV_WINE_DIR/logs/tray-warmup.log" 2>&1 &
+  warmup=$!
+  lv_wine_wait 30 wine_tray_icons_docked || { kill "$warmup"; return 1; }
+  wait "$warmup" || return 1
+  lv_wine_wait 10 lv_wine_no_icons || return 1
+  LV_WINE_WARMUP_MS=$(( ($(date +%s%N) - t0) / 1000000 ))
+}
+
+start_wine_desktop() {
+  # Local copies: the desktop's own values reach its processes and the
+  # environment file, the caller's stay as they were.
+  local HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DISPLAY XDG_RUNTIME_DIR PULSE_SERVER \
+    DBUS_SESSION_BUS_ADDRESS WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+  LV_WINE_DIR=$(mktemp -d /tmp/lumivex-wine.XXXXXX) || return 1
+  mkdir -p "$LV_WINE_DIR/logs" "$LV_WINE_DIR/runtime"
+  chmod 700 "$LV_WINE_DIR/runtime"
+  lv_wine_helpers >"$LV_WINE_DIR/logs/helpers.log" 2>&1 || return 1
+  lv_wine_home
+  export XDG_RUNTIME_DIR="$LV_WINE_DIR/runtime"
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  # Xvfb picks a free display itself and tells us which.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$LV_WINE_DIR/dnum" \
+    >"$LV_WINE_DIR/logs/xvfb.log" 2>&1 &
+  LV_WINE_PIDS+=($!)
+  lv_wine_wait 10 test -s "$LV_WINE_DIR/dnum" || return 1
+  export DISPLAY=":$(head -n1 "$LV_WINE_DIR/dnum")"
+  lv_wine_wait 10 xdpyinfo || return 1
+  openbox >"$LV_WINE_DIR/logs/openbox.log" 2>&1 &
+  LV_WINE_PIDS+=($!)
+  lv_wine_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+  lv_wine_tray_host "$LV_WINE_DIR" || return 1
+  lv_wine_session_bus || return 1
+  lv_wine_pulseaudio || return 1
+  # No Mono or Gecko installers (no network, no dialogs), no menu entries
+  # written into the host's desktop.
+  export WINEPREFIX="$LV_WINE_DIR/prefix" WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  local v
+  for v in HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DISPLAY XDG_RUNTIME_DIR PULSE_SERVER DBUS_SESSION_BUS_ADDRESS WINEPREFIX WINEDEBUG WINEDLLOVERRIDES; do
+    echo "$v=${!v}"
+  done >"$LV_WINE_DIR/env"
+  lv_wine_prefix || return 1
+  export LUMIVEX_WINE_ENV="$LV_WINE_DIR/env"
+  echo "wine desktop on $DISPLAY, prefix booted in $LV_WINE_BOOT_MS ms, tray warmed up in $LV_WINE_WARMUP_MS ms (files in $LV_WINE_DIR)"
+}
+
+stop_wine_desktop() {
+  local i
+  if [ -n "$LV_WINE_DIR" ] && [ -f "$LV_WINE_DIR/env" ]; then
+    # In a subshell: the desktop's variables stay there.
+    (
+      while IFS= read -r line; do export "${line?}"; done <"$LV_WINE_DIR/env"
+      wineserver -k 2>/dev/null
+      pulseaudio --kill 2>/dev/null
+      for ((i = 0; i < 50; i++)); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
+    ) || true
+  fi
+  # The tray host of the latest start (a test may have started a new one).
+  if [ -n "$LV_WINE_DIR" ] && [ -f "$LV_WINE_DIR/trayer.pid" ]; then
+    kill "$(cat "$LV_WINE_DIR/trayer.pid")" 2>/dev/null || true
+  fi
+  for ((i = ${#LV_WINE_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${LV_WINE_PIDS[$i]}" 2>/dev/null || true
+    wait "${LV_WINE_PIDS[$i]}" 2>/dev/null || true
+  done
+  LV_WINE_PIDS=()
+  if [ -n "$LV_WINE_BUS_PID" ]; then kill "$LV_WINE_BUS_PID" 2>/dev/null || true; fi
+  LV_WINE_BUS_PID=""
+  if [ -n "$LV_WINE_DIR" ] && [ -z "${LUMIVEX_WINE_KEEP:-}" ]; then rm -rf "$LV_WINE_DIR"; fi
+  LV_WINE_DIR=""
+  unset LUMIVEX_WINE_ENV
+  return 0
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The installer, silent (/S) and without administrator rights: the program
+# with its theme and profiles in %LOCALAPPDATA%\Programs, a Start menu
+# shortcut that starts it with the installation folder as its working folder
+# (the program's base folder), and an uninstaller registered for the user.
+# Started through that shortcut, the program docks its icon in the tray.
+source "$(dirname "$0")/lib.sh"
+make_workdir
+
+install_silently
+for f in talvane.exe uninstall.exe Themes/default/theme.cfg Themes/default/StatusItem.png \
+  Profiles/profiles.cfg; do
+  [ -f "$INSTALL_DIR/$f" ] || fail "the installation has no $f"
+done
+cmp -s "$INSTALL_DIR/Profiles/profiles.cfg" "$LUMIVEX_SOURCE_DIR/data/Profiles/profiles.cfg" ||
+  fail "the installed profiles.cfg is not the delivered one"
+
+note "Start menu shortcut"
+[ -f "$SHORTCUT" ] || fail "no shortcut '$PRODUCT.lnk' in the Start menu: $(ls "$START_MENU")"
+read_shortcut "$SHORTCUT"
+[ "$(shortcut_field target)" = "$INSTALL_DIR_WIN\\talvane.exe" ] || fail "the shortcut starts '$(shortcut_field target)'"
+[ "$(shortcut_field workdir)" = "$INSTALL_DIR_WIN" ] ||
+  fail "the shortcut's working folder is '$(shortcut_field workdir)'"
+
+note "uninstall registration"
+read_uninstall_key
+version=$(sed -n 's/^set(LUMIVEX_VERSION "\([^"]*\)".*/\1/p' "$LUMIVEX_SOURCE_DIR/CMakeLists.txt")
+while IFS='|' read -r name expected; do
+  actual=$(reg_value "$name")
+  [ "$actual" = "$expected" ] || fail "uninstall key: $name is '$actual', expected '$expected'"
+done <<TABLE
+DisplayName|$PRODUCT
+DisplayVersion|$version
+Publisher|The Lumivex developers
+DisplayIcon|$INSTALL_DIR_WIN\\talvane.exe,0
+UninstallString|"$INSTALL_DIR_WIN\\uninstall.exe"
+QuietUninstallString|"$INSTALL_DIR_WIN\\uninstall.exe" /S
+InstallLocation|$INSTALL_DIR_WIN
+NoModify|0x1
+NoRepair|0x1
+TABLE
+size=$(( $(reg_value EstimatedSize) ))
+[ "$size" -ge "$(du -sk --apparent-size --exclude=uninstall.exe "$INSTALL_DIR" | cut -f1)" ] ||
+  fail "EstimatedSize $size KB is less than the installed files"
+
+note "started from the shortcut"
+start_from_shortcut
+[ "$(readlink "/proc/$APP_PID/cwd")" = "$INSTALL_DIR" ] ||
+  fail "the program runs in $(readlink "/proc/$APP_PID/cwd"), not in the installation folder"
+wait_live_tray_icon
+stop_program
+note "ok"

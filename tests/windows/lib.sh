@@ -1,0 +1,226 @@
+# Shared helpers of the Windows tests: the installer and the portable zip
+# that scripts/build-windows wrote into LUMIVEX_WINDOWS_OUT, run under Wine
+# on the desktop that scripts/test started (scripts/windows/wine-desktop.sh;
+# LUMIVEX_WINE_ENV names its environment file).
+# Wine's background services inherit a Windows program's output: it always
+# goes to a file, never into a pipe, or the reader waits for them forever.
+
+set -u
+: "${LUMIVEX_WINDOWS_OUT:?run through ctest}"
+if [ -z "${LUMIVEX_WINE_ENV:-}" ]; then
+  echo "SKIP: no Wine desktop (LUMIVEX_WINE_ENV is not set; scripts/test starts one)"
+  exit 77
+fi
+[ -r "$LUMIVEX_WINE_ENV" ] || { echo "FAIL: cannot read $LUMIVEX_WINE_ENV" >&2; exit 1; }
+while IFS= read -r line; do export "${line?}"; done <"$LUMIVEX_WINE_ENV"
+TESTS_WINDOWS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$TESTS_WINDOWS/../lib/common.sh"
+source "$TESTS_WINDOWS/../../scripts/windows/wine-desktop.sh"   # wine_tray_icons, wine_redock_tray_icons
+WORK=""
+
+PRODUCT="Lumivex Screen Recorder"
+SETUP="$LUMIVEX_WINDOWS_OUT/talvane-setup.exe"
+PORTABLE_ZIP="$LUMIVEX_WINDOWS_OUT/talvane-portable.zip"
+UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\LumivexScreenRecorder'
+# The prefix's only user (Wine names it after the Unix user).
+WIN_USER=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public -printf '%f\n' | head -n1)
+USER_DIR="$WINEPREFIX/drive_c/users/$WIN_USER"
+INSTALL_DIR="$USER_DIR/AppData/Local/Programs/$PRODUCT"
+INSTALL_DIR_WIN="C:\\users\\$WIN_USER\\AppData\\Local\\Programs\\$PRODUCT"
+START_MENU="$USER_DIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+SHORTCUT="$START_MENU/$PRODUCT.lnk"
+# Wine's prefix spells it "StartUp"; Windows paths find it in any case,
+# Unix ones only so.
+STARTUP_DIR=$(find "$START_MENU" -mindepth 1 -maxdepth 1 -type d -iname startup | head -n1)
+: "${STARTUP_DIR:=$START_MENU/StartUp}"
+MOVIE_DIR="$USER_DIR/Videos/$PRODUCT"
+SNAPSHOT_DIR="$USER_DIR/Pictures/$PRODUCT"
+
+fail() {
+  echo "FAIL: $*" >&2
+  local f
+  for f in "${WORK:-/nonexistent}"/*.log; do
+    [ -s "$f" ] || continue
+    echo "--- $f (last lines):" >&2
+    tail -n 15 "$f" >&2
+  done
+  echo "--- docked tray icons: $(wine_tray_icons | tr '\n' ' ')" >&2
+  exit 1
+}
+
+# Makes $WORK, a scratch folder that cleanup removes; the test's teardown
+# also puts the prefix back as it was for the next test.
+make_workdir() {
+  WORK=$(mktemp -d /tmp/lumivex-wintest.XXXXXX)
+  trap cleanup EXIT
+}
+
+# win <log name> <program> [args...]: runs a Windows program to its end,
+# its output in $WORK/<log name>.log.
+win() {
+  local log=$1
+  shift
+  wine "$@" >"$WORK/$log.log" 2>&1
+}
+
+# ---- the installation ----
+
+install_silently() {
+  win install "$SETUP" /S || fail "the installer failed (status $?)"
+  on_cleanup remove_installation
+  [ -f "$INSTALL_DIR/talvane.exe" ] || fail "no talvane.exe in $INSTALL_DIR"
+}
+
+# Whatever an installation and a test left in the prefix, removed without
+# the uninstaller: the next test starts from a prefix without the program.
+remove_installation() {
+  wine reg delete "$UNINSTALL_KEY" /f >"$WORK/reg-delete.log" 2>&1
+  rm -rf "$INSTALL_DIR" "$SHORTCUT" "$STARTUP_DIR/$PRODUCT.lnk" "$MOVIE_DIR" "$SNAPSHOT_DIR"
+}
+
+# The uninstaller copies itself to the temporary folder, starts that copy
+# and returns at once: wait until the copy has removed itself.
+uninstall_silently() {
+  [ -f "$INSTALL_DIR/uninstall.exe" ] || fail "no uninstall.exe in $INSTALL_DIR"
+  win uninstall "$INSTALL_DIR/uninstall.exe" /S || fail "the uninstaller failed (status $?)"
+  wait_for 20 sh -c '! [ -e "$0/uninstall.exe" ]' "$INSTALL_DIR" ||
+    fail "the uninstaller did not finish within 20 s"
+}
+
+# read_uninstall_key: reads the uninstall key once (each Wine start costs a
+# second or more) for reg_value.
+read_uninstall_key() {
+  wine reg query "$UNINSTALL_KEY" >"$WORK/uninstall-key.log" 2>&1 || fail "no uninstall key $UNINSTALL_KEY"
+  tr -d '\r' <"$WORK/uninstall-key.log" >"$WORK/uninstall-key.txt"
+}
+
+# reg_value <name>: the value of <name> in the key read_uninstall_key read
+# ("" when there is none); REG_DWORD values as Wine prints them (0x...).
+reg_value() {
+  awk -v name="$1" '$1 == name && $2 ~ /^REG_/ { sub(/^[ \t]*[^ \t]+[ \t]+REG_[A-Z_]+[ \t]+/, ""); print; exit }' \
+    "$WORK/uninstall-key.txt"
+}
+
+registry_key_exists() { wine reg query "$UNINSTALL_KEY" >"$WORK/reg-key.log" 2>&1; }
+
+# read_shortcut <file.lnk>: reads the shortcut's fields for shortcut_field.
+read_shortcut() {
+  python3 "$TESTS_WINDOWS/lnk_fields.py" "$1" >"$WORK/shortcut.txt" || fail "cannot read the shortcut $1"
+}
+
+# shortcut_field <target|workdir|args|icon>: that field of the shortcut
+# read_shortcut read.
+shortcut_field() { sed -n "s/^$1=//p" "$WORK/shortcut.txt"; }
+
+# ---- the program ----
+
+# The process ids of the running talvane.exe whose current folder lies in
+# this prefix (Wine names a program's process after its Windows path and
+# keeps the Unix current folder in step with the Windows one).
+program_pids() {
+  local p arg0
+  for p in /proc/[0-9]*; do
+    { IFS= read -r -d '' arg0 <"$p/cmdline"; } 2>/dev/null
+    [[ $arg0 == *[\\/]talvane.exe* ]] || continue
+    [[ $(readlink "$p/cwd" 2>/dev/null) == "$WINEPREFIX"/* ]] && echo "${p#/proc/}"
+  done
+  return 0
+}
+
+# Starts the program as the Start menu does: through its shortcut, which
+# Wine's start.exe resolves (it returns only seconds after the program has
+# started: not waited for); APP_PID is the program's process.
+start_from_shortcut() {
+  wine start /unix "$SHORTCUT" >"$WORK/start.log" 2>&1 &
+  START_PID=$!
+  on_cleanup 'wait "$START_PID" 2>/dev/null'
+  wait_for 30 program_running || fail "the shortcut started no talvane.exe"
+  APP_PID=$(program_pids | head -n1)
+}
+program_running() { [ -n "$(program_pids)" ]; }
+
+# start_program <folder> [args...]: talvane.exe of that folder, started in
+# it (the base folder); its output in $WORK/app.log.
+start_program() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec wine ./talvane.exe "$@") >"$WORK/app.log" 2>&1 &
+  APP_PID=$!
+}
+
+# Ends the program and waits until its icon has left the tray.
+stop_program() {
+  [ -n "${APP_PID:-}" ] || return 0
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null   # ours (start_program): reaped; else polled
+  wait_for 10 sh -c '! kill -0 "$0"' "$APP_PID" || fail "the program did not end"
+  APP_PID=""
+  wait_for 10 lv_wine_no_icons || fail "the tray icon stayed after the program ended"
+}
+
+# ---- the tray ----
+
+# tray_icon_docked <window>: Wine's shell window of an icon sits in the tray
+# host (trayer) as an embedded child.
+tray_icon_docked() {
+  local w=$1 parent i
+  for i in 1 2 3; do
+    parent=$(xwininfo -id "$w" -children 2>/dev/null | awk '/Parent window id/ { print $4 }')
+    [ -n "$parent" ] || return 1
+    xprop -id "$parent" WM_CLASS 2>/dev/null | grep -q '"trayer"' && return 0
+    w=$parent
+  done
+  return 1
+}
+
+# tray_icon_drawn <window>: the icon shows a picture, not a blank square.
+tray_icon_drawn() {
+  import -window "$1" "$WORK/icon.png" 2>/dev/null &&
+    [ "$(convert "$WORK/icon.png" -format '%k' info:)" -gt 1 ]
+}
+
+# The program's icon docked in the tray (the only icon of the session), in
+# TRAY.
+wait_tray_icon() {
+  wait_for 30 wine_tray_icons_docked || fail "no tray icon appeared"
+  TRAY=$(wine_tray_icons | head -n1)
+  tray_icon_docked "$TRAY" || fail "the tray icon $TRAY is not inside the tray host"
+}
+
+# wait_tray_icon and then, since Wine sometimes docks an icon that stays
+# blank and takes no clicks, docks it again until it is drawn (at most 5
+# tries); for tests that click the icon.
+wait_live_tray_icon() {
+  local try
+  wait_tray_icon
+  for try in 1 2 3 4 5; do
+    wait_for 2 tray_icon_drawn "$TRAY" && return 0
+    note "the icon is blank: docking it again ($try)"
+    wine_redock_tray_icons || fail "the tray host did not come back"
+    wait_tray_icon
+  done
+  fail "the tray icon stayed blank"
+}
+
+# click_tray <button>: a real pointer move and click on the icon.
+click_tray() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$TRAY")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.3 click "$1"
+}
+
+# The program's visible popup menu (its own window, not the shell's).
+menu_window() {
+  local w X Y WIDTH HEIGHT SCREEN
+  for w in $(xdotool search --onlyvisible --classname talvane.exe 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$HEIGHT" -gt 40 ] && [ "$WIDTH" -lt 600 ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+
+# clipboard_bmp <file>: the clipboard's picture as Wine offers it to X
+# (image/bmp; there is no image/png); fails when there is none.
+clipboard_bmp() {
+  timeout 5 xclip -selection clipboard -t image/bmp -o >"$1" 2>/dev/null && [ -s "$1" ]
+}
