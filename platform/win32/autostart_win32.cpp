@@ -46,8 +46,8 @@ class ComPtr {
 };
 
 bool NewShellLink(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file) {
-  return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IShellLinkW, link.OutVoid())) &&
+  return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                    link.OutVoid())) &&
          SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.OutVoid()));
 }
 
@@ -65,8 +65,7 @@ bool CreateShortcut(const wxString& path, const ShortcutTarget& target) {
   if (!NewShellLink(link, file)) return false;
   const std::wstring program = Wide(target.program), folder = Wide(target.workingFolder);
   const std::wstring description = Wide(std::string(kProductName));
-  if (FAILED(link->SetPath(program.c_str())) ||
-      FAILED(link->SetWorkingDirectory(folder.c_str())) ||
+  if (FAILED(link->SetPath(program.c_str())) || FAILED(link->SetWorkingDirectory(folder.c_str())) ||
       FAILED(link->SetDescription(description.c_str())) ||
       FAILED(link->SetIconLocation(program.c_str(), 0)))
     return false;

@@ -26,9 +26,9 @@ std::optional<DesktopLayout> ToolkitDesktopLayout() {
 
 DesktopLayout CurrentDesktopLayout() {
   if (std::optional<DesktopLayout> layout = ToolkitDesktopLayout()) return *layout;
-  return DesktopLayout(Rect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                            GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                            GetSystemMetrics(SM_CYVIRTUALSCREEN)});
+  return DesktopLayout(
+      Rect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)});
 }
 
 }  // namespace platform

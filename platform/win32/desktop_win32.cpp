@@ -51,9 +51,7 @@ wxString VideosFolder() { return KnownFolderOr(FOLDERID_Videos, "Videos"); }
 
 wxString PicturesFolder() { return KnownFolderOr(FOLDERID_Pictures, "Pictures"); }
 
-wxString ConfigHomeFolder() {
-  return KnownFolderOr(FOLDERID_RoamingAppData, "AppData\\Roaming");
-}
+wxString ConfigHomeFolder() { return KnownFolderOr(FOLDERID_RoamingAppData, "AppData\\Roaming"); }
 
 wxString AutostartFolder() {
   return KnownFolderOr(FOLDERID_Startup,

@@ -36,7 +36,8 @@ std::wstring TemporaryName(const std::wstring& target) {
   std::wstring suffix;
   for (uint64_t bits = Unpredictable(); suffix.size() < 10; bits /= 62)
     suffix += kDigits[bits % 62];
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+  const std::wstring folder =
+      slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
   return folder + L"." + name + L"." + suffix + L".tmp";
 }
 

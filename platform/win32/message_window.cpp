@@ -18,8 +18,8 @@ MessageWindow::MessageWindow(const wchar_t* className, const wchar_t* title, boo
     kind.lpszClassName = className;
     RegisterClassExW(&kind);
   }
-  window = CreateWindowExW(0, className, title, 0, 0, 0, 0, 0,
-                           messageOnly ? HWND_MESSAGE : nullptr, nullptr, instance, this);
+  window = CreateWindowExW(0, className, title, 0, 0, 0, 0, 0, messageOnly ? HWND_MESSAGE : nullptr,
+                           nullptr, instance, this);
 }
 
 MessageWindow::~MessageWindow() {
@@ -28,8 +28,7 @@ MessageWindow::~MessageWindow() {
   DestroyWindow(window);
 }
 
-LRESULT CALLBACK MessageWindow::Procedure(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK MessageWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));

@@ -31,7 +31,8 @@ wxString ProgramFolder() {
 // program is a portable copy instead (settings/app_pref.cpp decides).
 wxString InstalledDataFolder(const wxString& programFolder) {
   wxString folder = programFolder;
-  while (folder.length() > 3 && (folder.EndsWith("\\") || folder.EndsWith("/"))) folder.RemoveLast();
+  while (folder.length() > 3 && (folder.EndsWith("\\") || folder.EndsWith("/")))
+    folder.RemoveLast();
   const size_t slash = folder.find_last_of("\\/");
   if (folder.length() <= 3 || slash == wxString::npos) return wxString();
   return JoinPath(JoinPath(folder.Left(slash), "share"), "lumivex");

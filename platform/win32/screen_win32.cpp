@@ -115,8 +115,10 @@ std::vector<uint32_t> CursorPixels(HCURSOR cursor, DibSection& onBlack, DibSecti
   GdiFlush();
   argb.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    const uint32_t* black = reinterpret_cast<const uint32_t*>(onBlack.Bits() + y * onBlack.Stride());
-    const uint32_t* white = reinterpret_cast<const uint32_t*>(onWhite.Bits() + y * onWhite.Stride());
+    const uint32_t* black =
+        reinterpret_cast<const uint32_t*>(onBlack.Bits() + y * onBlack.Stride());
+    const uint32_t* white =
+        reinterpret_cast<const uint32_t*>(onWhite.Bits() + y * onWhite.Stride());
     for (int x = 0; x < width; ++x) {
       argb[static_cast<size_t>(y) * width + x] = win32::CursorPixel(black[x], white[x]);
     }
@@ -259,12 +261,12 @@ class GdiScreen : public ScreenConnection {
   }
 
   bool GrabInPlace(const Rect& area, PictureView& out) override {
-    if (area.width <= 0 || area.height <= 0 || !grab.OfSize(area.width, area.height))
-      return false;
+    if (area.width <= 0 || area.height <= 0 || !grab.OfSize(area.width, area.height)) return false;
     // Monitors come and go: the virtual screen is asked for every grab.
     desktop = VirtualScreen();
     const Rect inside = Clip(area, desktop);
-    if (!(inside == area)) std::memset(grab.Bits(), 0, static_cast<size_t>(grab.Stride()) * grab.Height());
+    if (!(inside == area))
+      std::memset(grab.Bits(), 0, static_cast<size_t>(grab.Stride()) * grab.Height());
     // CAPTUREBLT: layered windows (menus, tooltips, overlays) are in the picture too.
     if (inside.width > 0 && inside.height > 0 &&
         !BitBlt(grab.Dc(), inside.left - area.left, inside.top - area.top, inside.width,

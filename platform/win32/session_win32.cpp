@@ -6,6 +6,7 @@
 
 #include "platform/win32/message_window.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace platform {
@@ -57,6 +58,23 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
       return FALSE;
   }
 }
+
+bool Unset(DWORD stream) {
+  HANDLE handle = GetStdHandle(stream);
+  return !handle || handle == INVALID_HANDLE_VALUE || GetFileType(handle) == FILE_TYPE_UNKNOWN;
+}
+
+// A windowed program gets no console of its own. Started from one (cmd,
+// PowerShell), its --help, --version and diagnostics go to that console,
+// as a console program's would; streams sent elsewhere stay there. Before
+// main, so that the command line's answers find it.
+[[maybe_unused]] const bool parentConsole = [] {
+  if (!Unset(STD_OUTPUT_HANDLE) || !Unset(STD_ERROR_HANDLE)) return false;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+  std::freopen("CONOUT$", "w", stdout);
+  std::freopen("CONOUT$", "w", stderr);
+  return true;
+}();
 
 }  // namespace
 

@@ -46,8 +46,7 @@ class MutexInstance : public SingleInstance {
     if (message == WM_COPYDATA) {
       const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(data);
       if (!copy || copy->dwData != kCommandTag) return FALSE;
-      auto* command =
-          new std::string(static_cast<const char*>(copy->lpData), copy->cbData);
+      auto* command = new std::string(static_cast<const char*>(copy->lpData), copy->cbData);
       pending.push_back(command);
       PostMessageW(window.Handle(), kRunCommand, 0, reinterpret_cast<LPARAM>(command));
       return TRUE;
@@ -95,8 +94,7 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim(const std::string& name,
   const std::wstring mutexName = L"Local\\" + title;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
   if (!mutex) {
-    *detail = "the session's named objects cannot be reached: " +
-              win32::ErrorText(GetLastError());
+    *detail = "the session's named objects cannot be reached: " + win32::ErrorText(GetLastError());
     return nullptr;
   }
   if (GetLastError() != ERROR_ALREADY_EXISTS) {

@@ -52,8 +52,8 @@ TEST_F(FileWritesOnWindows, ReplaceMakesAMissingFile) {
 
 TEST_F(FileWritesOnWindows, ReplaceInAMissingFolderFailsAndSaysWhy) {
   std::string problem;
-  EXPECT_FALSE(platform::ReplaceFileAtomically(Utf8(dir / "none" / "x.plist"), "a", 1, 0600,
-                                               problem));
+  EXPECT_FALSE(
+      platform::ReplaceFileAtomically(Utf8(dir / "none" / "x.plist"), "a", 1, 0600, problem));
   EXPECT_FALSE(problem.empty());
 }
 
@@ -63,8 +63,8 @@ TEST_F(FileWritesOnWindows, NewFileTakesTheNextFreeName) {
   std::ofstream(first, std::ios::binary) << "someone else's";
   int asked = 0;
   std::string written, problem;
-  ASSERT_TRUE(platform::WriteNewFileAtomically(
-      [&] { return Utf8(++asked == 1 ? first : second); }, "picture", 7, written, problem))
+  ASSERT_TRUE(platform::WriteNewFileAtomically([&] { return Utf8(++asked == 1 ? first : second); },
+                                               "picture", 7, written, problem))
       << problem;
   EXPECT_EQ(written, Utf8(second));
   EXPECT_EQ(ReadFile(first), "someone else's");
