@@ -19,4 +19,7 @@ for size in 16 22 24 32 48 64 128 256; do
 $drawing" -filter box -resize "${size}x${size}" \
     -strip -define png:exclude-chunks=date,time "PNG32:$out/${size}x${size}/org.example.lumivex.ScreenRecorder.png"
 done
-echo "icons written to $out"
+# The Windows program's icon, from the same pictures.
+convert $(for size in 16 24 32 48 64 256; do echo "$out/${size}x${size}/org.example.lumivex.ScreenRecorder.png"; done) \
+  "$here/../app/windows/talvane.ico"
+echo "icons written to $out and app/windows/talvane.ico"

@@ -1,7 +1,8 @@
 // What the speakers play, as a recording hears it: a stream of interleaved
 // 16-bit frames read on a thread of its own. On Linux, the monitor of the
 // sound server's default output (PulseAudio, or PipeWire's pulse server):
-// the sound cards' own inputs cannot reach it.
+// the sound cards' own inputs cannot reach it. On Windows, WASAPI's loopback
+// capture of the default output.
 #pragma once
 
 #include <cstdint>

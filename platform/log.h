@@ -18,6 +18,7 @@ constexpr int64_t kLogSizeLimit = 1024 * 1024;
 
 // $XDG_STATE_HOME/lumivex/talvane.log; ~/.local/state when the variable is
 // unset, empty or not an absolute path. Empty when there is no home folder.
+// Windows: %LOCALAPPDATA%\Lumivex Screen Recorder\talvane.log.
 std::string LogFilePath();
 
 // Opens the log for appending, creating its folders. Any thread; a second

@@ -18,7 +18,8 @@ wxString ProgramFolder();
 wxString InstalledDataFolder(const wxString& programFolder);
 
 // The user's own settings folder of the program: $XDG_CONFIG_HOME/lumivex,
-// ~/.config/lumivex when the variable is unset, empty or not absolute.
+// ~/.config/lumivex when the variable is unset, empty or not absolute;
+// on Windows %APPDATA%\Lumivex Screen Recorder.
 wxString UserSettingsFolder();
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The ways a desktop session ends a program other than its own Quit: a
-// request to terminate (logout, `kill`, Ctrl+C in a terminal) and the loss
-// of the display connection (the X server ended or crashed).
+// request to terminate (logout, `kill`, Ctrl+C in a terminal; on Windows the
+// session's end and the console's events) and the loss of the display
+// connection (the X server ended or crashed; Windows has no such thing).
 #pragma once
 
 #include <functional>
@@ -14,8 +15,9 @@ namespace platform {
 bool IsWaylandSession();
 
 // `onRequest` runs on the user-interface thread, from the main loop, when the
-// process is asked to end (SIGTERM, SIGINT, SIGHUP). It is expected to end
-// the process itself.
+// process is asked to end (SIGTERM, SIGINT, SIGHUP; on Windows
+// WM_ENDSESSION when the session ends, and the console's Ctrl+C, Ctrl+Break
+// and close). It is expected to end the process itself.
 void OnTerminationRequest(std::function<void()> onRequest);
 
 // `onLost` runs once, on whichever thread first meets the lost display

@@ -1,6 +1,8 @@
 // A status item: the program's icon and command menu in a desktop's panel
 // where the toolkit's tray icon shows nothing (Wayland desktops host
-// StatusNotifierItems instead of the X11 system tray).
+// StatusNotifierItems instead of the X11 system tray), or does not serve
+// (Windows: an icon of our own in the notification area, which also works
+// under Wine, where the toolkit's stays blank).
 #pragma once
 
 #include <functional>
@@ -22,7 +24,8 @@ class StatusItem {
  public:
   // `onCommand` runs on the user-interface thread, from the main loop, with
   // the id of the chosen entry. Null where this session needs no status
-  // item (X11: the toolkit's tray icon serves) or none can be made.
+  // item (X11: the toolkit's tray icon serves) or none can be made: the
+  // tray uses the toolkit's icon exactly when this gives null.
   static std::unique_ptr<StatusItem> Create(const std::string& id,
                                             std::function<void(int)> onCommand);
   virtual ~StatusItem() = default;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,17 +17,28 @@
 
 namespace testsupport {
 
-// A fresh folder under /tmp, named after `tag`, removed with its contents
-// when the object goes.
+// A fresh folder under /tmp (the user's temporary folder on Windows), named
+// after `tag`, removed with its contents when the object goes.
 class TempDir {
  public:
   explicit TempDir(const std::string& tag = "lumivex") {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / (tag + "." + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+    }
+    if (path_.empty()) ADD_FAILURE() << "cannot make a temporary folder for " << tag;
+#else
     std::string pattern = "/tmp/" + tag + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
       ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
       return;
     }
     path_ = pattern;
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
@@ -57,9 +69,9 @@ class ScopedEnv {
   ~ScopedEnv() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       if (it->second.first)
-        ::setenv(it->first.c_str(), it->second.second.c_str(), 1);
+        SetVariable(it->first, it->second.second);
       else
-        ::unsetenv(it->first.c_str());
+        UnsetVariable(it->first);
     }
   }
   ScopedEnv(const ScopedEnv&) = delete;
@@ -67,14 +79,26 @@ class ScopedEnv {
 
   void Set(const std::string& name, const std::string& value) {
     Remember(name);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    SetVariable(name, value);
   }
   void Unset(const std::string& name) {
     Remember(name);
-    ::unsetenv(name.c_str());
+    UnsetVariable(name);
   }
 
  private:
+#ifdef _WIN32
+  static void SetVariable(const std::string& name, const std::string& value) {
+    ::_putenv_s(name.c_str(), value.c_str());
+  }
+  // An empty value removes the variable on Windows.
+  static void UnsetVariable(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+#else
+  static void SetVariable(const std::string& name, const std::string& value) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  static void UnsetVariable(const std::string& name) { ::unsetenv(name.c_str()); }
+#endif
   void Remember(const std::string& name) {
     const char* old = std::getenv(name.c_str());
     saved_.push_back({name, {old != nullptr, old ? old : ""}});

@@ -2,6 +2,8 @@
 #include "engine/recording_control.h"
 #include "engine/audio_clock.h"
 
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/ffile.h>
@@ -30,7 +32,8 @@ TEST(BuildMoviePath, NeverNamesAnExistingFile) {
 
 TEST(AudioClock, TicksSteadilyWithoutAnInput) {
   // No sound server to reach: the clock falls back to its timer.
-  setenv("PULSE_SERVER", "unix:/nonexistent/lumivex-test", 1);
+  testsupport::ScopedEnv env;
+  env.Set("PULSE_SERVER", "unix:/nonexistent/lumivex-test");
   AudioClock clock;
   std::string why;
   const int framesPerBuffer = 44100 / 25;

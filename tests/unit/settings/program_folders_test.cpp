@@ -105,9 +105,11 @@ TEST_F(ProgramFoldersTest, InstalledProgramSavesIntoTheSettingsFolder) {
   EXPECT_EQ(Utf8(prefs.GetConfigPath()), Utf8(settings_ / "config.plist"));
   prefs.SetPref("Bitrate", "900000");
   ASSERT_TRUE(prefs.SavePreferences()) << prefs.SaveFailureReason();
+#ifndef _WIN32  // Windows files have no mode bits
   struct stat st {};
   ASSERT_EQ(::stat((settings_ / "config.plist").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
   EXPECT_TRUE(fs::is_empty(elsewhere_));
   EXPECT_FALSE(fs::exists(installedData_ / "config.plist"));
   EXPECT_EQ(

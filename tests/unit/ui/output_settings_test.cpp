@@ -59,8 +59,8 @@ class OutputSettings : public ::testing::Test {
   void SetUp() override {
     std::ofstream(dir_ / "profiles.cfg") << kProfiles;
     manager_ =
-        std::make_unique<NWProfileManager>(wxString::FromUTF8((dir_ / "profiles.cfg").c_str()));
-    prefs_ = std::make_unique<NWAppPref>(wxString::FromUTF8(dir_.c_str()));
+        std::make_unique<NWProfileManager>(wxString::FromUTF8((dir_ / "profiles.cfg").u8string()));
+    prefs_ = std::make_unique<NWAppPref>(wxString::FromUTF8(dir_.u8string()));
   }
 
   const NWProfileArray* Profiles() const { return OutputProfiles(manager_.get()); }
@@ -201,7 +201,7 @@ TEST(MicrophoneChoice, ListsDefaultTheInputsAndAnUnpluggedChoice) {
 TEST_F(OutputSettings, WithoutProfilesBoxesStayEmptyAndExtensionIsKept) {
   Store("ProfileExtension", "mp4");
   Store("Resolution", "800x600");
-  NWProfileManager none(wxString::FromUTF8((dir_ / "missing.cfg").c_str()));
+  NWProfileManager none(wxString::FromUTF8((dir_ / "missing.cfg").u8string()));
   ASSERT_EQ(OutputProfiles(&none), nullptr);
   OutputPageState state = LoadOutputState(*prefs_, OutputProfiles(&none));
   EXPECT_TRUE(state.profile.text.empty());
@@ -221,7 +221,7 @@ TEST_F(OutputSettings, MalformedProfileIsNamedAndItsExtensionNotStored) {
          "<key>2</key><dict><key>Main</key><dict><key>name</key><string>Evil</string>"
          "<key>extension</key><string>../../evil</string></dict></dict>"
          "</dict></dict></plist>";
-  NWProfileManager manager(wxString::FromUTF8((dir_ / "odd.cfg").c_str()));
+  NWProfileManager manager(wxString::FromUTF8((dir_ / "odd.cfg").u8string()));
   const NWProfileArray* profiles = OutputProfiles(&manager);
   const struct {
     const char* shown;

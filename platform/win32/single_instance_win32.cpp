@@ -1,0 +1,134 @@
+// One running program per session on Windows: a named mutex in the
+// session's namespace says whether one runs; the running one keeps a
+// message-only window, named after the mutex, that takes a later start's
+// command as WM_COPYDATA.
+#include "platform/single_instance.h"
+
+#include "platform/win32/message_window.h"
+#include "platform/win32/text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+namespace {
+
+const wchar_t kWindowClass[] = L"LumivexSingleInstance";
+// Marks our WM_COPYDATA among whatever else might be sent to the window.
+constexpr ULONG_PTR kCommandTag = 0x4c564331;  // "LVC1"
+// The command runs after the sender has its answer (it must not wait for a
+// modal window the command may open).
+constexpr UINT kRunCommand = WM_APP + 1;
+constexpr UINT kSendTimeoutMs = 10000;
+
+class MutexInstance : public SingleInstance {
+ public:
+  MutexInstance(HANDLE mutex, const std::wstring& title)
+      : mutex(mutex),
+        window(kWindowClass, title.c_str(), true,
+               [this](UINT message, WPARAM, LPARAM data) { return OnMessage(message, data); }) {}
+  ~MutexInstance() override {
+    for (std::string* command : pending) delete command;
+    if (mutex) CloseHandle(mutex);
+  }
+
+  bool Valid() const { return window.Handle() != nullptr; }
+
+  void SetHandler(std::function<void(const std::string& command)> newHandler) override {
+    handler = std::move(newHandler);
+    std::vector<std::string> waiting;
+    waiting.swap(early);
+    for (const std::string& command : waiting) handler(command);
+  }
+
+ private:
+  std::optional<LRESULT> OnMessage(UINT message, LPARAM data) {
+    if (message == WM_COPYDATA) {
+      const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(data);
+      if (!copy || copy->dwData != kCommandTag) return FALSE;
+      auto* command = new std::string(static_cast<const char*>(copy->lpData), copy->cbData);
+      pending.push_back(command);
+      PostMessageW(window.Handle(), kRunCommand, 0, reinterpret_cast<LPARAM>(command));
+      return TRUE;
+    }
+    if (message == kRunCommand) {
+      auto* command = reinterpret_cast<std::string*>(data);
+      pending.erase(std::remove(pending.begin(), pending.end(), command), pending.end());
+      const std::string text = *command;
+      delete command;
+      if (handler)
+        handler(text);
+      else
+        early.push_back(text);
+      return 0;
+    }
+    return std::nullopt;
+  }
+
+  HANDLE mutex;
+  win32::MessageWindow window;
+  std::function<void(const std::string&)> handler;
+  std::vector<std::string> early;
+  std::vector<std::string*> pending;  // posted, not run yet
+};
+
+// The running program's window. It is made before its mutex, but a start
+// that meets the mutex at that very moment may have to wait a little.
+HWND FindRunning(const std::wstring& title) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kWindowClass, title.c_str()))
+      return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<SingleInstance> SingleInstance::Claim(const std::string& name,
+                                                      const std::string& command, Outcome* outcome,
+                                                      std::string* detail) {
+  *outcome = Outcome::Alone;
+  const std::wstring title = win32::Wide(name);
+  // Local\: one program per log-on session, as one per session bus on Linux.
+  const std::wstring mutexName = L"Local\\" + title;
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+  if (!mutex) {
+    *detail = "the session's named objects cannot be reached: " + win32::ErrorText(GetLastError());
+    return nullptr;
+  }
+  if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    auto instance = std::make_unique<MutexInstance>(mutex, title);
+    if (!instance->Valid()) {
+      *detail = "no window to take commands: " + win32::ErrorText(GetLastError());
+      return nullptr;
+    }
+    *outcome = Outcome::First;
+    return instance;
+  }
+  CloseHandle(mutex);
+  HWND running = FindRunning(title);
+  if (!running) {
+    *detail = "the running program did not take the command: it has no window for commands";
+    return nullptr;
+  }
+  COPYDATASTRUCT copy{};
+  copy.dwData = kCommandTag;
+  copy.cbData = static_cast<DWORD>(command.size());
+  copy.lpData = const_cast<char*>(command.data());
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
+                           SMTO_ABORTIFHUNG | SMTO_BLOCK, kSendTimeoutMs, &answer) ||
+      answer != TRUE) {
+    *detail = "the running program did not take the command: " +
+              win32::ErrorText(GetLastError() ? GetLastError() : ERROR_TIMEOUT);
+    return nullptr;
+  }
+  DWORD process = 0;
+  GetWindowThreadProcessId(running, &process);
+  *outcome = Outcome::Forwarded;
+  *detail = "process " + std::to_string(process);
+  return nullptr;
+}
+
+}  // namespace platform

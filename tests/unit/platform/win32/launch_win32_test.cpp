@@ -1,0 +1,61 @@
+#include "platform/desktop.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+TEST(StartProgramOnWindows, MissingProgramIsNotStartedAndSaysWhy) {
+  const platform::LaunchResult result =
+      platform::StartProgramOnFile("lumivex-no-such-program.exe", "C:\\x.png");
+  EXPECT_FALSE(result.Started());
+  EXPECT_EQ(result.program, "lumivex-no-such-program.exe");
+  EXPECT_FALSE(result.error.empty());
+}
+
+TEST(StartProgramOnWindows, SystemProgramStarts) {
+  const platform::LaunchResult result = platform::StartProgram({"cmd.exe", "/c", "rem"});
+  EXPECT_TRUE(result.Started()) << result.error;
+}
+
+TEST(StartProgramOnWindows, NoProgramSet) {
+  EXPECT_EQ(platform::StartProgramOnFile("", "x").error, "no program is set");
+}
+
+// A stored folder that names a program or a document is never started or
+// opened through the shell: only folders and web addresses are.
+TEST(OpenWithDefaultHandlerOnWindows, OpensNothingButFolders) {
+  testsupport::TempDir dir("lv-open");
+  const std::filesystem::path program = dir / "evil.bat";
+  std::ofstream(program) << "echo started > started.txt\r\n";
+  const platform::LaunchResult result =
+      platform::OpenWithDefaultHandler(wxString::FromUTF8(program.u8string()));
+  EXPECT_FALSE(result.Started());
+  EXPECT_FALSE(result.error.empty());
+  EXPECT_FALSE(platform::OpenWithDefaultHandler("C:\\lumivex-no-such-folder").Started());
+}
+
+TEST(DefaultProgramsOnWindows, AreTheWindowsOnes) {
+  EXPECT_EQ(platform::DefaultPainter(), "mspaint.exe");
+  EXPECT_EQ(platform::SplitCommandLine(platform::DefaultPlayer()),
+            (std::vector<wxString>{"C:\\Program Files\\Windows Media Player\\wmplayer.exe",
+                                   "/prefetch:1"}));
+}
+
+TEST(JoinPathOnWindows, BackslashBetweenFolderAndName) {
+  EXPECT_EQ(platform::JoinPath("C:\\Users\\me\\Videos", "Movie 1.avi"),
+            "C:\\Users\\me\\Videos\\Movie 1.avi");
+}
+
+TEST(FoldersOnWindows, CreatedWithTheirParents) {
+  testsupport::TempDir dir("lv-folders");
+  const wxString deep = wxString(dir.path().wstring()) + wxString::FromUTF8("\\Vidéos\\a b\\c");
+  EXPECT_FALSE(platform::FolderExists(deep));
+  EXPECT_TRUE(platform::CreateFolderWithParents(deep));
+  EXPECT_TRUE(platform::FolderExists(deep));
+  EXPECT_FALSE(platform::FileExists(deep));
+}
+
+}  // namespace
