@@ -24,6 +24,11 @@ peer_exe=${LUMIVEX_WIN_FFMPEG:-/var/cache/lumivex-win/mingw64/bin/ffmpeg.exe}
 size=1920x1080 fps=25 bitrate=4000000
 [ -f "$out/talvane-portable.zip" ] || { echo "no $out/talvane-portable.zip (scripts/build-windows)" >&2; exit 1; }
 [ -f "$peer_exe" ] || { echo "no peer $peer_exe" >&2; exit 1; }
+# Checked before the run: a build without the device would fail at its end.
+if ! grep -q 'GDI API Windows frame grabber' "$peer_exe"; then
+  echo "$peer_exe has no gdigrab device" >&2
+  exit 1
+fi
 
 source scripts/windows/wine-desktop.sh
 scratch=$(mktemp -d /tmp/lumivex-winbench.XXXXXX)
@@ -133,6 +138,10 @@ ours_wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
 # ---- ffmpeg.exe, gdigrab ----
 mkdir -p "$scratch/peer"
 cp "$peer_exe" "$scratch/peer/ffmpeg.exe"
+# A peer linked against the toolchain's thread library needs it beside it.
+if x86_64-w64-mingw32-objdump -p "$peer_exe" | grep -q 'DLL Name: libwinpthread-1.dll'; then
+  cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$scratch/peer/"
+fi
 server=$(wineserver_pid)
 read -r s0 x0 <<<"$(ticks "$server") $(ticks "$xserver")"
 (cd "$scratch/peer" && exec /usr/bin/time -f '%U %S' -o "$scratch/peer.time" wine ./ffmpeg.exe -nostdin \
