@@ -52,7 +52,7 @@ fail() {
 # also puts the prefix back as it was for the next test.
 make_workdir() {
   WORK=$(mktemp -d /tmp/lumivex-wintest.XXXXXX)
-  trap cleanup EXIT
+  trap 'quit_program; cleanup' EXIT
 }
 
 # win <log name> <program> [args...]: runs a Windows program to its end,
@@ -136,6 +136,7 @@ start_from_shortcut() {
   on_cleanup 'wait "$START_PID" 2>/dev/null'
   wait_for 30 program_running || fail "the shortcut started no talvane.exe"
   APP_PID=$(program_pids | head -n1)
+  APP_DIR=$INSTALL_DIR
 }
 program_running() { [ -n "$(program_pids)" ]; }
 
@@ -146,14 +147,25 @@ start_program() {
   shift
   (cd "$dir" && exec wine ./talvane.exe "$@") >"$WORK/app.log" 2>&1 &
   APP_PID=$!
+  APP_DIR=$dir
 }
 
-# Ends the program and waits until its icon has left the tray.
+# Asks the running program to quit (--quit), as the tray menu's Quit does,
+# and waits until it has ended; fails when it does not.
+# A program killed instead leaves Wine's tray in a state where every later
+# icon of the session stays blank and deaf to clicks: the teardown quits
+# it the same way before anything is killed.
+quit_program() {
+  [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null || return 0
+  (cd "$APP_DIR" && exec wine ./talvane.exe --quit) >"$WORK/quit.log" 2>&1
+  wait_for 15 sh -c '! kill -0 "$0"' "$APP_PID"
+}
+
+# Ends the program (Quit) and waits until its icon has left the tray.
 stop_program() {
   [ -n "${APP_PID:-}" ] || return 0
-  kill "$APP_PID" 2>/dev/null
+  quit_program || fail "the program did not end on --quit"
   wait "$APP_PID" 2>/dev/null   # ours (start_program): reaped; else polled
-  wait_for 10 sh -c '! kill -0 "$0"' "$APP_PID" || fail "the program did not end"
   APP_PID=""
   wait_for 10 lv_wine_no_icons || fail "the tray icon stayed after the program ended"
 }
@@ -254,11 +266,12 @@ wait_window() {
 window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 
 # keys_to <window> <key...>: the X focus to the window (Wine passes keys only
-# to the window that has it), then the keys.
+# to the window that has it; a popup menu is not managed, so the focus is
+# set directly), then the keys.
 keys_to() {
   local w=$1
   shift
-  xdotool windowactivate "$w" 2>/dev/null || xdotool windowfocus "$w"
+  xdotool windowfocus "$w"
   sleep 0.3
   xdotool key --delay 80 "$@"
 }

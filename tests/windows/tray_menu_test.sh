@@ -33,16 +33,18 @@ choose() {
   wait_for 5 window_gone "$MENU" || fail "the menu stayed open after choosing with $*"
 }
 
-open_menu
-eval "$(xdotool getwindowgeometry --shell "$MENU")"
-note "menu ${WIDTH}x$HEIGHT"
-# 13 rows of text and 5 separators: never less than 13 rows of 14 pixels.
-[ "$HEIGHT" -ge $((13 * 14)) ] || fail "the menu is ${HEIGHT} pixels tall: too short for its rows"
-
+first=1
 while IFS='|' read -r keys title; do
   [ -n "$keys" ] || continue
   note "$keys: '$title'"
   open_menu
+  if [ "$first" = 1 ]; then
+    eval "$(xdotool getwindowgeometry --shell "$MENU")"
+    note "menu ${WIDTH}x$HEIGHT"
+    # 13 rows of text and 5 separators: never less than 13 rows of 14 pixels.
+    [ "$HEIGHT" -ge $((13 * 14)) ] || fail "the menu is ${HEIGHT} pixels tall: too short for its rows"
+    first=0
+  fi
   # shellcheck disable=SC2086 # the keys are words
   choose $keys
   wait_window 10 "$title" || fail "the menu row reached with '$keys' did not open '$title'"
