@@ -74,7 +74,7 @@ same_pixels "$WORK/clip.bmp" "clipboard picture"
 note "drag, Save: the snapshot folder"
 open_overlay
 drag 500 260 800 460
-find_toolbar 900x200+210+462
+find_toolbar 900x200+210+464
 note "toolbar at $TB_X,$TB_Y (${TB_W}x$TB_H)"
 xdotool mousemove $((TB_X + TB_W * (2 * BTN_SAVE + 1) / (2 * TOOLBAR_BUTTONS))) $((TB_Y + TB_H / 2)) \
   sleep 0.2 click 1
