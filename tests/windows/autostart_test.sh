@@ -8,13 +8,13 @@ make_workdir
 
 LINK="$STARTUP_DIR/$PRODUCT.lnk"
 
-# toggle_autostart: opens the preferences, flips the check box (the General
-# page's first control, which has the focus when the dialog opens) and
-# presses OK.
+# toggle_autostart: opens the preferences, flips the check box (OK has the
+# focus when the dialog opens; three Tabs on, past Cancel and the page's
+# tab, the General page's first control) and presses OK.
 toggle_autostart() {
   send_command "$INSTALL_DIR" --preferences
   wait_window 20 Preferences || fail "--preferences opened no preferences dialog"
-  keys_to "$WINDOW" space Return
+  keys_to "$WINDOW" Tab Tab Tab space Return
   wait_for 10 window_gone "$WINDOW" || fail "OK did not close the preferences"
 }
 
