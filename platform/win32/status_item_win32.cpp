@@ -20,6 +20,8 @@ namespace {
 constexpr UINT kTrayMessage = WM_APP + 1;
 constexpr UINT kIconId = 1;
 constexpr UINT kThrowAwayId = 2;
+constexpr UINT_PTR kThrowAwayTimer = 1;
+constexpr UINT kThrowAwayMs = 3000;
 
 // Win32 menus take '&' as the mark of the next letter's shortcut.
 std::wstring MenuLabel(const std::string& label) {
@@ -71,6 +73,7 @@ class NotifyIcon : public StatusItem {
                [this](UINT message, WPARAM, LPARAM event) { return OnMessage(message, event); }) {}
 
   ~NotifyIcon() override {
+    RemoveThrowAwayIcon();
     if (shown) {
       NOTIFYICONDATAW data = Data(kIconId);
       Shell_NotifyIconW(NIM_DELETE, &data);
@@ -117,10 +120,18 @@ class NotifyIcon : public StatusItem {
   }
 
   // Wine docks the first icon of a session into the X tray blank and deaf
-  // to clicks; the ones after it work.
+  // to clicks; the ones after it work. The throw-away one goes once ours is
+  // docked.
   void DockThrowAwayIcon() {
     NOTIFYICONDATAW data = Data(kThrowAwayId);
-    if (Shell_NotifyIconW(NIM_ADD, &data)) Shell_NotifyIconW(NIM_DELETE, &data);
+    if (Shell_NotifyIconW(NIM_ADD, &data))
+      SetTimer(window.Handle(), kThrowAwayTimer, kThrowAwayMs, nullptr);
+  }
+
+  void RemoveThrowAwayIcon() {
+    KillTimer(window.Handle(), kThrowAwayTimer);
+    NOTIFYICONDATAW data = Data(kThrowAwayId);
+    Shell_NotifyIconW(NIM_DELETE, &data);
   }
 
   std::optional<LRESULT> OnMessage(UINT message, LPARAM event) {
@@ -128,6 +139,10 @@ class NotifyIcon : public StatusItem {
       // Explorer started again: its notification area knows no icons.
       shown = false;
       if (icon) Show();
+      return 0;
+    }
+    if (message == WM_TIMER) {
+      RemoveThrowAwayIcon();
       return 0;
     }
     if (message != kTrayMessage) return std::nullopt;

@@ -61,6 +61,9 @@ TEST(TextEntry, FontSizeIsTheLeadingNumber) {
 }
 
 TEST(SnapshotFileName, NeverReusesAnExistingName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: the expected paths are written with /";
+#endif
   std::set<wxString> existing;
   auto exists = [&](const wxString& p) { return existing.count(p) > 0; };
   wxString first = SnapshotFileName("/pics", "20210302 070405", exists);

@@ -24,6 +24,9 @@ namespace {
 class LibraryLog : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: the log is redirected through XDG_STATE_HOME";
+#endif
     env.Set("XDG_STATE_HOME", dir);
     // Other tests of this program turn FFmpeg down.
     savedLevel = av_log_get_level();

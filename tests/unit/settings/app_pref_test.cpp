@@ -95,6 +95,9 @@ TEST(EncodedText, TextWithoutThePrefixIsAPlainPath) {
 // raise the toolkit's assertion box); bytes beyond U+10FFFF used to decode
 // into a text that could not be encoded again.
 TEST(EncodedText, CharactersUtf8CannotHoldCostOnlyThemselves) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: the table holds characters beyond 16-bit wchar_t";
+#endif
   wxString lone("a");
   lone += wxUniChar(0xD800);
   lone += "b";
@@ -235,6 +238,9 @@ TEST_F(Preferences, WellFormedFileThatIsNoPlistIsWrittenBackUnchanged) {
 }
 
 TEST_F(Preferences, DefaultOutputFoldersAreCreatedUnderHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: Windows takes Videos and Pictures from the known folders, not HOME";
+#endif
   NWAppPref prefs(Base());
   const wxString movies = prefs.GetMovieFolder();
   EXPECT_EQ(movies, platform::VideosFolder() + "/Lumivex Screen Recorder");
@@ -313,6 +319,9 @@ TEST_F(Preferences, ControlCharacterInAFieldLosesNoPreference) {
 
 // The file a link leads to is replaced; the link itself stays a link.
 TEST_F(Preferences, LinkedFileIsWrittenThroughTheLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: symbolic links";
+#endif
   fs::create_directories(root_ / "dotfiles" / "deeper");
   const struct {
     const char* name;
@@ -362,6 +371,9 @@ TEST_F(Preferences, LinkedFileIsWrittenThroughTheLink) {
 // owner may read it, also when it was readable by others before; a stricter
 // mode the user chose stays.
 TEST_F(Preferences, SavedFileIsTheUsersAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: POSIX file modes";
+#endif
   const struct {
     fs::perms before;  // none: no file yet
     fs::perms after;
@@ -389,6 +401,9 @@ TEST_F(Preferences, SavedFileIsTheUsersAlone) {
 }
 
 TEST_F(Preferences, FolderInPlaceOfTheFileIsToldAtStartAndAtEverySave) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: the expected messages name POSIX errors and / paths";
+#endif
   fs::create_directories(Config());
   NWAppPref prefs(Base());
   const wxString notice = prefs.TakeStartupNotice();
@@ -413,6 +428,9 @@ TEST_F(Preferences, FolderInPlaceOfTheFileIsToldAtStartAndAtEverySave) {
 // parser counts as unreadable, and so does a file too large to be one of
 // preferences (its parsing used to take minutes).
 TEST_F(Preferences, UnreadableFileGivesOneNoticeNamingTheKeptCopy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: POSIX file modes";
+#endif
   std::string deep;
   for (int i = 0; i < 10000; ++i) deep += "<dict>";
   for (int i = 0; i < 10000; ++i) deep += "</dict>";

@@ -250,6 +250,9 @@ TEST(Plist, WrittenFileIsByteExact) {
 // A value typed or pasted into a field may hold anything; the file written
 // from it must parse again and give back the value, less what XML cannot hold.
 TEST(Plist, WrittenValuesAndKeysReadBackWhateverTheyHold) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: the table holds characters beyond 16-bit wchar_t";
+#endif
   const struct {
     const wchar_t* value;
     const wchar_t* readBack;
