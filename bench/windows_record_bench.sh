@@ -48,13 +48,13 @@ ticks() {  # ticks <pid>: user+sys clock ticks of the process so far
   awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }
 hz=$(getconf CLK_TCK)
-# The prefix's wineserver: the one whose folder is named after the prefix's
-# device and inode.
+# The prefix's wineserver (wineserver64 on Debian): the one whose folder is
+# named after the prefix's device and inode.
 wineserver_pid() {
-  local dir p
-  dir="/tmp/.wine-$(id -u)/server-$(printf '%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")"
-  for p in $(pgrep -x wineserver); do
-    [ "$(readlink "/proc/$p/cwd")" = "$dir" ] && { echo "$p"; return 0; }
+  local name p
+  name="server-$(printf '%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")"
+  for p in $(pgrep wineserver); do
+    [ "$(basename "$(readlink "/proc/$p/cwd")")" = "$name" ] && { echo "$p"; return 0; }
   done
   echo "no wineserver for $WINEPREFIX" >&2
   return 1
