@@ -14,16 +14,27 @@ wait_tray_icon
 background wine notepad
 wait_for 20 xdotool search --onlyvisible --classname notepad.exe || fail "Notepad did not start"
 NOTEPAD=$(xdotool search --onlyvisible --classname notepad.exe | head -n1)
-sleep 1   # the hot keys are registered at the end of the start-up
+sleep 2   # the hot keys are registered at the end of the start-up
+
+# press <keys> <title>: the keys, pressed while Notepad has the focus, open
+# the program's window of that title (WINDOW). Wine now and then loses the
+# first key press after the focus moved: one more press is allowed.
+press() {
+  local attempt
+  for attempt in 1 2; do
+    keys_to "$NOTEPAD" "$1"
+    wait_window 8 "$2" && return 0
+  done
+  fail "$1 opened no '$2' window"
+}
 
 note "Ctrl+Alt+R"
-keys_to "$NOTEPAD" ctrl+alt+r
-wait_window 10 "Record Screen" || fail "Ctrl+Alt+R opened no start dialog"
+press ctrl+alt+r "Record Screen"
 press_start
 movie=$(the_movie)
 sleep 2
 note "Ctrl+F1"
-keys_to "$NOTEPAD" ctrl+F1
+press ctrl+F1 "Stop Record"
 finish_stop_dialog
 size=$(stat -c %s "$movie")
 sleep 1

@@ -193,8 +193,12 @@ tray_icon_drawn() {
 
 # The program's icon docked in the tray (the only icon of the session), in
 # TRAY.
+# The program docks a throw-away icon first and removes it once its own is
+# docked: the one icon left is the program's.
+one_tray_icon() { [ "$(wine_tray_icons | wc -l)" -eq 1 ]; }
 wait_tray_icon() {
   wait_for 30 wine_tray_icons_docked || fail "no tray icon appeared"
+  wait_for 10 one_tray_icon || fail "more than one tray icon stayed docked: $(wine_tray_icons | tr '\n' ' ')"
   TRAY=$(wine_tray_icons | head -n1)
   tray_icon_docked "$TRAY" || fail "the tray icon $TRAY is not inside the tray host"
 }
