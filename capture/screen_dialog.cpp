@@ -717,8 +717,21 @@ void NWScreenDialog::ChooseTool(AnnotationKind kind) {
 
 // ---- composition ----
 
+// The toolbar and an open picker are children of the overlay lying over the
+// canvas. Windows lets a child paint over its siblings (the toolkit never
+// asks it to clip them), so the canvas leaves their places alone.
+wxRegion NWScreenDialog::UncoveredCanvas() const {
+  wxRegion region(wxRect(canvas->GetClientSize()));
+  for (const wxWindow* child : GetChildren()) {
+    if (child == canvas || child->IsTopLevel() || !child->IsShown()) continue;
+    region.Subtract(wxRect(canvas->ScreenToClient(child->GetScreenPosition()), child->GetSize()));
+  }
+  return region;
+}
+
 void NWScreenDialog::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(canvas);
+  dc.SetDeviceClippingRegion(UncoveredCanvas());
   canvasOrigin = PictureAt(canvas->GetScreenPosition());
   Compose(dc);
   ++paintCount;

@@ -19,6 +19,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
+#include <wx/region.h>
 #include <wx/image.h>
 #include <wx/timer.h>
 
@@ -82,6 +83,7 @@ class NWScreenDialog : public wxDialog {
   void OnChar(wxKeyEvent& event);
   bool HandleShortcut(const wxKeyEvent& event);
   void OnPaint(wxPaintEvent& event);
+  wxRegion UncoveredCanvas() const;
   void OnEraseBackground(wxEraseEvent&) {}
   void OnMouse(wxMouseEvent& event);
   void OnPlacementTimer(wxTimerEvent& event);

@@ -133,14 +133,16 @@ wxString TextFromBytes(const std::string& bytes) {
 
 // The file a save replaces: `path` itself, or the file its chain of
 // symbolic links ends in (which need not exist yet). Replacing the link
-// instead would cut it off from the file the user keeps elsewhere.
+// instead would cut it off from the file the user keeps elsewhere. The
+// path is UTF-8 in and out: on Windows a plain std::string path would be
+// read and written in the ANSI code page.
 bool FinalTarget(const std::string& path, std::string& target, std::string& problem) {
   namespace fs = std::filesystem;
-  fs::path current(path);
+  fs::path current = fs::u8path(path);
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(current, error))) {
-      target = current.string();
+      target = current.u8string();
       return true;
     }
     const fs::path next = fs::read_symlink(current, error);

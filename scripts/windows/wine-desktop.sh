@@ -3,7 +3,8 @@
 # Wine: Xvfb, openbox, trayer (the tray host Wine's shell docks icons into), a
 # session bus with a notification server (dunst), a PulseAudio daemon whose
 # default source is the monitor of a null sink, and a fresh Wine prefix.
-#   start_wine_desktop   exports LUMIVEX_WINE_ENV (a file of VAR=value lines
+#   start_wine_desktop   (screen size LUMIVEX_WINE_SCREEN, default 1280x800)
+#                        exports LUMIVEX_WINE_ENV (a file of VAR=value lines
 #                        for the tests: HOME and the XDG folders (the
 #                        desktop's own, under its scratch folder), DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER,
 #                        DBUS_SESSION_BUS_ADDRESS, WINEPREFIX, WINEDEBUG,
@@ -157,7 +158,7 @@ start_wine_desktop() {
   export XDG_RUNTIME_DIR="$LV_WINE_DIR/runtime"
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
   # Xvfb picks a free display itself and tells us which.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$LV_WINE_DIR/dnum" \
+  Xvfb -displayfd 3 -screen 0 "${LUMIVEX_WINE_SCREEN:-1280x800}x24" -nolisten tcp 3>"$LV_WINE_DIR/dnum" \
     >"$LV_WINE_DIR/logs/xvfb.log" 2>&1 &
   LV_WINE_PIDS+=($!)
   lv_wine_wait 10 test -s "$LV_WINE_DIR/dnum" || return 1

@@ -52,7 +52,7 @@ fail() {
 # also puts the prefix back as it was for the next test.
 make_workdir() {
   WORK=$(mktemp -d /tmp/lumivex-wintest.XXXXXX)
-  trap cleanup EXIT
+  trap 'quit_program; cleanup' EXIT
 }
 
 # win <log name> <program> [args...]: runs a Windows program to its end,
@@ -136,6 +136,7 @@ start_from_shortcut() {
   on_cleanup 'wait "$START_PID" 2>/dev/null'
   wait_for 30 program_running || fail "the shortcut started no talvane.exe"
   APP_PID=$(program_pids | head -n1)
+  APP_DIR=$INSTALL_DIR
 }
 program_running() { [ -n "$(program_pids)" ]; }
 
@@ -146,14 +147,25 @@ start_program() {
   shift
   (cd "$dir" && exec wine ./talvane.exe "$@") >"$WORK/app.log" 2>&1 &
   APP_PID=$!
+  APP_DIR=$dir
 }
 
-# Ends the program and waits until its icon has left the tray.
+# Asks the running program to quit (--quit), as the tray menu's Quit does,
+# and waits until it has ended; fails when it does not.
+# A program killed instead leaves Wine's tray in a state where every later
+# icon of the session stays blank and deaf to clicks: the teardown quits
+# it the same way before anything is killed.
+quit_program() {
+  [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null || return 0
+  (cd "$APP_DIR" && exec wine ./talvane.exe --quit) >"$WORK/quit.log" 2>&1
+  wait_for 15 sh -c '! kill -0 "$0"' "$APP_PID"
+}
+
+# Ends the program (Quit) and waits until its icon has left the tray.
 stop_program() {
   [ -n "${APP_PID:-}" ] || return 0
-  kill "$APP_PID" 2>/dev/null
+  quit_program || fail "the program did not end on --quit"
   wait "$APP_PID" 2>/dev/null   # ours (start_program): reaped; else polled
-  wait_for 10 sh -c '! kill -0 "$0"' "$APP_PID" || fail "the program did not end"
   APP_PID=""
   wait_for 10 lv_wine_no_icons || fail "the tray icon stayed after the program ended"
 }
@@ -181,8 +193,12 @@ tray_icon_drawn() {
 
 # The program's icon docked in the tray (the only icon of the session), in
 # TRAY.
+# The program docks a throw-away icon first and removes it once its own is
+# docked: the one icon left is the program's.
+one_tray_icon() { [ "$(wine_tray_icons | wc -l)" -eq 1 ]; }
 wait_tray_icon() {
   wait_for 30 wine_tray_icons_docked || fail "no tray icon appeared"
+  wait_for 10 one_tray_icon || fail "more than one tray icon stayed docked: $(wine_tray_icons | tr '\n' ' ')"
   TRAY=$(wine_tray_icons | head -n1)
   tray_icon_docked "$TRAY" || fail "the tray icon $TRAY is not inside the tray host"
 }
@@ -223,4 +239,105 @@ menu_window() {
 # (image/bmp; there is no image/png); fails when there is none.
 clipboard_bmp() {
   timeout 5 xclip -selection clipboard -t image/bmp -o >"$1" 2>/dev/null && [ -s "$1" ]
+}
+
+# ---- talking to the running program ----
+
+# send_command <folder> <--command>: the running program of that folder runs
+# the command (a second talvane.exe hands it over and ends).
+send_command() {
+  (cd "$1" && exec wine ./talvane.exe "$2") >"$WORK/command.log" 2>&1 ||
+    fail "talvane.exe $2 failed (status $?)"
+}
+
+# The program's top-level window of that title (Wine names X windows after
+# their Windows title and classes them after the program).
+program_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane.exe 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# wait_window <seconds> <title>: WINDOW is then the program's window of that
+# title.
+wait_window() {
+  wait_for "$1" program_window "$2" || return 1
+  WINDOW=$(program_window "$2")
+}
+
+window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+# keys_to <window> <key...>: the X focus to the window (Wine passes keys only
+# to the window that has it; a popup menu is not managed, so the focus is
+# set directly), then the keys.
+keys_to() {
+  local w=$1
+  shift
+  xdotool windowfocus "$w"
+  sleep 0.3
+  xdotool key --delay 80 "$@"
+}
+
+# A settings file in the program's base folder (the installation folder),
+# written before the program starts: write_config <key> <value> ...
+write_config() {
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<plist version="1.0"><dict><key>Preferences</key><dict>'
+    while [ $# -ge 2 ]; do
+      echo "<key>$1</key><string>$2</string>"
+      shift 2
+    done
+    echo '</dict></dict></plist>'
+  } >"$INSTALL_DIR/config.plist"
+}
+
+# ---- recordings ----
+
+movie_count() { find "$MOVIE_DIR" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l; }
+more_movies_than() { [ "$(movie_count)" -gt "$1" ]; }
+
+# Presses Start (the start dialog's focused default button) in WINDOW, the
+# start dialog, and waits until a movie file appears.
+press_start() {
+  local before
+  before=$(movie_count)
+  keys_to "$WINDOW" Return
+  wait_for 10 window_gone "$WINDOW" || fail "the start dialog did not close after Start"
+  wait_for 15 more_movies_than "$before" || fail "Start began no recording (no movie file)"
+}
+
+# After a stop: the stop dialog is shown; Finish (its focused button) closes
+# it.
+finish_stop_dialog() {
+  wait_window 30 "Stop Record" || fail "no stop dialog after the stop"
+  keys_to "$WINDOW" Return
+  wait_for 10 window_gone "$WINDOW" || fail "Finish did not close the stop dialog"
+}
+
+# X clients of the test's own on the Wine desktop's display, ended by the
+# teardown: background <command...>.
+background() {
+  "$@" >>"$WORK/background.log" 2>&1 &
+  local pid=$!
+  on_cleanup "kill $pid 2>/dev/null; wait $pid 2>/dev/null"
+  LAST_BACKGROUND=$pid
+}
+
+# A 1 kHz tone played into the default sink, whose monitor is the default
+# input the program records, until the test ends.
+play_tone() {
+  ffmpeg -v error -f lavfi -i 'sine=frequency=1000:sample_rate=44100:duration=30' -ac 2 \
+    "$WORK/tone.wav" || fail "cannot make the tone"
+  background sh -c 'while paplay "$0"; do :; done' "$WORK/tone.wav"
+}
+
+# Moving content on part of the screen (bench/moving_content.c, built here):
+# moving_content <period ms> <x> <y> <w> <h>.
+moving_content() {
+  gcc -O2 -o "$WORK/moving_content" "$LUMIVEX_SOURCE_DIR/bench/moving_content.c" -lX11 ||
+    fail "cannot build moving_content"
+  background "$WORK/moving_content" "$@"
 }
