@@ -47,6 +47,8 @@ note "started from the shortcut"
 start_from_shortcut
 [ "$(readlink "/proc/$APP_PID/cwd")" = "$INSTALL_DIR" ] ||
   fail "the program runs in $(readlink "/proc/$APP_PID/cwd"), not in the installation folder"
-wait_live_tray_icon
+# Docked is what this test asks; whether Wine draws it and passes its
+# clicks on is the tray menu test's part.
+wait_tray_icon
 stop_program
 note "ok"
