@@ -718,8 +718,8 @@ void NWScreenDialog::ChooseTool(AnnotationKind kind) {
 // ---- composition ----
 
 // The toolbar and an open picker are children of the overlay lying over the
-// canvas. Windows lets a child paint over its siblings (the toolkit never
-// asks it to clip them), so the canvas leaves their places alone.
+// canvas. Where a window's painting covers its siblings (Windows: the
+// toolkit never asks it to clip them), the canvas leaves their places alone.
 wxRegion NWScreenDialog::UncoveredCanvas() const {
   wxRegion region(wxRect(canvas->GetClientSize()));
   for (const wxWindow* child : GetChildren()) {
@@ -731,7 +731,7 @@ wxRegion NWScreenDialog::UncoveredCanvas() const {
 
 void NWScreenDialog::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(canvas);
-  dc.SetDeviceClippingRegion(UncoveredCanvas());
+  if (platform::Capabilities().paintCoversChildren) dc.SetDeviceClippingRegion(UncoveredCanvas());
   canvasOrigin = PictureAt(canvas->GetScreenPosition());
   Compose(dc);
   ++paintCount;

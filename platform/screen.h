@@ -108,6 +108,10 @@ struct SessionCapabilities {
   bool grabDirectly = false;
   // Desktop-wide hot keys can be registered.
   bool globalHotKeys = false;
+  // A window's painting covers its child windows unless it leaves their
+  // places out itself (Windows draws a parent's children over by default;
+  // GTK draws them after their parent).
+  bool paintCoversChildren = false;
 };
 SessionCapabilities Capabilities();
 }  // namespace platform

@@ -23,6 +23,7 @@ SessionCapabilities Capabilities() {
   can.placeWindows = true;
   can.grabDirectly = true;
   can.globalHotKeys = true;
+  can.paintCoversChildren = true;
   return can;
 }
 
