@@ -10,6 +10,8 @@
 
 LV_DESKTOP_DIR=""
 LV_PIDS=()
+# shellcheck source=lib/x-display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/x-display.sh"
 
 lv_wait() {  # lv_wait <seconds> <command...>: poll until the command succeeds
   local limit=$(( $1 * 10 )); shift
@@ -71,16 +73,8 @@ start_desktop() {
   LV_DESKTOP_DIR=$(mktemp -d /tmp/lumivex-desktop.XXXXXX)
   export XDG_RUNTIME_DIR="$LV_DESKTOP_DIR/runtime"
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-  # Xvfb picks a free display itself and tells us which.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$LV_DESKTOP_DIR/dnum" \
-    >"$LV_DESKTOP_DIR/xvfb.log" 2>&1 &
-  LV_PIDS+=($!)
-  lv_wait 10 test -s "$LV_DESKTOP_DIR/dnum" || return 1
-  export DISPLAY=":$(head -n1 "$LV_DESKTOP_DIR/dnum")"
-  lv_wait 10 xdpyinfo || return 1
-  openbox >"$LV_DESKTOP_DIR/openbox.log" 2>&1 &
-  LV_PIDS+=($!)
-  lv_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+  lv_x_display "$LV_DESKTOP_DIR" "$size" || return 1
+  LV_PIDS+=("${LV_X_PIDS[@]}")
   trayer --edge top --align right --widthtype request --height 24 --transparent false \
     >"$LV_DESKTOP_DIR/trayer.log" 2>&1 &
   LV_PIDS+=($!)
@@ -134,7 +128,7 @@ lv_private_display_ready() {
 }
 
 lv_private_xvfb() {  # lv_private_xvfb <W>x<H>x<depth>
-  lv_private xvfb Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$LV_PRIVATE_DIR/dnum"
+  lv_private xvfb Xvfb -displayfd 3 -noreset -screen 0 "$1" -nolisten tcp 3>"$LV_PRIVATE_DIR/dnum"
   lv_private_display_ready
 }
 

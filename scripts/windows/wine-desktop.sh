@@ -20,6 +20,8 @@ LV_WINE_DIR=""
 LV_WINE_PIDS=()
 LV_WINE_BUS_PID=""
 LV_WINE_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../lib/x-display.sh
+source "$LV_WINE_SCRIPTS/../lib/x-display.sh"
 
 lv_wine_wait() {  # lv_wine_wait <seconds> <command...>: poll until the command succeeds
   local limit=$(( $1 * 10 )) i
@@ -157,16 +159,8 @@ start_wine_desktop() {
   lv_wine_home
   export XDG_RUNTIME_DIR="$LV_WINE_DIR/runtime"
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-  # Xvfb picks a free display itself and tells us which.
-  Xvfb -displayfd 3 -screen 0 "${LUMIVEX_WINE_SCREEN:-1280x800}x24" -nolisten tcp 3>"$LV_WINE_DIR/dnum" \
-    >"$LV_WINE_DIR/logs/xvfb.log" 2>&1 &
-  LV_WINE_PIDS+=($!)
-  lv_wine_wait 10 test -s "$LV_WINE_DIR/dnum" || return 1
-  export DISPLAY=":$(head -n1 "$LV_WINE_DIR/dnum")"
-  lv_wine_wait 10 xdpyinfo || return 1
-  openbox >"$LV_WINE_DIR/logs/openbox.log" 2>&1 &
-  LV_WINE_PIDS+=($!)
-  lv_wine_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+  lv_x_display "$LV_WINE_DIR/logs" "${LUMIVEX_WINE_SCREEN:-1280x800}" || return 1
+  LV_WINE_PIDS+=("${LV_X_PIDS[@]}")
   lv_wine_tray_host "$LV_WINE_DIR" || return 1
   lv_wine_session_bus || return 1
   lv_wine_pulseaudio || return 1
