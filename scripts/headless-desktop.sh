@@ -73,6 +73,9 @@ start_desktop() {
   LV_DESKTOP_DIR=$(mktemp -d /tmp/lumivex-desktop.XXXXXX)
   export XDG_RUNTIME_DIR="$LV_DESKTOP_DIR/runtime"
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  # Before the session bus, which sets up its service folder in it.
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
   lv_x_display "$LV_DESKTOP_DIR" "$size" || return 1
   LV_PIDS+=("${LV_X_PIDS[@]}")
   trayer --edge top --align right --widthtype request --height 24 --transparent false \

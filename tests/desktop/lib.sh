@@ -53,24 +53,38 @@ start_app_bound_by_permissions() {
   APP_PID=$!
 }
 
-# The id of the program's tray icon window (small, visible, class talvane).
+# The id of the program's tray icon: a small visible window of our class that
+# the tray host has embedded (it carries _XEMBED_INFO; the recording's corner
+# markers and the overlay's windows do not).
 tray_icon_window() {
   local w
   for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -le 32 ] && [ "$HEIGHT" -le 32 ]; then echo "$w"; return 0; fi
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    if [ "$WIDTH" -le 32 ] && [ "$HEIGHT" -le 32 ] &&
+      xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -q '='; then
+      echo "$w"
+      return 0
+    fi
   done
   return 1
 }
 
+# Sets TRAY from the probe that found the icon: a second search can come back
+# empty, because xdotool gives up on the whole search when one of our windows
+# (the overlay's start-up pass) closes in the middle of it.
+find_tray_icon() { TRAY=$(tray_icon_window); }
+
 wait_tray_icon() {
-  wait_for 15 tray_icon_window || { cat "$WORK/app.log"; fail "the tray icon did not appear"; }
-  TRAY=$(tray_icon_window)
+  TRAY=""
+  wait_for 15 find_tray_icon || { cat "$WORK/app.log"; fail "the tray icon did not appear"; }
 }
 
 # click_tray <button>: a real pointer move and click on the icon.
 click_tray() {
-  eval "$(xdotool getwindowgeometry --shell "$TRAY")"
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$TRAY" 2>/dev/null) ||
+    fail "the tray icon (window '$TRAY') is gone"
+  eval "$geometry"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click "$1"
 }
 
