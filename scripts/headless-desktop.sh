@@ -14,12 +14,8 @@ LV_PIDS=()
 source "$(dirname "${BASH_SOURCE[0]}")/lib/x-display.sh"
 
 lv_wait() {  # lv_wait <seconds> <command...>: poll until the command succeeds
-  local limit=$(( $1 * 10 )); shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "headless desktop: timed out waiting for: $*" >&2
+  lv_x_wait "$@" && return 0
+  echo "headless desktop: timed out waiting for: ${*:2}" >&2
   return 1
 }
 

@@ -24,13 +24,8 @@ LV_WINE_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$LV_WINE_SCRIPTS/../lib/x-display.sh"
 
 lv_wine_wait() {  # lv_wine_wait <seconds> <command...>: poll until the command succeeds
-  local limit=$(( $1 * 10 )) i
-  shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "wine desktop: timed out waiting for: $*" >&2
+  lv_x_wait "$@" && return 0
+  echo "wine desktop: timed out waiting for: ${*:2}" >&2
   return 1
 }
 
