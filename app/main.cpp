@@ -46,7 +46,7 @@ void FinishAndLeave(int status) {
 void RunLater(MyFrame* frame, const std::string& command) {
   const int id = TrayCommandOf(command);
   if (!command.empty() && id == 0) {
-    platform::LogLine("Unknown command from a later start: " + command);
+    platform::LogLine("Unknown command from a later start: " + platform::LoggedInput(command));
     return;
   }
   frame->CallAfter([frame, id] { frame->RunCommandLine(id); });
@@ -62,7 +62,8 @@ class MyApp : public wxApp {
     StartProgramLog();
     if (commandLine.verbose) wxLog::SetVerbose(true);
     if (!runsAloneBecause.empty())
-      platform::LogLine("Runs without meeting other starts of the program: " + runsAloneBecause);
+      platform::LogLine("Runs without meeting other starts of the program: " +
+                        platform::LoggedInput(runsAloneBecause));
     platform::OnTerminationRequest([] { FinishAndLeave(0); });
     platform::OnDisplayLost([] { FinishAndLeave(1); });
     wxInitAllImageHandlers();
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", LUMIVEX_VERSION_TEXT);
       return 0;
     case ProgramCommandLine::Action::Error:
-      std::fprintf(stderr, "talvane: %s\n%s", commandLine.problem.c_str(),
+      std::fprintf(stderr, "talvane: %s\n%s", platform::LoggedInput(commandLine.problem).c_str(),
                    commandLine.usage.c_str());
       return 2;
     case ProgramCommandLine::Action::Run:
