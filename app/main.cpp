@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
       std::fputs(commandLine.usage.c_str(), stdout);
       return 0;
     case ProgramCommandLine::Action::Version:
-      std::printf("%s\n", LUMIVEX_VERSION_TEXT);
+      std::printf("%s\n%s\n%s\n", LUMIVEX_VERSION_TEXT, LUMIVEX_NOTICE,
+                  "This is free software: you may change and pass it on under the GNU GPL "
+                  "(the file COPYING). There is NO WARRANTY, to the extent permitted by law.");
       return 0;
     case ProgramCommandLine::Action::Error:
       std::fprintf(stderr, "talvane: %s\n%s", platform::LoggedInput(commandLine.problem).c_str(),
