@@ -73,7 +73,8 @@ mkdir -p "$WORK/started-here"
   fail "gtk-launch could not start $APP_ID: $(cat "$WORK/app.log")"
 wait_tray_icon
 APP_PID=$(xdotool getwindowpid "$TRAY") || fail "the tray icon names no process"
-[ "$(readlink "/proc/$APP_PID/exe")" = /usr/bin/talvane ] || fail "the tray icon is not the installed program's"
+exe=$(readlink "/proc/$APP_PID/exe")
+[ "$exe" = /usr/bin/talvane ] || fail "the tray icon is not the installed program's: $exe"
 sleep 1.5
 quit_via_menu
 ! kill -0 "$APP_PID" 2>/dev/null || fail "the program did not end after Quit"
