@@ -32,7 +32,8 @@ WRAPPERS = {
 }
 # Options of those wrappers that take a value.
 VALUE_OPTIONS = {"-k", "-s", "-n", "-u", "-g", "-c", "-w", "-E", "-o", "-i", "-e", "-p",
-                 "--signal", "--kill-after", "--chdir", "--user", "--group", "-C"}
+                 "--signal", "--kill-after", "--chdir", "--user", "--group", "-C",
+                 "--propagation"}
 
 OPERATORS = re.compile(r"\|\||&&|;;|[;|&(){}]|\bthen\b|\bdo\b|\belse\b|\belif\b|\bif\b|"
                        r"\bwhile\b|\buntil\b|\btime\b")
