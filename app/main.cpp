@@ -46,7 +46,7 @@ void FinishAndLeave(int status) {
 void RunLater(MyFrame* frame, const std::string& command) {
   const int id = TrayCommandOf(command);
   if (!command.empty() && id == 0) {
-    platform::LogLine("Unknown command from a later start: " + command);
+    platform::LogLine("Unknown command from a later start: " + platform::LoggedInput(command));
     return;
   }
   frame->CallAfter([frame, id] { frame->RunCommandLine(id); });
@@ -62,7 +62,8 @@ class MyApp : public wxApp {
     StartProgramLog();
     if (commandLine.verbose) wxLog::SetVerbose(true);
     if (!runsAloneBecause.empty())
-      platform::LogLine("Runs without meeting other starts of the program: " + runsAloneBecause);
+      platform::LogLine("Runs without meeting other starts of the program: " +
+                        platform::LoggedInput(runsAloneBecause));
     platform::OnTerminationRequest([] { FinishAndLeave(0); });
     platform::OnDisplayLost([] { FinishAndLeave(1); });
     wxInitAllImageHandlers();
@@ -89,10 +90,12 @@ int main(int argc, char** argv) {
       std::fputs(commandLine.usage.c_str(), stdout);
       return 0;
     case ProgramCommandLine::Action::Version:
-      std::printf("%s\n", LUMIVEX_VERSION_TEXT);
+      std::printf("%s\n%s\n%s\n", LUMIVEX_VERSION_TEXT, LUMIVEX_NOTICE,
+                  "This is free software: you may change and pass it on under the GNU GPL "
+                  "(the file COPYING). There is NO WARRANTY, to the extent permitted by law.");
       return 0;
     case ProgramCommandLine::Action::Error:
-      std::fprintf(stderr, "talvane: %s\n%s", commandLine.problem.c_str(),
+      std::fprintf(stderr, "talvane: %s\n%s", platform::LoggedInput(commandLine.problem).c_str(),
                    commandLine.usage.c_str());
       return 2;
     case ProgramCommandLine::Action::Run:

@@ -5,6 +5,7 @@
 // log, never away, and no other thread's output is affected.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,17 @@ enum class LogEcho { No, ToStderr };
 // break is added when missing. ToStderr also prints the text as it is on
 // stderr, for the program's own diagnostics that were always shown there.
 void LogLine(std::string_view text, LogEcho echo = LogEcho::No);
+
+// At most this many bytes of an outside text (a command another process
+// sent, a message from the session bus) go into one log line.
+constexpr size_t kLoggedInputLimit = 200;
+
+// Any thread: `text`, which came from outside the program, as it may be
+// logged: its first bytes up to `limit` (never cutting a character), line
+// breaks, other control characters and bytes that are not UTF-8 written as
+// \xNN (so that it cannot add lines of its own), and, when cut, how long it
+// was: "... (67108864 bytes in all)".
+std::string LoggedInput(std::string_view text, size_t limit = kLoggedInputLimit);
 
 // Sends what the sound libraries print (ALSA's errors, JACK's errors and
 // notes when the library is loaded) to the log instead of stderr. Any

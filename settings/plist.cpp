@@ -5,6 +5,7 @@
 #include <wx/log.h>
 #include <wx/stream.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -117,6 +118,43 @@ bool IsUtf8Label(const wxString& encoding) {
   return lower.empty() || lower == "utf-8" || lower == "utf8";
 }
 
+// `name` with each character that would keep it from reading as a name in
+// UTF-8 replaced by "_".
+wxString Utf8XmlName(const wxString& name) {
+  if (ReadsAsUtf8XmlName(name)) return name;
+  wxString mended;
+  for (wxUniChar c : name) mended += ReadsAsUtf8XmlName(mended + c) ? wxString(c) : wxString("_");
+  return mended.empty() ? wxString("_") : mended;
+}
+
+// Makes the names of a node read from a file in another encoding read in
+// UTF-8: an element keeps its place and content under the mended name; an
+// attribute (no property list has any) or a processing instruction whose
+// name would not read is left out.
+void MendForeignNames(wxXmlNode* node, std::vector<wxXmlNode*>& dropped) {
+  if (node->GetType() == wxXML_PI_NODE) {
+    if (!ReadsAsUtf8XmlName(node->GetName())) dropped.push_back(node);
+    return;
+  }
+  if (node->GetType() != wxXML_ELEMENT_NODE) return;
+  node->SetName(Utf8XmlName(node->GetName()));
+  wxXmlAttribute* previous = nullptr;
+  for (wxXmlAttribute* attribute = node->GetAttributes(); attribute;) {
+    wxXmlAttribute* next = attribute->GetNext();
+    if (ReadsAsUtf8XmlName(attribute->GetName())) {
+      previous = attribute;
+    } else {
+      if (previous)
+        previous->SetNext(next);
+      else
+        node->SetAttributes(next);
+      attribute->SetNext(nullptr);
+      delete attribute;
+    }
+    attribute = next;
+  }
+}
+
 // What WritePlist must change in a node so that the written file parses
 // again; `apply` false only asks whether anything would change.
 bool RepairNode(wxXmlNode* node, bool apply, std::vector<wxXmlNode*>& dropped) {
@@ -197,10 +235,21 @@ bool NeedsRepair(const wxXmlDocument& document) {
 }
 
 void Repair(wxXmlDocument& document) {
-  if (!IsUtf8Label(document.GetFileEncoding())) document.SetFileEncoding("utf-8");
   std::vector<wxXmlNode*> dropped;
+  if (!IsUtf8Label(document.GetFileEncoding())) {
+    document.SetFileEncoding("utf-8");
+    ForEachNode(document.GetDocumentNode(),
+                [&](wxXmlNode* node) { MendForeignNames(node, dropped); });
+    const wxXmlDoctype& doctype = document.GetDoctype();
+    if (!doctype.GetRootName().empty() && !ReadsAsUtf8XmlName(doctype.GetRootName()))
+      document.SetDoctype(wxXmlDoctype(Utf8XmlName(doctype.GetRootName()),
+                                       doctype.GetSystemId(), doctype.GetPublicId()));
+  }
   ForEachNode(document.GetDocumentNode(),
               [&](wxXmlNode* node) { RepairNode(node, true, dropped); });
+  // A node may be left out for its name and for its content.
+  std::sort(dropped.begin(), dropped.end());
+  dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
   for (wxXmlNode* node : dropped) {
     node->GetParent()->RemoveChild(node);
     delete node;

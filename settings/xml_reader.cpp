@@ -205,3 +205,11 @@ bool ReadXmlDocument(wxXmlDocument& document, const char* data, size_t size) {
   builder.MoveInto(document);
   return true;
 }
+
+bool ReadsAsUtf8XmlName(const wxString& name) {
+  if (name.empty()) return false;
+  const std::string element = "<" + std::string(name.utf8_str()) + "/>";
+  std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> parser(XML_ParserCreate("UTF-8"));
+  return parser && XML_Parse(parser.get(), element.data(), static_cast<int>(element.size()),
+                             XML_TRUE) == XML_STATUS_OK;
+}

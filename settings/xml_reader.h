@@ -21,3 +21,8 @@
 // declaration names none. False when `data` is not well-formed XML; the
 // document is then left as it was.
 bool ReadXmlDocument(wxXmlDocument& document, const char* data, size_t size);
+
+// True when `name` reads as an element name from a UTF-8 file. A file in
+// another encoding may give names the parser refuses in UTF-8 (it takes
+// "\u00B5" in an ISO-8859-1 name, but not in a UTF-8 one).
+bool ReadsAsUtf8XmlName(const wxString& name);

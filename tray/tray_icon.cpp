@@ -16,6 +16,7 @@
 #include "ui/record_info.h"
 #include "ui/theme_manager.h"
 
+#include <wx/artprov.h>
 #include <wx/bmpbndl.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -35,10 +36,13 @@ const int kCountdownTimerId = 2;
 const int kCountdownClearMs = 200;
 const int kBlinkIntervalMs = 300;
 
+// A picture that does not read is fatal as a missing one is; should the
+// program go on, the tray shows the toolkit's built-in icon, never nothing.
 wxIcon LoadTrayIcon(const char* pictureName) {
   wxIcon icon;
-  icon.LoadFile(GetImagePath(pictureName), wxBITMAP_TYPE_PNG);
-  return icon;
+  const wxBitmap picture = GetPicture(pictureName);
+  if (picture.IsOk()) icon.CopyFromBitmap(picture);
+  return icon.IsOk() ? icon : wxArtProvider::GetIcon(wxART_MISSING_IMAGE, wxART_OTHER, {22, 22});
 }
 
 // The start dialog while it is open (it is modal), else null.

@@ -16,8 +16,8 @@ nwAbout::nwAbout(wxWindow* parent)
   NWAppPref* prefs = NWAppPref::GetInstance();
   const ProductInfo& info = prefs->GetProductInfo();
 
-  // A picture that does not load leaves the bitmap empty; the dialog still shows.
-  wxBitmap logo(GetImagePath("logo128"), wxBITMAP_TYPE_PNG);
+  // A picture that does not read counts as missing.
+  const wxBitmap logo = GetPicture("logo128");
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(
       new wxStaticBitmap(this, wxID_ANY, logo, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap"),

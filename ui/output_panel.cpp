@@ -194,17 +194,30 @@ void nwOutputPanel::OnProfileSelected(wxCommandEvent&) {
   ApplyProfile(ProfileForSelection(profiles, profileBox->GetValue()));
 }
 
-bool nwOutputPanel::CheckFrameRate() {
-  wxComboBox* box = settingBoxes[kFrameRateSetting];
-  const std::optional<wxString> accepted = AcceptedFrameRate(box->GetValue());
+bool nwOutputPanel::CheckSetting(size_t setting,
+                                 std::optional<wxString> (*accept)(const wxString&),
+                                 const wxString& problem) {
+  wxComboBox* box = settingBoxes[setting];
+  const std::optional<wxString> accepted = accept(box->GetValue());
   if (accepted) {
     if (*accepted != box->GetValue()) box->ChangeValue(*accepted);
     return true;
   }
-  ShowProblem(wxString::Format(::GetLabel(kFrameRateMessage), kMinFrameRate, kMaxFrameRate));
+  ShowProblem(problem);
   box->SetFocus();
   box->SelectAll();
   return false;
+}
+
+bool nwOutputPanel::CheckResolution() {
+  return CheckSetting(kResolutionSetting, AcceptedResolution,
+                      wxString::Format(::GetLabel(kResolutionMessage), kMaxFrameSide));
+}
+
+bool nwOutputPanel::CheckFrameRate() {
+  return CheckSetting(
+      kFrameRateSetting, AcceptedFrameRate,
+      wxString::Format(::GetLabel(kFrameRateMessage), kMinFrameRate, kMaxFrameRate));
 }
 
 bool nwOutputPanel::CheckProfile() {
@@ -244,5 +257,5 @@ void nwOutputPanel::EnableMicrophoneChoice() {
 
 void nwOutputPanel::OnDialogOk(wxCommandEvent& event) {
   // Skipping lets the dialog go on to store the pages and close.
-  if (CheckFrameRate() && CheckProfile()) event.Skip();
+  if (CheckResolution() && CheckFrameRate() && CheckProfile()) event.Skip();
 }

@@ -3,9 +3,10 @@
 // the start-recording dialog. Nothing is stored before SaveSettings.
 //
 // The page guards the OK button (wxID_OK) of the dialog it sits in: before
-// that dialog stores anything, a frame rate outside 1 to 60 or a malformed
-// profile is refused with a message and the dialog stays open. Both dialogs store the page from
-// their OK handler, so checking there covers every way in.
+// that dialog stores anything, a resolution that is not a size of at least
+// 1x1 (nor "Source"), a frame rate outside 1 to 60 or a malformed profile is
+// refused with a message and the dialog stays open. Both dialogs store the
+// page from their OK handler, so checking there covers every way in.
 #pragma once
 
 class wxSpinCtrl;
@@ -37,8 +38,12 @@ class nwOutputPanel : public wxPanel {
   void OnProfileSelected(wxCommandEvent& event);
   OutputPageState ReadControls() const;
   void ShowState(const OutputPageState& state);
-  // True when the frame rate may be stored (its box then shows the text
-  // that will be); otherwise tells the user and returns false.
+  // True when the setting's text may be stored (its box then shows the
+  // text `accept` gives for it); otherwise tells the user `problem`, selects
+  // the box's text and returns false.
+  bool CheckSetting(size_t setting, std::optional<wxString> (*accept)(const wxString&),
+                    const wxString& problem);
+  bool CheckResolution();
   bool CheckFrameRate();
   // True unless the chosen profile is malformed; then tells the user which.
   bool CheckProfile();

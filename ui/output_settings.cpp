@@ -75,20 +75,42 @@ void ApplyProfile(OutputPageState& state, const NWProfile* profile) {
   }
 }
 
-std::optional<wxString> AcceptedFrameRate(const wxString& text) {
-  wxString digits = text;
-  digits.Trim(true).Trim(false);
-  if (digits.empty()) return wxString();
-  if (digits[0] == '+') digits.Remove(0, 1);
-  if (digits.empty()) return std::nullopt;
-  long rate = 0;
-  for (wxUniChar c : digits) {
+namespace {
+// The whole number `text` holds (blanks around it and a "+" allowed), when
+// it is from `lowest` to `highest`.
+std::optional<long> WholeNumberIn(wxString text, long lowest, long highest) {
+  text.Trim(true).Trim(false);
+  if (!text.empty() && text[0] == '+') text.Remove(0, 1);
+  if (text.empty()) return std::nullopt;
+  long value = 0;
+  for (wxUniChar c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    rate = rate * 10 + (c.GetValue() - '0');
-    if (rate > kMaxFrameRate) return std::nullopt;
+    value = value * 10 + (c.GetValue() - '0');
+    if (value > highest) return std::nullopt;
   }
-  if (rate < kMinFrameRate) return std::nullopt;
-  return wxString::Format("%ld", rate);
+  if (value < lowest) return std::nullopt;
+  return value;
+}
+}  // namespace
+
+std::optional<wxString> AcceptedFrameRate(const wxString& text) {
+  if (wxString(text).Trim(true).Trim(false).empty()) return wxString();
+  const std::optional<long> rate = WholeNumberIn(text, kMinFrameRate, kMaxFrameRate);
+  if (!rate) return std::nullopt;
+  return wxString::Format("%ld", *rate);
+}
+
+std::optional<wxString> AcceptedResolution(const wxString& text) {
+  wxString size = text;
+  size.Trim(true).Trim(false);
+  if (size.empty()) return wxString();
+  if (IsSourceResolution(std::string(size.utf8_str()))) return size;
+  const size_t x = size.find_first_of("xX");
+  if (x == wxString::npos) return std::nullopt;
+  const std::optional<long> width = WholeNumberIn(size.Left(x), 1, kMaxFrameSide);
+  const std::optional<long> height = WholeNumberIn(size.Mid(x + 1), 1, kMaxFrameSide);
+  if (!width || !height) return std::nullopt;
+  return wxString::Format("%ldx%ld", *width, *height);
 }
 
 const NWProfile* MalformedChosenProfile(const OutputPageState& state,

@@ -30,8 +30,16 @@ inline constexpr size_t kOutputSettingCount = 8;
 extern const std::array<OutputSetting, kOutputSettingCount> kOutputSettings;
 // Index of the aspect setting: it shows "Auto" when a profile offers no choice.
 inline constexpr size_t kAspectSetting = 3;
+// Index of the resolution setting: the page refuses sizes a recording cannot have.
+inline constexpr size_t kResolutionSetting = 0;
 // Index of the frame rate setting: the page refuses values a recording cannot keep.
 inline constexpr size_t kFrameRateSetting = 1;
+// The largest frame width or height the page takes (beyond what encoders accept).
+inline constexpr int kMaxFrameSide = 16384;
+// Shown (through the label table, then formatted with kMaxFrameSide) when
+// the page refuses a resolution.
+inline constexpr const char* kResolutionMessage =
+    "The resolution must be a width and a height from 1 to %d, as in 640x480, or Source.";
 // Shown (through the label table, then formatted with the lowest and the
 // highest frame rate) when the page refuses a frame rate.
 inline constexpr const char* kFrameRateMessage =
@@ -97,6 +105,15 @@ void ApplyProfile(OutputPageState& state, const NWProfile* profile);
 // leading zeros (" 030" gives "30"); the empty text stays empty (a
 // recording then uses its default, 25). Nothing for any other text.
 std::optional<wxString> AcceptedFrameRate(const wxString& text);
+
+// The resolution text the page stores for what was typed: "Source" in any
+// letter case (kept as typed, less blanks around it), or a width and a
+// height from 1 to kMaxFrameSide around an "x" (or "X"), written as
+// "<width>x<height>" without blanks, sign or leading zeros (" 0800 X 600"
+// gives "800x600"); the empty text stays empty (a recording then uses its
+// default, 640x480). Nothing for any other text: a recording would take
+// 640x480 for it without a word.
+std::optional<wxString> AcceptedResolution(const wxString& text);
 
 // The profile the page would store when it names one whose extension
 // cannot end a file name (NWProfile::GetExtension is empty); else nullptr.

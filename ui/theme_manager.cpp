@@ -68,9 +68,11 @@ wxString NWUIManager::GetImagePath(const wxString& name) {
     if (platform::FileExists(path)) candidate = path;
   }
   if (platform::FileExists(candidate)) return candidate;
-  onFatal(name + "-" + name + ":skin lost");
+  PictureLost(name);
   return wxString();
 }
+
+void NWUIManager::PictureLost(const wxString& name) { onFatal(name + "-" + name + ":skin lost"); }
 
 wxString NWUIManager::GetLabel(const wxString& text) {
   const wxString& replacement = labels[text];

@@ -11,6 +11,7 @@
 #include <memory>
 
 class NWDictionary;
+class wxBitmap;
 
 class NWUIManager {
  public:
@@ -28,6 +29,11 @@ class NWUIManager {
   // last one that exists wins. A missing picture is fatal: the user is told
   // "<name>-<name>:skin lost" and the program ends with status 0.
   wxString GetImagePath(const wxString& name);
+  // The picture itself, read from GetImagePath's file. A file that does not
+  // read as a picture (cut short, damaged, not a picture at all) counts as
+  // missing, with the same message; the toolkit is never asked to show it.
+  // An empty bitmap when the fatal handler returns.
+  wxBitmap GetPicture(const wxString& name);
   wxString GetLabel(const wxString& text);
 
   const wxString& GetThemeName() const { return themeName; }
@@ -47,9 +53,11 @@ class NWUIManager {
   wxString themeName;
   wxString themesFolder;
   FatalHandler onFatal;
+  void PictureLost(const wxString& name);
 };
 
 NWUIManager& GetUIManager();
 // Shorthands used by every window.
 wxString GetLabel(const wxString& text);
 wxString GetImagePath(const wxString& name);
+wxBitmap GetPicture(const wxString& name);

@@ -3,7 +3,8 @@
 # to it and the command line ends at once with status 0; a plain second
 # start leaves one tray icon and tells the user the program runs; a command
 # with no program running starts it and runs; an unknown option prints the
-# usage and ends with status 2.
+# usage and ends with status 2. An unknown command sent over the session
+# bus reaches the log cut short, as one line.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 LEFT=300 TOP=200 RIGHT=700 BOTTOM=500
@@ -64,6 +65,19 @@ sleep 1
 [ "$(tray_icons)" -eq 1 ] || fail "$(tray_icons) tray icons after a second start"
 kill -0 "$APP_PID" || fail "the running program ended"
 note "second start: one icon, the user told"
+
+# ---- an unknown command of 100 kB over the session bus ----
+gdbus call --session --dest org.example.lumivex.ScreenRecorder \
+  --object-path /org/example/lumivex/ScreenRecorder --method org.example.lumivex.ScreenRecorder.Command \
+  "$(printf 'nonsense\nFORGED LINE'; head -c 100000 /dev/zero | tr '\0' x)" >/dev/null ||
+  fail "the running program did not take a command over the bus"
+log="$HOME/.local/state/lumivex/talvane.log"
+wait_for 5 grep -q "Unknown command from a later start: nonsense" "$log" || fail "the unknown command was not logged"
+longest=$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' "$log")
+[ "$longest" -lt 1000 ] || fail "a log line of $longest bytes"
+! grep "FORGED LINE" "$log" | grep -vq "Unknown command" || fail "the command added a line of its own to the log"
+kill -0 "$APP_PID" || fail "the running program ended"
+note "an unknown command over the bus: logged in $longest bytes at most"
 
 # ---- --record-region, --stop ----
 talvane_cli --record-region

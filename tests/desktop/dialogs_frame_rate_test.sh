@@ -3,15 +3,18 @@
 # preferences dialog and by Start in the start dialog, each time with a
 # "Message" box, and the dialog stays open with the frame rate box focused
 # and selected; a frame rate typed over it is then accepted. OK and Start
-# write config.plist at once, before Quit.
+# write config.plist at once, before Quit. A stored resolution of 0 (which
+# a recording would take as 640x480) is refused the same way.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
 ROW_PREFERENCES=10
 MOVIES="$HOME/Videos/Lumivex Screen Recorder"
 
+# write_config [<key> <value>]: the profile, and a frame rate of 1000 or
+# the value given.
 write_config() {
-  cat >"$WORK/config.plist" <<'PLIST'
+  cat >"$WORK/config.plist" <<PLIST
 <?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0">
   <dict>
@@ -19,8 +22,8 @@ write_config() {
     <dict>
       <key>ProfileName</key>
       <string>AVI (MPEG-4 + MP3)</string>
-      <key>Framerate</key>
-      <string>1000</string>
+      <key>${1:-Framerate}</key>
+      <string>${2:-1000}</string>
     </dict>
   </dict>
 </plist>
@@ -33,13 +36,13 @@ value_of() {
 
 movie_count() { find "$MOVIES" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l; }
 
-# refuse_then_type <dialog> <rate>: Return in the dialog gives the message;
-# once it is dismissed the dialog is still open and active, and <rate>
-# typed over the selected frame rate is taken by Return.
+# refuse_then_type <dialog> <value> [<refused>]: Return in the dialog gives
+# the message; once it is dismissed the dialog is still open and active, and
+# <value> typed over the selected box is taken by Return.
 refuse_then_type() {
   local dialog=$1
   xdotool key Return
-  wait_message_box 10 "the frame rate 1000 was accepted"
+  wait_message_box 10 "${3:-the frame rate 1000} was accepted"
   window_gone "$dialog" && fail "the dialog closed although the frame rate was refused"
   dismiss_message_box
   wait_for 5 window_gone "$BOX" || fail "the message did not close"
@@ -47,7 +50,7 @@ refuse_then_type() {
   window_gone "$dialog" && fail "the dialog closed with the message"
   xdotool type --delay 60 "$2"
   xdotool key Return
-  wait_for 5 window_gone "$dialog" || fail "the dialog did not take the frame rate $2"
+  wait_for 5 window_gone "$dialog" || fail "the dialog did not take $2"
 }
 
 note "Preferences: 1000 refused, 30 taken and written at once"
@@ -60,6 +63,21 @@ choose_menu_item "$ROW_PREFERENCES"
 wait_app_dialog 10 300 || fail "the preferences dialog did not appear"
 refuse_then_type "$DIALOG" 30
 [ "$(value_of Framerate)" = "30" ] || fail "OK did not write the frame rate at once: '$(value_of Framerate)'"
+quit_via_menu
+wait_app_exit 15 || fail "the program did not end after Quit"
+
+note "Preferences: the resolution 0 refused, 800x600 taken"
+write_config Resolution 0
+start_app
+wait_tray_icon
+sleep 1.5
+open_tray_menu 1
+choose_menu_item "$ROW_PREFERENCES"
+wait_app_dialog 10 300 || fail "the preferences dialog did not appear"
+refuse_then_type "$DIALOG" 800x600 "the resolution 0"
+grep -q "The resolution must be a width and a height" "$HOME/.local/state/lumivex/talvane.log" ||
+  fail "the message did not say what a resolution must be"
+[ "$(value_of Resolution)" = "800x600" ] || fail "OK did not write the resolution: '$(value_of Resolution)'"
 quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 

@@ -4,14 +4,35 @@
 # and AppStream metadata validate, it declares its libraries, apt installs it, its desktop entry
 # (gtk-launch) starts the program, whose tray icon appears and which keeps
 # config.plist in $XDG_CONFIG_HOME/lumivex; apt purges it and no file of
-# the package is left. Needs root (apt); exits 77 (skipped) otherwise.
+# the package is left.
+#
+# All of it happens in a throw-away root: the test runs itself again in a
+# mount namespace of its own, where /usr, /etc and /var are overlays whose
+# changes go to a temporary folder, so the machine's own files (and a copy
+# of the package a developer installed) stay as they are. Needs root (apt,
+# mounts); exits 77 (skipped, with the reason) where that cannot be had.
 source "$(dirname "$0")/lib.sh"
 
 PACKAGE=lumivex-screen-recorder
 APP_ID=org.example.lumivex.ScreenRecorder
-[ "$(id -u)" -eq 0 ] || { echo "needs root to install the package: skipped"; exit 77; }
-! dpkg-query -W -f='${Status}' "$PACKAGE" 2>/dev/null | grep -q 'ok installed' ||
-  fail "$PACKAGE is already installed on this machine; the test would remove it"
+if [ -z "${LV_THROWAWAY_ROOT:-}" ]; then
+  [ "$(id -u)" -eq 0 ] || { echo "needs root to install the package: skipped"; exit 77; }
+  root=$(mktemp -d /tmp/lumivex-deb-root.XXXXXX)
+  LV_THROWAWAY_ROOT=$root unshare --mount --propagation private bash "$0" "$@"
+  status=$?
+  rm -rf "$root"
+  exit "$status"
+fi
+for d in usr etc var; do
+  mkdir -p "$LV_THROWAWAY_ROOT/$d.changes" "$LV_THROWAWAY_ROOT/$d.work"
+  mount -t overlay overlay -o "lowerdir=/$d,upperdir=$LV_THROWAWAY_ROOT/$d.changes,workdir=$LV_THROWAWAY_ROOT/$d.work" "/$d" ||
+    { echo "no overlay over /$d in a mount namespace here: skipped"; exit 77; }
+done
+# A copy installed on the machine goes, here only.
+if dpkg-query -W -f='${Status}' "$PACKAGE" 2>/dev/null | grep -q 'ok installed'; then
+  note "$PACKAGE is installed on this machine: purged in the throw-away root"
+  DEBIAN_FRONTEND=noninteractive dpkg --purge "$PACKAGE" >/dev/null || fail "dpkg could not purge the installed $PACKAGE"
+fi
 
 WORK=$(mktemp -d /tmp/lumivex-test.XXXXXX)
 trap cleanup EXIT
@@ -52,7 +73,8 @@ mkdir -p "$WORK/started-here"
   fail "gtk-launch could not start $APP_ID: $(cat "$WORK/app.log")"
 wait_tray_icon
 APP_PID=$(xdotool getwindowpid "$TRAY") || fail "the tray icon names no process"
-[ "$(readlink "/proc/$APP_PID/exe")" = /usr/bin/talvane ] || fail "the tray icon is not the installed program's"
+exe=$(readlink "/proc/$APP_PID/exe")
+[ "$exe" = /usr/bin/talvane ] || fail "the tray icon is not the installed program's: $exe"
 sleep 1.5
 quit_via_menu
 ! kill -0 "$APP_PID" 2>/dev/null || fail "the program did not end after Quit"

@@ -336,6 +336,43 @@ TEST(Plist, WriterRepairsWhatWouldNotParse) {
                                               "aw"));
 }
 
+// A file in another encoding can hold names that are well-formed there and
+// not in UTF-8, the encoding every file is written in: the parser takes
+// "\u00B5", "\u00AA" and "\u00BA" in ISO-8859-1 names, not in UTF-8 ones.
+// What is written from such a file reads again, keeps its values, and is
+// written the same once more.
+TEST(Plist, WrittenFileOfAnotherEncodingReadsAgain) {
+  const std::string declaration[] = {
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+      "<?xml version=\"1.0\" encoding=\"u-ft8\"?>",  // unknown: read byte for byte
+  };
+  const std::string bodies[] = {
+      "<plist><dict><key a\xB5=\"1\" b=\"2\">k</key><string>v\xE9</string></dict></plist>",
+      "<plist><dict><key>k</key><str\xB5ng>v\xE9</str\xB5ng></dict></plist>",
+      "<plist><dict><key>k</key><string>v\xE9</string><?pi\xAA data?></dict></plist>",
+      "<!DOCTYPE pli\xBAst SYSTEM \"x.dtd\"><plist><dict><key>k</key><string>v\xE9</string>"
+      "</dict></plist>",
+  };
+  for (const std::string& head : declaration) {
+    for (const std::string& body : bodies) {
+      const std::string text = head + body;
+      wxXmlDocument doc;
+      if (!LoadPlistBytes(doc, text.data(), text.size())) {
+        // The unknown encoding reads names as UTF-8 does: refused there.
+        EXPECT_NE(head.find("u-ft8"), std::string::npos) << text;
+        continue;
+      }
+      const std::string first = Written(doc);
+      wxXmlDocument again;
+      ASSERT_TRUE(LoadPlistBytes(again, first.data(), first.size())) << text << "\n" << first;
+      EXPECT_EQ(Written(again), first) << text;
+      auto root = DictionaryFromNode(again.GetRoot());
+      ASSERT_TRUE(root) << first;
+      EXPECT_EQ(root->GetString("k"), wxString::FromUTF8("v\xC3\xA9")) << first;
+    }
+  }
+}
+
 // Indentation written after text that stands between elements used to be
 // read back into that text, one more line on every save; text that is the
 // only child of an element lost its leading blanks one save late.

@@ -266,4 +266,45 @@ TEST(FrameRate, OnlyWholeNumbersFromOneToSixtyAreAccepted) {
   EXPECT_EQ(wxString(kOutputSettings[kFrameRateSetting].prefKey), "Framerate");
 }
 
+// A recording takes 640x480 for any size it cannot read: the page refuses
+// those instead.
+TEST(Resolution, OnlySizesOfAtLeastOnePixelOrSourceAreAccepted) {
+  const struct {
+    const char* typed;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {"640x480", "640x480"},
+      {"1x1", "1x1"},
+      {" 0800 X 600 ", "800x600"},
+      {"+1920x+1080", "1920x1080"},
+      {"16384x16384", "16384x16384"},
+      {"Source", "Source"},
+      {" source ", "source"},
+      {"", ""},  // the recording's default
+      {"0", nullptr},
+      {"0x0", nullptr},
+      {"0x480", nullptr},
+      {"640x0", nullptr},
+      {"640x", nullptr},
+      {"x480", nullptr},
+      {"800*600", nullptr},
+      {"-640x480", nullptr},
+      {"640.5x480", nullptr},
+      {"1x2x3", nullptr},
+      {"16385x100", nullptr},
+      {"99999999999999999999x1", nullptr},
+      {"Auto", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<wxString> accepted = AcceptedResolution(c.typed);
+    if (c.stored) {
+      ASSERT_TRUE(accepted) << c.typed;
+      EXPECT_EQ(*accepted, c.stored) << c.typed;
+    } else {
+      EXPECT_FALSE(accepted) << c.typed;
+    }
+  }
+  EXPECT_EQ(wxString(kOutputSettings[kResolutionSetting].prefKey), "Resolution");
+}
+
 }  // namespace
