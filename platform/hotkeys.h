@@ -31,6 +31,7 @@ class GlobalHotKeys {
   static std::unique_ptr<GlobalHotKeys> Open(Callback onPress);
   // False where this session offers no desktop-wide keys to a program
   // (Wayland without a shortcuts service): Open then gives null.
+  // Capabilities().globalHotKeys.
   static bool Available();
   virtual ~GlobalHotKeys() = default;  // implementations release every combination
 

@@ -24,8 +24,9 @@ class StatusItem {
  public:
   // `onCommand` runs on the user-interface thread, from the main loop, with
   // the id of the chosen entry. Null where this session needs no status
-  // item (X11: the toolkit's tray icon serves) or none can be made: the
-  // tray uses the toolkit's icon exactly when this gives null.
+  // item (not Capabilities().statusItem: on X11 the toolkit's tray icon
+  // serves) or none can be made: the tray uses the toolkit's icon exactly
+  // when this gives null.
   static std::unique_ptr<StatusItem> Create(const std::string& id,
                                             std::function<void(int)> onCommand);
   virtual ~StatusItem() = default;
