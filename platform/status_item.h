@@ -2,7 +2,9 @@
 // where the toolkit's tray icon shows nothing (Wayland desktops host
 // StatusNotifierItems instead of the X11 system tray), or does not serve
 // (Windows: an icon of our own in the notification area, which also works
-// under Wine, where the toolkit's stays blank).
+// under Wine, where the toolkit's stays blank). Linux builds it into
+// lv_platform (GTK's menus, no toolkit window); Windows into lv_platform_gui,
+// since its icon is made from the toolkit's images.
 #pragma once
 
 #include <functional>
