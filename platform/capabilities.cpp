@@ -2,7 +2,6 @@
 // now a reading of the one record.
 #include "platform/capabilities.h"
 
-#include "platform/hotkeys.h"
 #include "platform/screen_cast.h"
 #include "platform/screen_picture_request.h"
 
@@ -11,7 +10,5 @@ namespace platform {
 bool ScreenCast::Needed() { return Capabilities().screenCast; }
 
 bool ScreenPicturesAskDesktop() { return Capabilities().picturesOnRequest; }
-
-bool GlobalHotKeys::Available() { return Capabilities().globalHotKeys; }
 
 }  // namespace platform

@@ -40,7 +40,6 @@ TEST(SessionOfTheToolkit, X11FirstBackendTakesTheX11Paths) {
   EXPECT_FALSE(platform::ScreenCast::Needed());
   EXPECT_FALSE(platform::ScreenCast::OffersWindows());
   EXPECT_FALSE(platform::ScreenPicturesAskDesktop());
-  EXPECT_TRUE(platform::GlobalHotKeys::Available());
   EXPECT_EQ(platform::StatusItem::Create("lumivex-session-test", [](int) {}), nullptr);
   EXPECT_NE(platform::GlobalHotKeys::Open([](const platform::HotKeyPress&) {}), nullptr);
   // The X server's connection: it has the pointer, which no Wayland one sees.
