@@ -6,7 +6,7 @@
 #include "capture/text_entry.h"
 #include "capture/toolbar.h"
 #include "engine/recording_source.h"
-#include "platform/screen_bitmap.h"
+#include "platform/gui/screen_bitmap.h"
 
 #include <wx/brush.h>
 #include <wx/combobox.h>

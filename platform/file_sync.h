@@ -42,6 +42,35 @@ class FileSync {
 bool ReplaceFileAtomically(const std::string& target, const void* data, size_t size, unsigned mode,
                            std::string& problem);
 
+// The end of a chain of symbolic links, for a save that writes through them
+// so that a link the user keeps (a dotfiles folder) still leads to the saved
+// file.
+struct LinkEnd {
+  std::string path;     // the path itself when it is no link; need not exist
+  bool linked = false;  // reached through at least one link
+  // Why a save must not replace it, in words that follow its name ("which is
+  // a device"); empty when one may. See RefusalAtLinkEnd.
+  std::string refusal;
+};
+
+// Follows `path`'s links to their end. False, with `problem` in the
+// system's words, when the chain cannot be followed (a loop, a link that
+// cannot be read).
+bool FollowLinks(const std::string& path, LinkEnd& end, std::string& problem);
+
+// Why a save must not replace `target`, reached through a link; empty when
+// it may. Through a link a save replaces only a regular file of the user's,
+// or makes a new one, in a folder of the user's: never a device, a FIFO, a
+// socket, or another user's file or folder (on Windows, whose files and
+// folders belong to groups as often as to users, the kind of file alone).
+std::string RefusalAtLinkEnd(const std::string& target);
+
+// ReplaceFileAtomically at the end of `path`'s links, followed again now;
+// `end` says where that is. Nothing is written, and `problem` is
+// `end.refusal`, when the links end where no save may write.
+bool ReplaceThroughLinks(const std::string& path, const void* data, size_t size, unsigned mode,
+                         LinkEnd& end, std::string& problem);
+
 // Writes a new file that replaces nothing: it takes the name `nextName()`
 // gives, and when that name is taken by then (even by a broken link), the
 // name `nextName()` gives when asked again, up to a hundred times. The names

@@ -26,12 +26,9 @@ class GlobalHotKeys {
   // Watches for presses: key grabs on the toolkit's X11 display, or in a
   // Wayland session a session with the desktop's shortcuts portal (whose
   // desktop decides the real keys; Register only names the preferred ones).
-  // Null when neither is there. User-interface thread only, like every
-  // operation below.
+  // Null when neither is there (Capabilities().globalHotKeys says so
+  // beforehand). User-interface thread only, like every operation below.
   static std::unique_ptr<GlobalHotKeys> Open(Callback onPress);
-  // False where this session offers no desktop-wide keys to a program
-  // (Wayland without a shortcuts service): Open then gives null.
-  static bool Available();
   virtual ~GlobalHotKeys() = default;  // implementations release every combination
 
   // `modifiers`: wxMOD_ALT, wxMOD_CONTROL, wxMOD_SHIFT combined. `virtualKey`

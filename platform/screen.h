@@ -3,6 +3,9 @@
 // none of these calls may be shared between threads.
 #pragma once
 
+// What the session allows; its callers have always found it here.
+#include "platform/capabilities.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -95,26 +98,6 @@ class ScreenConnection {
 
 }  // namespace platform
 
-namespace platform {
-// What the session lets a program do, asked for by name where a feature
-// depends on it. A Wayland session allows none of the first three.
-struct SessionCapabilities {
-  // Other programs' windows can be listed, picked and followed.
-  bool listWindows = false;
-  // The program's windows go where it puts them (an overlay over the whole
-  // desktop, markers around a recorded area).
-  bool placeWindows = false;
-  // Screen pictures are read directly, without asking the desktop.
-  bool grabDirectly = false;
-  // Desktop-wide hot keys can be registered.
-  bool globalHotKeys = false;
-  // A window's painting covers its child windows unless it leaves their
-  // places out itself (Windows draws a parent's children over by default;
-  // GTK draws them after their parent).
-  bool paintCoversChildren = false;
-};
-SessionCapabilities Capabilities();
-}  // namespace platform
 
 namespace platform {
 // Makes Xlib safe for the several threads that grab; call before any other

@@ -39,7 +39,8 @@ struct ScreenCastStart {
 
 class ScreenCast {
  public:
-  // True where screen pictures must come through a cast (a Wayland session).
+  // True where screen pictures must come through a cast (a Wayland
+  // session): Capabilities().screenCast.
   static bool Needed();
   // True when the desktop can share a single window (not only monitors).
   // User-interface thread.

@@ -29,7 +29,8 @@ struct ScreenPictureAnswer {
   int secondsAllowed = 0;  // Unanswered: how long the user was given
 };
 
-// True where screen pictures come from the desktop on request.
+// True where screen pictures come from the desktop on request:
+// Capabilities().picturesOnRequest.
 bool ScreenPicturesAskDesktop();
 
 // User-interface thread. `done` gets the answer on the user-interface thread,

@@ -8,12 +8,6 @@
 
 namespace platform {
 
-// True in a Wayland session, where screen pictures, the tray and hot keys go
-// through the desktop's portals and services instead of the X server. An X11
-// session (no WAYLAND_DISPLAY, XDG_SESSION_TYPE=x11, or the toolkit told to
-// use X11 through GDK_BACKEND) keeps the X11 paths.
-bool IsWaylandSession();
-
 // `onRequest` runs on the user-interface thread, from the main loop, when the
 // process is asked to end (SIGTERM, SIGINT, SIGHUP; on Windows
 // WM_ENDSESSION when the session ends, and the console's Ctrl+C, Ctrl+Break
@@ -22,7 +16,9 @@ void OnTerminationRequest(std::function<void()> onRequest);
 
 // `onLost` runs once, on whichever thread first meets the lost display
 // connection; the process then ends with status 1. Other threads that meet
-// it meanwhile wait for that end. Call after the toolkit opened the display.
+// it meanwhile wait for that end. Call after the toolkit opened the display:
+// on Linux this is where the kind of session (X11 or Wayland) is settled for
+// the rest of the process, from that display.
 void OnDisplayLost(std::function<void()> onLost);
 
 // Ends the process at once with `status`, running no exit handlers and no

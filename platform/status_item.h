@@ -2,7 +2,9 @@
 // where the toolkit's tray icon shows nothing (Wayland desktops host
 // StatusNotifierItems instead of the X11 system tray), or does not serve
 // (Windows: an icon of our own in the notification area, which also works
-// under Wine, where the toolkit's stays blank).
+// under Wine, where the toolkit's stays blank). Linux builds it into
+// lv_platform (GTK's menus, no toolkit window); Windows into lv_platform_gui,
+// since its icon is made from the toolkit's images.
 #pragma once
 
 #include <functional>
@@ -24,8 +26,9 @@ class StatusItem {
  public:
   // `onCommand` runs on the user-interface thread, from the main loop, with
   // the id of the chosen entry. Null where this session needs no status
-  // item (X11: the toolkit's tray icon serves) or none can be made: the
-  // tray uses the toolkit's icon exactly when this gives null.
+  // item (not Capabilities().statusItem: on X11 the toolkit's tray icon
+  // serves) or none can be made: the tray uses the toolkit's icon exactly
+  // when this gives null.
   static std::unique_ptr<StatusItem> Create(const std::string& id,
                                             std::function<void(int)> onCommand);
   virtual ~StatusItem() = default;

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -129,31 +128,6 @@ wxString TextFromBytes(const std::string& bytes) {
   if (text.empty() || !HasOnlyUnicodeScalars(text))
     text = wxString::From8BitData(bytes.data(), bytes.size());
   return text;
-}
-
-// The file a save replaces: `path` itself, or the file its chain of
-// symbolic links ends in (which need not exist yet). Replacing the link
-// instead would cut it off from the file the user keeps elsewhere. The
-// path is UTF-8 in and out: on Windows a plain std::string path would be
-// read and written in the ANSI code page.
-bool FinalTarget(const std::string& path, std::string& target, std::string& problem) {
-  namespace fs = std::filesystem;
-  fs::path current = fs::u8path(path);
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(current, error))) {
-      target = current.u8string();
-      return true;
-    }
-    const fs::path next = fs::read_symlink(current, error);
-    if (error) {
-      problem = error.message();
-      return false;
-    }
-    current = next.is_absolute() ? next : current.parent_path() / next;
-  }
-  problem = std::error_code(ELOOP, std::generic_category()).message();
-  return false;
 }
 
 }  // namespace
@@ -276,6 +250,7 @@ void NWAppPref::LoadPreferences() {
     wxString problem;
     if (LoadPlistFile(document_, path, &problem)) {
       rootDictionary_ = DictionaryFromNode(document_.GetRoot());
+      NoticeOfLinkNoSaveMayFollow(path);
       return;
     }
     loadedFileWasBad_ = true;
@@ -297,8 +272,20 @@ void NWAppPref::LoadPreferences() {
   } else if (platform::FolderExists(path)) {
     startupNotice_ = "The preferences file " + path +
                      " is a folder, so changes to the preferences cannot be saved.";
+  } else {
+    NoticeOfLinkNoSaveMayFollow(path);
   }
   rootDictionary_ = NewPlistDocument(document_);
+}
+
+void NWAppPref::NoticeOfLinkNoSaveMayFollow(const wxString& path) {
+  platform::LinkEnd end;
+  std::string problem;
+  if (!platform::FollowLinks(std::string(path.utf8_str().data()), end, problem) ||
+      end.refusal.empty())
+    return;
+  startupNotice_ = "The preferences file " + path + " leads to " + TextFromBytes(end.path) + ", " +
+                   end.refusal + ", so changes to the preferences cannot be saved.";
 }
 
 bool NWAppPref::KeepBadFile() {
@@ -326,16 +313,26 @@ bool NWAppPref::SavePreferences() {
     saveFailure_ = cannot + ": the folder " + folder + " could not be created.";
     return false;
   }
-  std::string target, problem;
-  if (!FinalTarget(std::string(path.utf8_str().data()), target, problem)) {
+  const std::string utf8Path(path.utf8_str().data());
+  platform::LinkEnd end;
+  std::string problem;
+  if (!platform::FollowLinks(utf8Path, end, problem)) {
     saveFailure_ = cannot + " to " + path + ": " + TextFromBytes(problem) + ".";
     return false;
   }
-  const wxString shownTarget = TextFromBytes(target);
+  const wxString shownTarget = TextFromBytes(end.path);
   if (platform::FolderExists(shownTarget)) {
     saveFailure_ = cannot + ": " + shownTarget + " is a folder.";
     return false;
   }
+  // A link that ends in a device, a FIFO or another user's file or folder:
+  // what is there stays as it is.
+  auto refused = [&](const platform::LinkEnd& at) {
+    saveFailure_ = cannot + ": " + path + " leads to " + TextFromBytes(at.path) + ", " +
+                   at.refusal + ", so nothing was written there.";
+    return false;
+  };
+  if (!end.refusal.empty()) return refused(end);
   // The document is locked only while it is turned into text: the grabber
   // thread reads preferences while a recording runs, and must not wait for
   // the disk.
@@ -352,8 +349,11 @@ bool NWAppPref::SavePreferences() {
   }
   // Private to the user: the file may hold the desktop's permission to share
   // the screen.
-  if (!platform::ReplaceFileAtomically(target, bytes.data(), bytes.size(), 0600, problem)) {
-    saveFailure_ = cannot + " to " + shownTarget + ": " + TextFromBytes(problem) + ".";
+  // The links are followed again: they may have changed meanwhile.
+  if (!platform::ReplaceThroughLinks(utf8Path, bytes.data(), bytes.size(), 0600, end, problem)) {
+    if (!end.refusal.empty()) return refused(end);
+    saveFailure_ = cannot + " to " + TextFromBytes(end.path.empty() ? utf8Path : end.path) + ": " +
+                   TextFromBytes(problem) + ".";
     return false;
   }
   saveFailure_.clear();

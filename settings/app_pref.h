@@ -124,7 +124,10 @@ class NWAppPref {
 
   // Writes config.plist through a temporary file renamed over it; when
   // config.plist is a symbolic link, the file it leads to is replaced (the
-  // temporary file lies beside that file) and the link stays. The file is
+  // temporary file lies beside that file) and the link stays, provided that
+  // file is a regular one of the user's (or none yet) in a folder of the
+  // user's: a link to a device, a FIFO or another user's file or folder is
+  // left as it is and nothing is written. The file is
   // readable by the user alone (0600, or stricter when it was so). A file that
   // could not be parsed at start is first kept as "config.plist.bad"; when
   // that fails, nothing is written. Returns whether the file was written;
@@ -135,8 +138,8 @@ class NWAppPref {
   // worked and before the first save.
   wxString SaveFailureReason();
   // Once: a message for the user about config.plist as it was found at
-  // start (unreadable, and where its bytes were kept; or not a file, so
-  // nothing can be saved). Empty when there is nothing to say and on every
+  // start (unreadable, and where its bytes were kept; or not a file, or a
+  // link to where no save may write, so nothing can be saved). Empty when there is nothing to say and on every
   // later call.
   wxString TakeStartupNotice();
 
@@ -165,6 +168,8 @@ class NWAppPref {
 
  private:
   void LoadPreferences();
+  // The start's notice when `path`'s links end where no save may write.
+  void NoticeOfLinkNoSaveMayFollow(const wxString& path);
   bool KeepBadFile();
   wxXmlNode* SectionNode(const wxString& section);
   NWDictionary* SectionForWrite(const wxString& section, std::unique_ptr<NWDictionary>& holder);

@@ -192,4 +192,23 @@ bool NameTaken(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+
+std::string RefusalAtLinkEnd(const std::string& target) {
+  struct stat info;
+  if (::lstat(target.c_str(), &info) == 0) {
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "which is a device";
+    if (S_ISFIFO(info.st_mode)) return "which is a named pipe";
+    if (S_ISSOCK(info.st_mode)) return "which is a socket";
+    // A folder cannot be replaced by a file: the save says so itself.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return "which is not a regular file";
+    if (S_ISREG(info.st_mode) && info.st_uid != ::geteuid())
+      return "which belongs to another user";
+  }
+  // The folder as it is reached (its own links followed): the new file is
+  // made and renamed there.
+  if (::stat(FolderOf(target).c_str(), &info) == 0 && info.st_uid != ::geteuid())
+    return "whose folder belongs to another user";
+  return std::string();
+}
+
 }  // namespace platform

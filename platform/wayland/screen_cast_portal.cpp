@@ -5,7 +5,6 @@
 
 #include "platform/desktop_layout.h"
 #include "platform/log.h"
-#include "platform/session.h"
 #include "platform/wayland/newer_picture.h"
 #include "platform/wayland/pipewire_stream.h"
 #include "platform/wayland/portal.h"
@@ -345,8 +344,6 @@ ScreenCastStart StartCast(const ScreenCastRequest& request, const DesktopFacts& 
 }
 
 }  // namespace
-
-bool ScreenCast::Needed() { return IsWaylandSession(); }
 
 std::unique_ptr<DesktopRequest> ScreenCast::Ask(const ScreenCastRequest& request,
                                                 std::function<void(ScreenCastStart)> done) {

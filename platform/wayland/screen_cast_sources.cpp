@@ -1,12 +1,10 @@
-#include "platform/screen_cast.h"
+#include "platform/wayland/screen_wayland.h"
 
-#include "platform/session.h"
 #include "platform/wayland/portal.h"
 
 namespace platform {
 
-bool ScreenCast::OffersWindows() {
-  if (!IsWaylandSession()) return false;
+bool PortalCastOffersWindows() {
   GDBusConnection* bus = portal::SessionBus(nullptr);
   const uint32_t kWindowSource = 2;
   return bus &&

@@ -3,7 +3,6 @@
 #include "platform/desktop_layout.h"
 #include "platform/log.h"
 #include "platform/screen_picture_request.h"
-#include "platform/session.h"
 #include "platform/wayland/portal.h"
 #include "platform/wayland/portal_task.h"
 
@@ -220,8 +219,6 @@ bool GrabDesktop(const Rect& desktop, GCancellable* cancel, Picture& out) {
   return shot.pixbuf && CopyDesktopArea(std::move(shot.pixbuf), desktop,
                                         Rect{0, 0, desktop.width, desktop.height}, out);
 }
-
-bool ScreenPicturesAskDesktop() { return IsWaylandSession(); }
 
 std::unique_ptr<DesktopRequest> AskScreenPicture(std::function<void(ScreenPictureAnswer)> done) {
   const std::optional<DesktopLayout> layout = ToolkitDesktopLayout();

@@ -1,5 +1,5 @@
-// The Wayland screen connection, chosen by ScreenConnection::Open in Wayland
-// sessions: pictures of the whole screen come from the desktop's Screenshot
+// The Wayland screen connection, chosen by the session dispatch
+// (platform/linux/session_linux.cpp) in Wayland sessions: pictures of the whole screen come from the desktop's Screenshot
 // portal; windows are not listed (a Wayland client cannot see others').
 #pragma once
 
@@ -28,6 +28,10 @@ std::unique_ptr<ScreenConnection> OpenWaylandScreen(const Rect& desktop);
 // Any thread: the whole desktop (`desktop`, device pixels) from the
 // Screenshot portal, given up when `cancel` (may be null) is triggered.
 bool GrabDesktop(const Rect& desktop, GCancellable* cancel, Picture& out);
+
+// True when the desktop's ScreenCast portal can share a single window.
+// User-interface thread.
+bool PortalCastOffersWindows();
 
 // Device pixels per desktop (logical) pixel: the largest output scale.
 // User-interface thread.

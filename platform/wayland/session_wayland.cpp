@@ -22,7 +22,7 @@ gboolean OnHangUp(gint, GIOCondition, gpointer) {
 
 void OnWaylandDisplayLost(std::function<void()> onLost) {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display || !GDK_IS_WAYLAND_DISPLAY(display)) return;
+  if (!display) return;
   LostCallback() = std::move(onLost);
   const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
   // Above the toolkit's own event source, so that this runs first in the

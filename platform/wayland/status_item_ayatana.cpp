@@ -1,6 +1,4 @@
-#include "platform/status_item.h"
-
-#include "platform/session.h"
+#include "platform/wayland/status_item_ayatana.h"
 
 #include <gtk/gtk.h>
 
@@ -146,9 +144,8 @@ class AyatanaStatusItem : public StatusItem {
 
 }  // namespace
 
-std::unique_ptr<StatusItem> StatusItem::Create(const std::string& id,
-                                               std::function<void(int)> onCommand) {
-  if (!IsWaylandSession()) return nullptr;
+std::unique_ptr<StatusItem> OpenAyatanaStatusItem(const std::string& id,
+                                                  std::function<void(int)> onCommand) {
   return std::make_unique<AyatanaStatusItem>(id, std::move(onCommand));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/autostart.h"
 
 #include "platform/desktop.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 #include <objbase.h>
@@ -28,21 +29,6 @@ class ComScope {
 
  private:
   HRESULT result;
-};
-
-template <typename T>
-class ComPtr {
- public:
-  ~ComPtr() {
-    if (pointer) pointer->Release();
-  }
-  T* operator->() const { return pointer; }
-  T** Out() { return &pointer; }
-  void** OutVoid() { return reinterpret_cast<void**>(&pointer); }
-  explicit operator bool() const { return pointer != nullptr; }
-
- private:
-  T* pointer = nullptr;
 };
 
 bool NewShellLink(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file) {

@@ -9,6 +9,7 @@
 #include "platform/desktop_sound.h"
 
 #include "platform/log.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 #include <audioclient.h>
@@ -28,28 +29,7 @@ namespace {
 constexpr REFERENCE_TIME kBufferDuration = 2000000;
 constexpr DWORD kPollMs = 10;
 
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() { Reset(); }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  void Reset() {
-    if (pointer) pointer->Release();
-    pointer = nullptr;
-  }
-  T* operator->() const { return pointer; }
-  T* Get() const { return pointer; }
-  T** Out() {
-    Reset();
-    return &pointer;
-  }
-  void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-
- private:
-  T* pointer = nullptr;
-};
+using win32::ComPtr;
 
 std::string Why(const char* what, HRESULT result) {
   return std::string(what) + ": " + win32::ErrorText(static_cast<DWORD>(result));

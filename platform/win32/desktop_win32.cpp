@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 
 #include "platform/win32/command_line.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 #include <shellapi.h>
@@ -22,10 +23,9 @@ bool IsWebAddress(const wxString& target) {
 
 // The handler's process when the shell names one; the shell's own when it
 // handed the request to a running Explorer (a folder window) and names none.
-long ProcessOfShellRequest(HANDLE process) {
+long ProcessOfShellRequest(win32::UniqueHandle process) {
   if (process) {
-    const DWORD id = GetProcessId(process);
-    CloseHandle(process);
+    const DWORD id = GetProcessId(process.Get());
     if (id) return static_cast<long>(id);
   }
   DWORD shell = 0;
@@ -112,8 +112,7 @@ LaunchResult StartProgram(const std::vector<wxString>& words) {
     result.error = win32::ErrorText(GetLastError());
     return result;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  win32::UniqueHandle thread(process.hThread), child(process.hProcess);
   result.processId = static_cast<long>(process.dwProcessId);
   return result;
 }
@@ -141,7 +140,7 @@ LaunchResult OpenWithDefaultHandler(const wxString& target) {
     result.error = win32::ErrorText(GetLastError());
     return result;
   }
-  result.processId = ProcessOfShellRequest(request.hProcess);
+  result.processId = ProcessOfShellRequest(win32::UniqueHandle(request.hProcess));
   return result;
 }
 

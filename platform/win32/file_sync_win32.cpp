@@ -177,4 +177,17 @@ bool NameTaken(const std::string& path) {
   return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+
+std::string RefusalAtLinkEnd(const std::string& target) {
+  const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
+  // Nothing there yet: the save makes the file. A folder cannot be replaced
+  // by a file: the save says so itself.
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::string();
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return "which is a device";
+  // A junction or another reparse point the links did not lead through.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "which is not a regular file";
+  return std::string();
+}
+
 }  // namespace platform

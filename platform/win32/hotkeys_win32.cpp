@@ -72,8 +72,6 @@ class Win32HotKeys final : public GlobalHotKeys {
 
 }  // namespace
 
-bool GlobalHotKeys::Available() { return true; }
-
 std::unique_ptr<GlobalHotKeys> GlobalHotKeys::Open(Callback onPress) {
   auto keys = std::make_unique<Win32HotKeys>(std::move(onPress));
   if (!keys->Valid()) return nullptr;

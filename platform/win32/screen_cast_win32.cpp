@@ -1,12 +1,9 @@
 // Windows programs read the screen themselves: no desktop hands out
-// pictures on request, and these are never asked for (Capabilities and
-// ScreenCast::Needed say so).
+// pictures on request, and these are never asked for (Capabilities says so).
 #include "platform/screen_cast.h"
 #include "platform/screen_picture_request.h"
 
 namespace platform {
-
-bool ScreenCast::Needed() { return false; }
 
 bool ScreenCast::OffersWindows() { return false; }
 
@@ -17,8 +14,6 @@ std::unique_ptr<DesktopRequest> ScreenCast::Ask(const ScreenCastRequest&,
   if (done) done(std::move(start));
   return nullptr;
 }
-
-bool ScreenPicturesAskDesktop() { return false; }
 
 std::unique_ptr<DesktopRequest> AskScreenPicture(std::function<void(ScreenPictureAnswer)> done) {
   ScreenPictureAnswer answer;

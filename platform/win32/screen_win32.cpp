@@ -23,6 +23,9 @@ SessionCapabilities Capabilities() {
   can.placeWindows = true;
   can.grabDirectly = true;
   can.globalHotKeys = true;
+  // An icon of our own in the notification area (the toolkit's stays blank
+  // under Wine).
+  can.statusItem = true;
   can.paintCoversChildren = true;
   return can;
 }

@@ -78,8 +78,6 @@ bool Unset(DWORD stream) {
 
 }  // namespace
 
-bool IsWaylandSession() { return false; }
-
 void OnTerminationRequest(std::function<void()> onRequest) {
   TerminationCallback() = std::move(onRequest);
   if (!sessionWindow)

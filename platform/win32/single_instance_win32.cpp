@@ -4,6 +4,7 @@
 // command as WM_COPYDATA.
 #include "platform/single_instance.h"
 
+#include "platform/win32/handles.h"
 #include "platform/win32/message_window.h"
 #include "platform/win32/text.h"
 
@@ -23,13 +24,15 @@ constexpr UINT kSendTimeoutMs = 10000;
 
 class MutexInstance : public SingleInstance {
  public:
-  MutexInstance(HANDLE mutex, const std::wstring& title)
-      : mutex(mutex),
+  MutexInstance(win32::UniqueHandle mutex, const std::wstring& title)
+      : mutex(std::move(mutex)),
         window(kWindowClass, title.c_str(), true,
                [this](UINT message, WPARAM, LPARAM data) { return OnMessage(message, data); }) {}
   ~MutexInstance() override {
     for (std::string* command : pending) delete command;
-    if (mutex) CloseHandle(mutex);
+    // Before the window goes: a later start that still met the mutex would
+    // look for the window in vain.
+    mutex.Reset();
   }
 
   bool Valid() const { return window.Handle() != nullptr; }
@@ -65,7 +68,7 @@ class MutexInstance : public SingleInstance {
     return std::nullopt;
   }
 
-  HANDLE mutex;
+  win32::UniqueHandle mutex;
   win32::MessageWindow window;
   std::function<void(const std::string&)> handler;
   std::vector<std::string> early;
@@ -92,13 +95,13 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim(const std::string& name,
   const std::wstring title = win32::Wide(name);
   // Local\: one program per log-on session, as one per session bus on Linux.
   const std::wstring mutexName = L"Local\\" + title;
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+  win32::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, mutexName.c_str()));
   if (!mutex) {
     *detail = "the session's named objects cannot be reached: " + win32::ErrorText(GetLastError());
     return nullptr;
   }
   if (GetLastError() != ERROR_ALREADY_EXISTS) {
-    auto instance = std::make_unique<MutexInstance>(mutex, title);
+    auto instance = std::make_unique<MutexInstance>(std::move(mutex), title);
     if (!instance->Valid()) {
       *detail = "no window to take commands: " + win32::ErrorText(GetLastError());
       return nullptr;
@@ -106,7 +109,7 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim(const std::string& name,
     *outcome = Outcome::First;
     return instance;
   }
-  CloseHandle(mutex);
+  mutex.Reset();
   HWND running = FindRunning(title);
   if (!running) {
     *detail = "the running program did not take the command: it has no window for commands";

@@ -162,14 +162,9 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
 
 }  // namespace
 
-bool X11HotKeysAvailable() {
-  GdkDisplay* display = gdk_display_get_default();
-  return display != nullptr && GDK_IS_X11_DISPLAY(display);
-}
-
 std::unique_ptr<GlobalHotKeys> OpenX11HotKeys(GlobalHotKeys::Callback onPress) {
   GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+  if (display == nullptr) return nullptr;
   return std::make_unique<X11GlobalHotKeys>(display, std::move(onPress));
 }
 

@@ -1,5 +1,5 @@
-// The X11 side of GlobalHotKeys (platform/hotkeys.h), chosen by
-// platform/hotkeys.cpp outside Wayland sessions.
+// The X11 side of GlobalHotKeys (platform/hotkeys.h), chosen by the session
+// dispatch (platform/linux/session_linux.cpp) when the toolkit runs on X11.
 #pragma once
 
 #include "platform/hotkeys.h"
@@ -8,9 +8,7 @@
 
 namespace platform {
 
-// True when the toolkit's display is an X11 one.
-bool X11HotKeysAvailable();
-// Key grabs on the toolkit's X11 display; null when that display is not one.
+// Key grabs on the toolkit's display, an X11 one; null when it has none.
 std::unique_ptr<GlobalHotKeys> OpenX11HotKeys(GlobalHotKeys::Callback onPress);
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The X11 screen connection, chosen by ScreenConnection::Open in X11 sessions.
+// The X11 screen connection, chosen by the session dispatch
+// (platform/linux/session_linux.cpp) outside Wayland sessions.
 #pragma once
 
 #include "platform/screen.h"

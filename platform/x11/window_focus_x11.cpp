@@ -1,4 +1,4 @@
-#include "platform/window_focus.h"
+#include "platform/x11/session_x11.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -6,10 +6,10 @@
 
 namespace platform {
 
-bool RequestWindowActivation(WXWidget widget) {
+bool X11RequestWindowActivation(WXWidget widget) {
   if (!widget) return false;
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(widget));
-  if (!window || !GDK_IS_X11_WINDOW(window)) return false;
+  if (!window) return false;
   GdkDisplay* display = gdk_window_get_display(window);
   Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
 

@@ -4,10 +4,14 @@
 # - the folder graph drawn from the #include "<folder>/..." lines of the
 #   sources has no cycle (printed, top folders first);
 # - no X11, XCB, GDK/GTK, GLib, ALSA, JACK, POSIX-only or Windows header is
-#   included outside platform/, nor in the files at the top of platform/,
-#   which every OS shares (each OS has its folders: posix/, linux/, x11/,
-#   wayland/, win32/);
-# - no folder outside platform/ reaches into an OS's folder of platform/.
+#   included outside platform/, nor in the files at the top of platform/ and
+#   platform/gui/, which every OS shares (each OS has its folders: posix/,
+#   linux/, x11/, wayland/, win32/, and gui/linux/, gui/win32/);
+# - no folder outside platform/ reaches into an OS's folder of platform/;
+# - the window-free layers stay off the toolkit's GUI library: engine/,
+#   settings/ and platform/ outside platform/gui/ (the lv_platform library,
+#   built against the toolkit's base alone) include no window, bitmap or
+#   drawing header of the toolkit's and nothing of platform/gui/.
 set -euo pipefail
 root=${LUMIVEX_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root"
@@ -38,18 +42,28 @@ system_headers='X11/|xcb/|gdk/|gtk/|glib|gio/|alsa/|jack/|pulse/|sys/|unistd\.h|
 windows_headers='windows\.h|winuser\.h|wingdi\.h|winbase\.h|shlobj\.h|shellapi\.h|shobjidl\.h|objbase\.h|knownfolders\.h|dwmapi\.h|mmsystem\.h|shlwapi\.h|commctrl\.h|processthreadsapi\.h'
 outside=$( (grep -rnE "^#include <($system_headers)" app tray capture ui recognize engine settings \
   --include=*.cpp --include=*.h; grep -rniE "^#include <($windows_headers)" app tray capture ui recognize engine settings \
-  --include=*.cpp --include=*.h; grep -nE "^#include <($system_headers)" platform/*.cpp platform/*.h;
-  grep -niE "^#include <($windows_headers)" platform/*.cpp platform/*.h) 2>/dev/null || true)
+  --include=*.cpp --include=*.h; grep -nE "^#include <($system_headers)" platform/*.cpp platform/*.h \
+  platform/gui/*.cpp platform/gui/*.h; grep -niE "^#include <($windows_headers)" platform/*.cpp \
+  platform/*.h platform/gui/*.cpp platform/gui/*.h) 2>/dev/null || true)
 if [ -n "$outside" ]; then
   echo "FAIL: operating-system headers outside platform/'s OS folders:"
   sed 's/^/  /' <<<"$outside"
   status=1
 fi
-reaching=$(grep -rnE '^#include "platform/(posix|linux|x11|wayland|win32)/' app tray capture ui recognize engine settings \
+reaching=$(grep -rnE '^#include "platform/(gui/)?(posix|linux|x11|wayland|win32)/' app tray capture ui recognize engine settings \
   --include=*.cpp --include=*.h || true)
 if [ -n "$reaching" ]; then
   echo "FAIL: code outside platform/ includes an OS's own platform files:"
   sed 's/^/  /' <<<"$reaching"
+  status=1
+fi
+gui_headers='bitmap|bmpbndl|icon|image|imagpng|rawbmp|dc|dc[a-z]+|graphics|region|palette|colour|font|brush|pen|gdicmn|cursor|window|toplevel|nonownedwnd|frame|dialog|panel|control|sizer|app|evtloop|display|settings|menu|taskbar|notifmsg|msgdlg|clipbrd|dataobj|uiaction|artprov|statusbr'
+guiless=$( (grep -rnE "^#include <wx/($gui_headers)\.h>" engine settings recognize platform --include=*.cpp --include=*.h |
+  grep -v '^platform/gui/'; grep -rnE '^#include "platform/gui/' engine settings recognize platform --include=*.cpp \
+  --include=*.h | grep -v '^platform/gui/') || true)
+if [ -n "$guiless" ]; then
+  echo "FAIL: engine/, settings/, recognize/ and lv_platform (platform/ outside gui/) use the toolkit's GUI:"
+  sed 's/^/  /' <<<"$guiless"
   status=1
 fi
 exit $status

@@ -1,7 +1,7 @@
 // Bitmaps made straight in the toolkit's drawing format hold the picture's
 // own pixels: read back whole, cut out (as a snapshot is) and drawn on (as
 // annotations are), no channel swapped, no row shifted.
-#include "platform/screen_bitmap.h"
+#include "platform/gui/screen_bitmap.h"
 
 #include <gtest/gtest.h>
 

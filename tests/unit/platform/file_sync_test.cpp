@@ -1,4 +1,5 @@
 #include "platform/file_sync.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,85 @@ TEST_F(FileWrites, NameTakenMeanwhileIsLeftAlone) {
       EXPECT_EQ(ReadFile(first), "other");
     }
     EXPECT_EQ(Names(dir).size(), 3u);
+  }
+}
+
+// A save through links replaces a regular file of the user's, or makes one,
+// in a folder of the user's, and leaves the link a link.
+TEST_F(FileWrites, SaveThroughLinksReplacesTheUsersOwnFile) {
+  fs::create_directories(dir / "dotfiles");
+  WriteFile(dir / "dotfiles" / "lv.plist", "old");
+  const struct {
+    const char* name;
+    fs::path holds;  // what the link holds
+    fs::path file;   // where the bytes land
+  } cases[] = {
+      {"existing file", "dotfiles/lv.plist", dir / "dotfiles" / "lv.plist"},
+      {"no file yet", "dotfiles/new.plist", dir / "dotfiles" / "new.plist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path link = dir / "config.plist";
+    fs::remove(link);
+    fs::create_symlink(c.holds, link);
+    platform::LinkEnd end;
+    std::string problem;
+    ASSERT_TRUE(platform::ReplaceThroughLinks(link.string(), "new", 3, 0600, end, problem))
+        << problem;
+    EXPECT_EQ(end.path, c.file.string());
+    EXPECT_TRUE(end.linked);
+    EXPECT_EQ(ReadFile(c.file), "new");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  }
+}
+
+// Through a link, a device, a FIFO and another user's file or folder are
+// never replaced (a save used to rename its file over /dev/zero): the save
+// says why and leaves them, and their folders, as they were.
+TEST_F(FileWrites, SaveThroughLinksLeavesWhatIsNotTheUsersFile) {
+  using testsupport::ForbiddenTarget;
+  const struct {
+    const char* name;
+    ForbiddenTarget kind;
+    fs::path target;   // made as `kind` says
+    fs::path through;  // the link's end as the link names it
+    const char* refusal;
+  } cases[] = {
+      {"device", ForbiddenTarget::Device, dir / "a" / "zero", dir / "a" / "zero",
+       "which is a device"},
+      {"FIFO", ForbiddenTarget::Fifo, dir / "b" / "fifo", dir / "b" / "fifo",
+       "which is a named pipe"},
+      {"another user's file", ForbiddenTarget::OthersFile, dir / "c" / "their.plist",
+       dir / "c" / "their.plist", "which belongs to another user"},
+      {"another user's folder", ForbiddenTarget::OthersFolder, dir / "d" / "lv.plist",
+       dir / "d" / "lv.plist", "whose folder belongs to another user"},
+      // The folder is reached through a link of its own.
+      {"another user's folder, linked", ForbiddenTarget::OthersFolder, dir / "e" / "lv.plist",
+       dir / "e-link" / "lv.plist", "whose folder belongs to another user"},
+  };
+  fs::create_directories(dir / "links");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(c.target.parent_path());
+    if (c.through.parent_path() != c.target.parent_path())
+      fs::create_directory_symlink(c.target.parent_path(), c.through.parent_path());
+    ASSERT_TRUE(testsupport::MakeForbiddenTarget(c.kind, c.target));
+    const testsupport::NodeState before = testsupport::StateOf(c.target);
+    const std::set<std::string> namesBefore = Names(c.target.parent_path());
+    const fs::path link = dir / "links" / "config.plist";
+    fs::remove(link);
+    fs::create_symlink(c.through, link);
+
+    EXPECT_EQ(platform::RefusalAtLinkEnd(c.through.string()), c.refusal);
+    platform::LinkEnd end;
+    std::string problem;
+    EXPECT_FALSE(platform::ReplaceThroughLinks(link.string(), "new", 3, 0600, end, problem));
+    EXPECT_EQ(end.path, c.through.string());
+    EXPECT_EQ(end.refusal, c.refusal);
+    EXPECT_EQ(problem, c.refusal);
+    EXPECT_TRUE(testsupport::StateOf(c.target) == before) << "replaced";
+    EXPECT_EQ(Names(c.target.parent_path()), namesBefore);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
   }
 }
 

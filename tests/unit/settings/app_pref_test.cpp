@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include "tests/support/special_files.h"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -366,6 +370,55 @@ TEST_F(Preferences, LinkedFileIsWrittenThroughTheLink) {
     EXPECT_EQ(reread.GetPref("Sample"), "48000");
   }
 }
+
+#ifndef _WIN32
+// A link the user keeps is written through only into a regular file of the
+// user's in a folder of the user's. A link that ends in a device, a FIFO or
+// another user's file or folder is left as it is: the user is told at start
+// which file cannot be saved and why, and each save says so instead of
+// writing. (A save used to rename a new file over whatever the link ended
+// in, /dev/zero included.)
+TEST_F(Preferences, LinkToWhatNoSaveMayReplaceIsLeftAlone) {
+  using testsupport::ForbiddenTarget;
+  const struct {
+    ForbiddenTarget kind;
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {ForbiddenTarget::Device, "device", "which is a device"},
+      {ForbiddenTarget::Fifo, "fifo", "which is a named pipe"},
+      {ForbiddenTarget::OthersFolder, "theirs/lv.plist", "whose folder belongs to another user"},
+      {ForbiddenTarget::OthersFile, "their.plist", "which belongs to another user"},
+  };
+  int folder = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = root_ / ("elsewhere" + std::to_string(++folder)) / c.name;
+    fs::create_directories(target.parent_path());
+    ASSERT_TRUE(testsupport::MakeForbiddenTarget(c.kind, target));
+    fs::remove(Config());
+    fs::create_symlink(target, Config());
+    const testsupport::NodeState before = testsupport::StateOf(target);
+    const wxString link = wxString::FromUTF8(Config().string().c_str());
+    const wxString end = wxString::FromUTF8(target.string().c_str());
+    {
+      NWAppPref prefs(Base());
+      EXPECT_EQ(prefs.TakeStartupNotice(), "The preferences file " + link + " leads to " + end +
+                                               ", " + c.why +
+                                               ", so changes to the preferences cannot be saved.");
+      prefs.SetPref("Bitrate", "900000");
+      EXPECT_FALSE(prefs.SavePreferences());
+      EXPECT_EQ(prefs.SaveFailureReason(), "The preferences could not be saved: " + link +
+                                               " leads to " + end + ", " + c.why +
+                                               ", so nothing was written there.");
+    }
+    EXPECT_TRUE(testsupport::StateOf(target) == before) << "the link's end was replaced";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Config())));
+    for (const auto& entry : fs::directory_iterator(target.parent_path()))
+      EXPECT_EQ(entry.path(), target) << "left behind";
+  }
+}
+#endif
 
 // The file may hold the desktop's permission to share the screen: only its
 // owner may read it, also when it was readable by others before; a stricter

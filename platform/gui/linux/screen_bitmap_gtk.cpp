@@ -3,9 +3,11 @@
 // Asking the bitmap for a cairo context gives it an empty surface of its own
 // (no pixbuf to convert), or its surface as it is, which is then filled here
 // directly.
-#include "platform/screen_bitmap.h"
+#include "platform/gui/screen_bitmap.h"
 
 #include <cairo.h>
+#include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include <memory>
 
@@ -51,38 +53,22 @@ void PixelsWritten(const wxBitmap& bitmap) {
   if (cr) cairo_surface_mark_dirty(cairo_get_target(cr.get()));
 }
 
-wxBitmap BitmapFilledBy(wxBitmap& reuse, int width, int height,
-                        const std::function<void(uint8_t* pixels, size_t stride)>& fill) {
-  BitmapPixels pixels;
-  wxBitmap bitmap = BitmapToFill(reuse, width, height, pixels);
-  if (!bitmap.IsOk()) return bitmap;
-  fill(pixels.data, pixels.stride);
-  PixelsWritten(bitmap);
-  return bitmap;
-}
-
-wxBitmap BitmapFromRgb(const uint8_t* rgb, int width, int height) {
-  wxBitmap fresh;
-  return BitmapFilledBy(fresh, width, height, [&](uint8_t* data, size_t stride) {
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* src = rgb + static_cast<size_t>(y) * width * 3;
-      uint32_t* dst = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-      for (int x = 0; x < width; ++x, src += 3)
-        dst[x] = 0xff000000u | (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
-    }
-  });
-}
-
-wxBitmap BitmapFromBgrx(wxBitmap& reuse, const uint8_t* bgrx, size_t stride, int width,
-                        int height) {
-  return BitmapFilledBy(reuse, width, height, [&](uint8_t* data, size_t dataStride) {
-    for (int y = 0; y < height; ++y) {
-      const uint32_t* src =
-          reinterpret_cast<const uint32_t*>(bgrx + static_cast<size_t>(y) * stride);
-      uint32_t* dst = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * dataStride);
-      for (int x = 0; x < width; ++x) dst[x] = src[x] | 0xff000000u;
-    }
-  });
+// On a scaled desktop GTK draws a window through a cairo context whose unit
+// is the toolkit pixel; undoing that scale for one drawing puts bitmap pixels
+// on device pixels, where the toolkit's own drawing would magnify them.
+void DrawBitmapAtDevicePixels(wxDC& dc, const wxBitmap& bitmap, int x, int y, int scale) {
+  wxGraphicsContext* gc = scale > 1 ? dc.GetGraphicsContext() : nullptr;
+  cairo_t* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+  if (!cr) {
+    dc.DrawBitmap(bitmap, x / (scale > 1 ? scale : 1), y / (scale > 1 ? scale : 1));
+    return;
+  }
+  cairo_save(cr);
+  cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+  bitmap.SetSourceSurface(cr, x, y);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
 }
 
 }  // namespace platform

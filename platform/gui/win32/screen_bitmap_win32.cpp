@@ -1,7 +1,7 @@
 // The toolkit draws a bitmap that is a DIB section with one BitBlt. Ours are
 // top-down 32-bit sections whose pixels are written directly; the toolkit
 // is told they have no alpha, so the fourth byte is never looked at.
-#include "platform/screen_bitmap.h"
+#include "platform/gui/screen_bitmap.h"
 
 #include "platform/win32/text.h"
 
@@ -38,7 +38,12 @@ wxBitmap BitmapToFill(wxBitmap& reuse, int width, int height, BitmapPixels& pixe
   wxBitmap bitmap;
   if (OurSection(reuse, width, height, pixels)) bitmap = reuse;
   reuse = wxBitmap();
-  if (bitmap.IsOk()) return bitmap;
+  if (bitmap.IsOk()) {
+    // GDI may still hold drawing of its own for the section in its batch,
+    // which would land over the pixels written next.
+    GdiFlush();
+    return bitmap;
+  }
   if (width <= 0 || height <= 0) return wxBitmap();
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -63,41 +68,6 @@ wxBitmap BitmapToFill(wxBitmap& reuse, int width, int height, BitmapPixels& pixe
 void PixelsWritten(const wxBitmap&) {
   // GDI may still hold drawing of its own for the section in its batch.
   GdiFlush();
-}
-
-wxBitmap BitmapFilledBy(wxBitmap& reuse, int width, int height,
-                        const std::function<void(uint8_t* pixels, size_t stride)>& fill) {
-  BitmapPixels pixels;
-  wxBitmap bitmap = BitmapToFill(reuse, width, height, pixels);
-  if (!bitmap.IsOk()) return bitmap;
-  GdiFlush();
-  fill(pixels.data, pixels.stride);
-  PixelsWritten(bitmap);
-  return bitmap;
-}
-
-wxBitmap BitmapFromRgb(const uint8_t* rgb, int width, int height) {
-  wxBitmap fresh;
-  return BitmapFilledBy(fresh, width, height, [&](uint8_t* data, size_t stride) {
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* src = rgb + static_cast<size_t>(y) * width * 3;
-      uint32_t* dst = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-      for (int x = 0; x < width; ++x, src += 3)
-        dst[x] = 0xff000000u | (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
-    }
-  });
-}
-
-wxBitmap BitmapFromBgrx(wxBitmap& reuse, const uint8_t* bgrx, size_t stride, int width,
-                        int height) {
-  return BitmapFilledBy(reuse, width, height, [&](uint8_t* data, size_t dataStride) {
-    for (int y = 0; y < height; ++y) {
-      const uint32_t* src =
-          reinterpret_cast<const uint32_t*>(bgrx + static_cast<size_t>(y) * stride);
-      uint32_t* dst = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * dataStride);
-      for (int x = 0; x < width; ++x) dst[x] = src[x] | 0xff000000u;
-    }
-  });
 }
 
 // The toolkit counts device pixels on Windows (the program is aware of each

@@ -2,6 +2,7 @@
 // ordinary way from an image keeps a packed-RGB copy that the toolkit turns
 // into its drawing format again on the first draw (with a fresh buffer of
 // screen size, slow to fault in); these are made in the drawing format at once.
+// Part of lv_platform_gui, for the layers with windows.
 #pragma once
 
 #include <wx/bitmap.h>
