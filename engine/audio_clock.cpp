@@ -2,6 +2,8 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
+
 #include <portaudio.h>
 
 namespace {
@@ -19,7 +21,15 @@ int InputCallback(const void* input, void*, unsigned long frameCount,
   return paContinue;
 }
 
+constexpr int64_t kBacklogWindowNs = 5'000'000'000;
+constexpr int64_t kBacklogSlackPeriods = 4;
+
 }  // namespace
+
+bool IsLateBacklog(int64_t ticks, int64_t startNs, int64_t nowNs, int64_t periodNs) {
+  if (periodNs <= 0 || nowNs - startNs > kBacklogWindowNs) return false;
+  return ticks > (nowNs - startNs) / periodNs + kBacklogSlackPeriods;
+}
 
 // PortAudio counts its initialisations: each guard that started the library
 // ends it once, and streams must be closed before.
@@ -160,6 +170,9 @@ bool AudioClock::StartAudioInput(Tick onTick) {
   stopping = false;
   onTimer = !HasInput();
   lastInputNs = NowNs();
+  startNs = lastInputNs;
+  deviceBuffers = 0;
+  standInTicks = 0;
   bool started = true;
   if (desktop) {
     if (resampler) {
@@ -187,7 +200,23 @@ bool AudioClock::StartAudioInput(Tick onTick) {
 void AudioClock::OnInputBuffer(const void* input, unsigned long frameCount,
                                unsigned long statusFlags) {
   if (onTimer) return;  // the timer has taken over for good
-  lastInputNs = NowNs();
+  const int64_t now = NowNs();
+  if (deviceBuffers == 0) {
+    // Ends the watchdog's stand-in ticks (waits for one it is making).
+    std::lock_guard<std::mutex> first(firstBufferLock);
+    deviceBuffers = 1;
+    if (standInTicks > 0)
+      platform::LogLine("The sound began " + std::to_string((now - startNs) / 1000000) +
+                        " ms after the start; the take is silent until then");
+  } else {
+    ++deviceBuffers;
+    const int64_t periodNs = int64_t(1000000000) * framesPerBuffer / kSampleRate;
+    if (standInTicks > 0 && IsLateBacklog(ticks + 1, startNs, now, periodNs)) {
+      lastInputNs = now;
+      return;  // that time was stood in for already
+    }
+  }
+  lastInputNs = now;
   if (statusFlags & paInputOverflow) ++lostBuffers;
   ++ticks;
   if (input) {
@@ -224,7 +253,6 @@ void AudioClock::RunWatchdog() {
   // A sound server may take up to two seconds to deliver its first buffer.
   const auto firstBufferGrace = std::chrono::milliseconds(2500);
   const auto silenceLimit = std::max<Clock::duration>(period * 5, std::chrono::milliseconds(250));
-  const int64_t startNs = NowNs();
   auto next = Clock::now() + period;
   std::unique_lock<std::mutex> hold(watchdogLock);
   while (!stopping) {
@@ -232,17 +260,38 @@ void AudioClock::RunWatchdog() {
     if (stopping) break;
     if (!onTimer) {
       int64_t last = lastInputNs;
-      bool anyInput = ticks > 0;
+      bool anyInput = deviceBuffers > 0;
       auto quiet = std::chrono::nanoseconds(NowNs() - last);
-      auto allowed = anyInput ? silenceLimit : firstBufferGrace;
-      if (quiet < allowed) {
+      if (!anyInput && quiet < firstBufferGrace) {
+        // Until the stream's first buffer the beat goes on without it: a
+        // late device costs the take the sound of its first moments, not
+        // their pictures.
+        if (std::chrono::nanoseconds(NowNs() - startNs) < period * 2) {
+          next = Clock::now() + period;
+          continue;
+        }
+        hold.unlock();
+        {
+          std::lock_guard<std::mutex> first(firstBufferLock);
+          if (deviceBuffers == 0) {
+            TickSilence();
+            ++standInTicks;
+            ++lostBuffers;
+          }
+        }
+        hold.lock();
+        next += period;
+        continue;
+      }
+      if (anyInput && quiet < silenceLimit) {
         next = Clock::now() + period;
         continue;
       }
       // The input went silent: fill the gap it left, then keep the beat.
       onTimer = true;
       int64_t from = anyInput ? last : startNs;
-      int64_t missing = (NowNs() - from) / period.count();
+      int64_t missing = std::max<int64_t>(
+          0, (NowNs() - from) / period.count() - (anyInput ? 0 : standInTicks.load()));
       lostBuffers += missing;
       hold.unlock();
       for (int64_t i = 0; i < missing; ++i) TickSilence();

@@ -31,6 +31,15 @@ struct SoundChoice {
   float desktopLevel = 1.0f;
 };
 
+// A sound device that begins to deliver late (Wine's WMME takes up to two
+// seconds) is stood in for by the clock's own beat until its first buffer.
+// Should it then hand over a backlog of that time in a burst, the sound
+// would run ahead of the pictures: true for a buffer that puts the ticks
+// more than a few periods ahead of the time since the start, in the first
+// seconds of the take only (later the device's own clock rules, even where
+// it drifts from the system's).
+bool IsLateBacklog(int64_t ticks, int64_t startNs, int64_t nowNs, int64_t periodNs);
+
 class AudioClock {
  public:
   static constexpr int kSampleRate = 44100;
@@ -104,6 +113,13 @@ class AudioClock {
   std::atomic<int64_t> lastInputNs{0};
   std::atomic<int64_t> lostBuffers{0};
   std::atomic<int64_t> ticks{0};
+  std::atomic<int64_t> deviceBuffers{0};  // buffers the pacing stream delivered
+  // Ticks the watchdog made while the pacing stream had delivered nothing
+  // yet; it makes them under firstBufferLock, which the first buffer takes
+  // too, so that the two never tick at once.
+  std::atomic<int64_t> standInTicks{0};
+  std::mutex firstBufferLock;
+  int64_t startNs = 0;  // set by StartAudioInput
 
   std::mutex watchdogLock;
   std::condition_variable watchdogWake;

@@ -2,8 +2,10 @@
 # Record Screen under Wine, from the command line (--record-screen, Start,
 # about 5 s, --stop, Finish), of moving content with a 1 kHz tone playing
 # into the default output, whose monitor is the default input: the movie in
-# the movie folder has a picture as long as the take (within 1.5 s) that
-# changes from frame to frame, and sound that is not silent.
+# the movie folder has a picture as long as the take (within 0.75 s) that
+# changes from frame to frame, and sound that is not silent. A sound device
+# that begins late (WMME under Wine: up to two seconds) costs the take no
+# picture.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
@@ -39,7 +41,7 @@ rms=$(audio_rms_db "$movie")
 frames=$(video_frames "$movie")
 distinct=$(ffmpeg -v error -i "$movie" -map 0:v:0 -f framemd5 - | awk -F, '!/^#/ { print $NF }' | sort -u | wc -l)
 note "take of ${least}-${wall}s: video ${v}s ($frames frames, $distinct different), sound ${a}s at RMS $rms dB"
-awk -v v="$v" -v lo="$least" -v hi="$wall" 'BEGIN { exit !(v >= lo - 1.5 && v <= hi + 1.5) }' ||
+awk -v v="$v" -v lo="$least" -v hi="$wall" 'BEGIN { exit !(v >= lo - 0.75 && v <= hi + 0.75) }' ||
   fail "the picture lasts ${v}s for a take of ${least}-${wall}s"
 awk -v r="$rms" 'BEGIN { exit !(r != "-inf" && r > -45) }' || fail "the sound is silent (RMS $rms dB)"
 [ $((distinct * 2)) -ge "$frames" ] || fail "only $distinct of $frames frames differ: the picture stands still"
