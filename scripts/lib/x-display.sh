@@ -19,6 +19,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 
 LV_X_PIDS=()
+lv_x_wait() { wait_for "$@"; }  # the earlier name of the poll loop here
 
 lv_x_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
