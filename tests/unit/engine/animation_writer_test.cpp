@@ -9,6 +9,7 @@
 
 #include "engine/animation_writer.h"
 #include "engine/gif_file.h"
+#include "engine/webp_file.h"
 #include "tests/support/animation_decode.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_scene.h"
@@ -344,6 +345,45 @@ TEST_F(AnimationWriterTest, PictureStillForLongerThanAFrameCanLast) {
   EXPECT_NEAR(d.end, 1501.0, 0.011);
   EXPECT_NEAR(d.frames[1].start, 655.35, 0.011);
   EXPECT_EQ(d.frames[1].pixels, d.frames[0].pixels) << "the hold frame changes the picture";
+}
+
+// The WebP file, mid-take and finished, as a RIFF reader sees it: the
+// header, then one ANMF chunk per written frame, the RIFF size that of the
+// file, the frames' durations adding up to the take so far. (The pictures
+// are read back with libwebp's decoder in the POSIX tests.)
+TEST_F(AnimationWriterTest, WebpIsAWholeRiffFileAtEveryStep) {
+  const int rate = 10, ticks = 25;
+  UiScene scene(160, 120);
+  AnimationWriter writer;
+  const std::string path = Path("take.webp");
+  ASSERT_TRUE(writer.Open(path, SceneSettings(scene, rate, AnimationFormat::WebP)))
+      << writer.LastError();
+  PushTicks(writer, scene, 0, ticks);
+  const std::string cut = testsupport::ReadFile(path);
+  ASSERT_TRUE(writer.Finish(ticks)) << writer.LastError();
+  const std::string whole = testsupport::ReadFile(path);
+
+  for (const std::string* bytes : {&cut, &whole}) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
+    std::vector<WebpChunk> chunks = ParseWebpChunks(data, bytes->size());
+    ASSERT_GE(chunks.size(), 3u) << "no frames";
+    EXPECT_EQ(chunks[0].fourcc, "VP8X");
+    EXPECT_EQ(chunks[1].fourcc, "ANIM");
+    const uint32_t riff = uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 |
+                          uint32_t(data[7]) << 24;
+    EXPECT_EQ(riff, bytes->size() - 8);
+    int total = 0;
+    for (size_t i = 2; i < chunks.size(); ++i) {
+      EXPECT_EQ(chunks[i].fourcc, "ANMF");
+      total += ReadLe24(data + chunks[i].begin + kAnmfDurationOffset);
+    }
+    if (bytes == &whole) {
+      EXPECT_EQ(int64_t(chunks.size() - 2), writer.WrittenFrames());
+      EXPECT_EQ(total, 1000 * ticks / rate);
+    } else {
+      EXPECT_GE(total, 1000 * ticks / rate - 1000) << "the take so far";
+    }
+  }
 }
 
 TEST_F(AnimationWriterTest, RefusesWhatItCannotWriteWithAReason) {
