@@ -185,6 +185,17 @@ frame_geometry() {
   FX=$((FX - l)); FY=$((FY - t)); FW=$((FW + l + r)); FH=$((FH + t + b))
 }
 
+# marker_frames: "x,y" of the frames of the program's visible 20x20 windows
+# (the corner markers), sorted.
+marker_frames() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 20$' || continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Height: 20$' || continue
+    frame_geometry "$w" && echo "$FX,$FY"
+  done | sort
+}
+
 # wait_app_dialog <seconds> <min width> [<id it must not be>]: waits until a
 # window of the program at least that wide is active; sets DIALOG.
 wait_app_dialog() {
