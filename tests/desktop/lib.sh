@@ -261,8 +261,14 @@ finish_stop_dialog() {
 # wait_message_box <seconds> <what was expected>: a "Message" box is shown;
 # sets BOX to its window.
 wait_message_box() {
-  wait_for "$1" xdotool search --onlyvisible --name '^Message$' || fail "no message: $2"
-  BOX=$(xdotool search --onlyvisible --name '^Message$' | head -1)
+  wait_for "$1" message_box_shown || fail "no message: $2"
+}
+# The box is taken from the search that found it: the window manager may
+# unmap it for a moment right after (while it frames and places it), and a
+# second search then comes back empty.
+message_box_shown() {
+  BOX=$(xdotool search --onlyvisible --name '^Message$' 2>/dev/null | head -1)
+  [ -n "$BOX" ]
 }
 
 # ---- preferences ----
