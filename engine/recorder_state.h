@@ -13,6 +13,10 @@
 //                   interface.
 //   clock watchdog  AudioClock's own std::thread: notices a silent input and
 //                   then makes the same ticks (OnClockTick) on a steady timer.
+//   sound           the one thread that calls the sound libraries
+//                   (engine/sound_thread.h): opens, starts and closes the
+//                   audio input; the user interface waits for it at most
+//                   sound_thread::kAnswerBound, and never for a close.
 //   grabber         CThreadCapturer (a wxThread): FrameGrabber::Grab and the
 //                   writer's ConvertFrame under conversionLock, paced by its
 //                   own steady clock; sets frameReady under engineLock.

@@ -154,7 +154,12 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
   if (!clock.OpenAudioInput(framesPerBuffer, sound, &why)) {
     clock.CloseAudioInput();
     result.message =
-        wxString::Format("No sound can be recorded: %s. The recording goes on without sound.", why);
+        clock.NoAnswer()
+            ? wxString(
+                  "The sound system does not answer, so no sound can be recorded. The "
+                  "recording goes on without sound.")
+            : wxString::Format("No sound can be recorded: %s. The recording goes on without sound.",
+                               why);
   } else if (!why.empty()) {
     result.message = wxString::Format(
         "Not every sound can be recorded: %s. The recording goes on with the rest.", why);
