@@ -173,6 +173,17 @@ frame_geometry() {
   FX=$((FX - l)); FY=$((FY - t)); FW=$((FW + l + r)); FH=$((FH + t + b))
 }
 
+# marker_frames: "x,y" of the frames of the program's visible 20x20 windows
+# (the corner markers), sorted.
+marker_frames() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 20$' || continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Height: 20$' || continue
+    frame_geometry "$w" && echo "$FX,$FY"
+  done | sort
+}
+
 # wait_app_dialog <seconds> <min width> [<id it must not be>]: waits until a
 # window of the program at least that wide is active; sets DIALOG.
 wait_app_dialog() { wait_for "$1" app_dialog_active "$2" "${3:-}"; }
@@ -229,8 +240,14 @@ finish_stop_dialog() {
 # wait_message_box <seconds> <what was expected>: a "Message" box is shown;
 # sets BOX to its window.
 wait_message_box() {
-  wait_for "$1" xdotool search --onlyvisible --name '^Message$' || fail "no message: $2"
-  BOX=$(xdotool search --onlyvisible --name '^Message$' | head -1)
+  wait_for "$1" message_box_shown || fail "no message: $2"
+}
+# The box is taken from the search that found it: the window manager may
+# unmap it for a moment right after (while it frames and places it), and a
+# second search then comes back empty.
+message_box_shown() {
+  BOX=$(xdotool search --onlyvisible --name '^Message$' 2>/dev/null | head -1)
+  [ -n "$BOX" ]
 }
 
 # ---- preferences ----
