@@ -7,11 +7,12 @@
 #   included outside platform/, nor in the files at the top of platform/,
 #   which every OS shares (each OS has its folders: posix/, linux/, x11/,
 #   wayland/, win32/);
-# - no folder outside platform/ reaches into an OS's folder of platform/.
+# - no folder outside platform/ reaches into an OS's folder of platform/;
+# - stitch/ includes the standard library, itself and the picture type only.
 set -euo pipefail
 root=${LUMIVEX_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root"
-folders=(app tray capture ui engine settings platform)
+folders=(app tray capture ui engine settings stitch platform)
 status=0
 
 edges=$(for from in "${folders[@]}"; do
@@ -36,8 +37,8 @@ rm -f "${TMPDIR:-/tmp}/layering.$$"
 
 system_headers='X11/|xcb/|gdk/|gtk/|glib|gio/|alsa/|jack/|pulse/|sys/|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|signal\.h|spawn\.h|dirent\.h|pwd\.h|poll\.h|termios\.h|libgen\.h'
 windows_headers='windows\.h|winuser\.h|wingdi\.h|winbase\.h|shlobj\.h|shellapi\.h|shobjidl\.h|objbase\.h|knownfolders\.h|dwmapi\.h|mmsystem\.h|shlwapi\.h|commctrl\.h|processthreadsapi\.h'
-outside=$( (grep -rnE "^#include <($system_headers)" app tray capture ui engine settings \
-  --include=*.cpp --include=*.h; grep -rniE "^#include <($windows_headers)" app tray capture ui engine settings \
+outside=$( (grep -rnE "^#include <($system_headers)" app tray capture ui engine settings stitch \
+  --include=*.cpp --include=*.h; grep -rniE "^#include <($windows_headers)" app tray capture ui engine settings stitch \
   --include=*.cpp --include=*.h; grep -nE "^#include <($system_headers)" platform/*.cpp platform/*.h;
   grep -niE "^#include <($windows_headers)" platform/*.cpp platform/*.h) 2>/dev/null || true)
 if [ -n "$outside" ]; then
@@ -45,11 +46,20 @@ if [ -n "$outside" ]; then
   sed 's/^/  /' <<<"$outside"
   status=1
 fi
-reaching=$(grep -rnE '^#include "platform/(posix|linux|x11|wayland|win32)/' app tray capture ui engine settings \
+reaching=$(grep -rnE '^#include "platform/(posix|linux|x11|wayland|win32)/' app tray capture ui engine settings stitch \
   --include=*.cpp --include=*.h || true)
 if [ -n "$reaching" ]; then
   echo "FAIL: code outside platform/ includes an OS's own platform files:"
   sed 's/^/  /' <<<"$reaching"
+  status=1
+fi
+# The stitcher is plain computation over pictures: the standard library, its
+# own headers and the grabs' picture type, no toolkit, window or system.
+foreign=$(grep -rnE '^#include' stitch --include=*.cpp --include=*.h 2>/dev/null |
+  grep -vE '#include (<[a-z_]+>|"stitch/[a-z_]+\.h"|"platform/screen\.h")' || true)
+if [ -n "$foreign" ]; then
+  echo "FAIL: stitch/ includes more than the standard library and the picture type:"
+  sed 's/^/  /' <<<"$foreign"
   status=1
 fi
 exit $status

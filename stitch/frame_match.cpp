@@ -1,0 +1,377 @@
+#include "stitch/frame_match.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace stitch {
+namespace {
+
+// A stripe hash found more often than this in the frame before is blank or
+// repeated (a margin, an empty line): it says nothing about the shift.
+constexpr int kMaxRepeats = 4;
+// Shifts tried from the hashes' votes, and from the brightness profiles when
+// no hashed row matched well.
+constexpr int kHashCandidates = 3;
+constexpr int kProfileCandidates = 3;
+// A shift found by so many exactly matching stripes is trusted without
+// asking whether the matching part holds anything but one colour.
+constexpr int kTrustedVotes = 4;
+// Tiles of more than one colour that must match where content changed by
+// itself (and, for a shift no hash vouched for, at all).
+constexpr int kInformativeTiles = 4;
+
+// A row differing from its old self in no more pixels than this still
+// counts as still: a caret or a small clock in a toolbar.
+int RowTolerance(int width) { return std::max(2, width / 32); }
+
+struct Candidate {
+  int shift = 0;
+  int votes = 0;
+  int header = 0, footer = 0;  // the still bands at this shift
+  TileComparison cmp;
+};
+
+enum class Verdict { Rejected, WithChange, Clean };
+
+class Matcher {
+ public:
+  Matcher(const Rows& before, const RowHashes& beforeHashes, const Rows& after, const RowHashes& afterHashes,
+          int noise)
+      : before(before),
+        beforeHashes(beforeHashes),
+        after(after),
+        afterHashes(afterHashes),
+        noise(noise),
+        height(after.height),
+        stillRows(static_cast<size_t>(after.height), -1),
+        stillDifference(static_cast<size_t>(after.height), kUnknown) {}
+
+  FrameMatch Match();
+
+ private:
+  // Summed channel differences of after's row and before's row.
+  uint64_t Difference(int afterY, int beforeY) const {
+    return afterHashes.SameRow(afterY, beforeHashes, beforeY)
+               ? 0
+               : RowDifference(after.Row(afterY), before.Row(beforeY), after.width);
+  }
+  uint64_t StillDifference(int y) {
+    if (stillDifference[y] == kUnknown) stillDifference[y] = Difference(y, y);
+    return stillDifference[y];
+  }
+  // In the still bands, or the same to the noise level.
+  bool Still(int y) {
+    if (y < top || y >= end) return true;
+    if (stillRows[y] < 0)
+      stillRows[y] = afterHashes.SameRow(y, beforeHashes, y) ||
+                     DifferingPixels(after.Row(y), before.Row(y), after.width, noise) == 0;
+    return stillRows[y] != 0;
+  }
+  bool FixedAt(int y, int shift, bool header);
+  int FindStillBands(int tolerance);
+  std::vector<std::pair<int, int>> HashVotes() const;
+  std::vector<int> ProfileShifts() const;
+  Candidate Evaluate(int shift, int votes, int giveUpAbove);
+  int MatchedTexturedTiles(const TileComparison& cmp);
+  Verdict Judge(const Candidate& c);
+  bool Better(const Candidate& a, Verdict va, const Candidate& b, Verdict vb) const;
+
+  const Rows& before;
+  const RowHashes& beforeHashes;
+  const Rows& after;
+  const RowHashes& afterHashes;
+  const int noise;
+  const int height;
+  static constexpr uint64_t kUnknown = ~uint64_t{0};
+  std::vector<int8_t> stillRows;  // per row: -1 not asked yet, 0 or 1
+  std::vector<uint64_t> stillDifference;
+  int top = 0, end = 0;           // the rows between the still bands (at no shift)
+  std::vector<uint8_t> textured;
+  bool texturedMade = false;
+};
+
+// The rows at the top and the bottom that did not change, but for up to
+// `tolerance` pixels each and a caret's worth of tiles in all; returns the
+// tiles in which they differ.
+int Matcher::FindStillBands(int tolerance) {
+  const int tilesAcross = (after.width + kTile - 1) / kTile;
+  std::vector<uint8_t> tiles(static_cast<size_t>(tilesAcross) * ((height + kTile - 1) / kTile), 0);
+  std::vector<int> marked;
+  int differing = 0;
+  auto still = [&](int y) {
+    if (afterHashes.SameRow(y, beforeHashes, y)) return true;
+    const uint32_t* a = after.Row(y);
+    const uint32_t* b = before.Row(y);
+    if (DifferingPixels(a, b, after.width, noise) > tolerance) return false;
+    marked.clear();
+    for (int x = 0; x < after.width; ++x) {
+      const size_t tile = static_cast<size_t>(y / kTile) * tilesAcross + x / kTile;
+      if (!tiles[tile] && DifferingPixels(a + x, b + x, 1, noise)) {
+        tiles[tile] = 1;
+        marked.push_back(static_cast<int>(tile));
+      }
+    }
+    if (differing + static_cast<int>(marked.size()) > kSmallChangeTiles) {
+      for (int tile : marked) tiles[static_cast<size_t>(tile)] = 0;
+      return false;
+    }
+    differing += static_cast<int>(marked.size());
+    return true;
+  };
+  top = 0;
+  while (top < height && still(top)) ++top;
+  end = height;
+  while (end > top && still(end - 1)) --end;
+  std::fill(stillRows.begin(), stillRows.end(), -1);
+  return differing;
+}
+
+// A row of a fixed band at `shift`: still, and not explained as well by the
+// move: neither is after's row before's row `shift` further on, nor does
+// before's row come back `shift` rows back in after. Only rows that moved
+// explain: a band's own plain rows are alike among themselves (and explain a
+// caret's row, or a noisy one, better than it explains itself), while blank
+// rows at an edge that look alike in both frames belong to the content that
+// moved. When no row clearly moved (a smooth picture moved by a row, within
+// the noise level), a row explains what it matches better than its old self.
+// `header`: scanning from the top, so that the rows before it are the band's.
+bool Matcher::FixedAt(int y, int shift, bool header) {
+  if (!Still(y)) return false;
+  const uint64_t still = StillDifference(y);
+  auto explains = [&](int other, uint64_t difference) {
+    if (top < end) return other >= top && other < end && difference <= still;
+    return difference < still && StillDifference(other) > 0;
+  };
+  for (int other : {y + shift, y - shift}) {
+    const bool inBand = header ? other < y : other > y;
+    if (other < 0 || other >= height || inBand) continue;
+    const uint64_t difference = other == y + shift ? Difference(y, other) : Difference(other, y);
+    if (explains(other, difference)) return false;
+  }
+  return true;
+}
+
+// Shifts and their votes, most votes first: every stripe of after whose hash
+// is found a few times at most in before votes for the shifts that would
+// bring those rows together. Rows of fixed bands vote for no shift at all.
+std::vector<std::pair<int, int>> Matcher::HashVotes() const {
+  const int minOverlap = std::max(4, height / 32);
+  const int stripes = afterHashes.Stripes();
+  struct Entry {
+    uint64_t hash;
+    int stripe, row;
+    bool operator<(const Entry& o) const { return stripe != o.stripe ? stripe < o.stripe : hash < o.hash; }
+  };
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<size_t>(height) * stripes);
+  for (int y = 0; y < height; ++y)
+    for (int s = 0; s < stripes; ++s) entries.push_back({beforeHashes.At(y, s), s, y});
+  std::sort(entries.begin(), entries.end());
+  std::vector<int> votes(static_cast<size_t>(2 * height + 1), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int s = 0; s < stripes; ++s) {
+      const Entry key{afterHashes.At(y, s), s, 0};
+      auto range = std::equal_range(entries.begin(), entries.end(), key);
+      if (range.first == range.second || range.second - range.first > kMaxRepeats) continue;
+      for (auto e = range.first; e != range.second; ++e) {
+        const int shift = e->row - y;
+        if (shift != 0 && std::abs(shift) <= height - minOverlap) ++votes[shift + height];
+      }
+    }
+  }
+  std::vector<std::pair<int, int>> best;
+  for (int i = 0; i < static_cast<int>(votes.size()); ++i)
+    if (votes[i] >= 2) best.emplace_back(i - height, votes[i]);
+  std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : std::abs(a.first) < std::abs(b.first);
+  });
+  if (best.size() > kHashCandidates) best.resize(kHashCandidates);
+  return best;
+}
+
+// For content no row of which matches exactly: the shifts at which the rows'
+// brightness, summed in blocks across, differs least (local minima, best
+// first), with at least a quarter of the rows between the still bands
+// overlapping.
+std::vector<int> Matcher::ProfileShifts() const {
+  const int first = top < end ? top : 0, last = top < end ? end : height;
+  const int length = last - first;
+  const int minOverlap = std::max(8, length / 4);
+  if (length <= minOverlap) return {};
+  const int blocks = std::clamp(after.width / 64, 1, 16);
+  const std::vector<int32_t> a = RowProfiles(after, first, last, blocks);
+  const std::vector<int32_t> b = RowProfiles(before, first, last, blocks);
+  const int step = length > 256 ? 2 : 1;
+  const int range = length - minOverlap;
+  std::vector<double> cost(static_cast<size_t>(2 * range + 1));
+  for (int shift = -range; shift <= range; ++shift) {
+    const int y0 = std::max(0, -shift), y1 = length - std::max(0, shift);
+    int64_t sum = 0;
+    int rows = 0;
+    for (int y = y0; y < y1; y += step, ++rows) {
+      const int32_t* pa = &a[static_cast<size_t>(y) * blocks];
+      const int32_t* pb = &b[static_cast<size_t>(y + shift) * blocks];
+      int32_t rowSum = 0;
+      for (int k = 0; k < blocks; ++k) rowSum += std::abs(pa[k] - pb[k]);
+      sum += rowSum;
+    }
+    cost[shift + range] = static_cast<double>(sum) / std::max(1, rows);
+  }
+  std::vector<int> minima;
+  for (int i = 0; i < static_cast<int>(cost.size()); ++i) {
+    const bool left = i == 0 || cost[i] <= cost[i - 1];
+    const bool right = i + 1 == static_cast<int>(cost.size()) || cost[i] < cost[i + 1];
+    if (left && right && i != range) minima.push_back(i);
+  }
+  std::sort(minima.begin(), minima.end(), [&](int x, int y) { return cost[x] < cost[y]; });
+  std::vector<int> shifts;
+  for (int i : minima) {
+    if (static_cast<int>(shifts.size()) == kProfileCandidates) break;
+    shifts.push_back(i - range);
+  }
+  return shifts;
+}
+
+// The still frame is compared whole: its still rows count as matching
+// content. A moved one is compared between the bands fixed at its shift.
+Candidate Matcher::Evaluate(int shift, int votes, int giveUpAbove) {
+  Candidate c;
+  c.shift = shift;
+  c.votes = votes;
+  if (shift == 0) {
+    c.header = top;
+    c.footer = height - end;
+    c.cmp = CompareShifted(before, after, 0, 0, height, noise, giveUpAbove);
+    return c;
+  }
+  while (c.header < height && FixedAt(c.header, shift, true)) ++c.header;
+  while (c.footer < height - c.header && FixedAt(height - 1 - c.footer, shift, false)) ++c.footer;
+  c.cmp = CompareShifted(before, after, shift, c.header, height - c.footer, noise, giveUpAbove);
+  return c;
+}
+
+int Matcher::MatchedTexturedTiles(const TileComparison& cmp) {
+  if (!texturedMade) {
+    textured = TexturedTiles(after, noise);
+    texturedMade = true;
+  }
+  int matched = 0;
+  for (int ty = 0; ty < cmp.tileRows; ++ty)
+    for (int tx = 0; tx < cmp.tilesAcross; ++tx)
+      matched += !cmp.differing[static_cast<size_t>(ty) * cmp.tilesAcross + tx] &&
+                 textured[static_cast<size_t>(cmp.firstTileRow + ty) * cmp.tilesAcross + tx];
+  return matched;
+}
+
+Verdict Matcher::Judge(const Candidate& c) {
+  const TileComparison& cmp = c.cmp;
+  if (cmp.Rows() == 0 || cmp.gaveUp) return Verdict::Rejected;
+  if (c.shift != 0 && cmp.Rows() < std::max(4, height / 32)) return Verdict::Rejected;
+  if (cmp.differingTiles <= kSmallChangeTiles) {
+    // Still: a caret blinked, even on an empty page.
+    if (c.shift == 0) return Verdict::Clean;
+    // Moved: a caret among plenty of content that agrees; a match over
+    // nothing but one colour could be any shift.
+    if (cmp.differingTiles == 0 && c.votes >= kTrustedVotes) return Verdict::Clean;
+    const int matched = MatchedTexturedTiles(cmp);
+    return matched >= std::max(kInformativeTiles, 4 * cmp.differingTiles) ? Verdict::Clean : Verdict::Rejected;
+  }
+  // Content changed by itself only when it is one part of the frame and more
+  // of the rest matches than differs; a wrong shift differs all over.
+  if (cmp.BoxTiles() * 2 > cmp.Tiles()) return Verdict::Rejected;
+  const int matched = MatchedTexturedTiles(cmp);
+  return matched >= std::max(2 * kInformativeTiles, cmp.differingTiles) ? Verdict::WithChange
+                                                                       : Verdict::Rejected;
+}
+
+// Clean before changed; among clean ones the smaller mean difference (noise
+// and gradients match one row off too), then more votes, then the shorter
+// shift; among changed ones the smaller part that differs.
+bool Matcher::Better(const Candidate& a, Verdict va, const Candidate& b, Verdict vb) const {
+  if (va != vb) return va > vb;
+  if (va == Verdict::Clean) {
+    const double ma = static_cast<double>(a.cmp.differenceSum) / (static_cast<double>(a.cmp.Rows()) * after.width);
+    const double mb = static_cast<double>(b.cmp.differenceSum) / (static_cast<double>(b.cmp.Rows()) * after.width);
+    if (ma != mb) return ma < mb;
+    if (a.votes != b.votes) return a.votes > b.votes;
+    return std::abs(a.shift) < std::abs(b.shift);
+  }
+  return static_cast<double>(a.cmp.differingTiles) / a.cmp.Tiles() <
+         static_cast<double>(b.cmp.differingTiles) / b.cmp.Tiles();
+}
+
+FrameMatch Matcher::Match() {
+  FrameMatch match;
+  // The rows that did not move. Rows that differ a little each still count
+  // as still, as long as the differences add up to a caret's worth. Unless
+  // every row is the same, the shifts are tried all the same: a caret may
+  // have blinked, or content moved that the noise level hides (a smooth
+  // picture moved by a row) or that is sparse (the ends of a few lines).
+  bool identical = true;
+  for (int y = 0; y < height && identical; ++y) identical = afterHashes.SameRow(y, beforeHashes, y);
+  if (identical) {
+    match.kind = FrameMatch::Kind::Same;
+    match.header = height;
+    return match;
+  }
+  FindStillBands(RowTolerance(after.width));
+
+  bool found = false;
+  Candidate best;
+  Verdict bestVerdict = Verdict::Rejected;
+  std::vector<int> tried;
+  auto consider = [&](Candidate c) {
+    tried.push_back(c.shift);
+    const Verdict v = Judge(c);
+    if (v != Verdict::Rejected && (!found || Better(c, v, best, bestVerdict))) {
+      best = std::move(c);
+      bestVerdict = v;
+      found = true;
+    }
+  };
+  auto exact = [&] { return found && best.cmp.differingTiles == 0 && best.cmp.differenceSum == 0; };
+  // Once a clean match is in hand the others can only win by being clean too.
+  const int tilesAcross = (after.width + kTile - 1) / kTile;
+  auto giveUpAbove = [&](int rows) {
+    return bestVerdict == Verdict::Clean ? kSmallChangeTiles : tilesAcross * ((rows + kTile - 1) / kTile + 1) / 2;
+  };
+
+  for (const auto& [shift, votes] : HashVotes()) {
+    consider(Evaluate(shift, votes, giveUpAbove(height - std::abs(shift))));
+    if (exact()) break;
+  }
+  if (!exact()) consider(Evaluate(0, 0, giveUpAbove(height)));
+  if (bestVerdict != Verdict::Clean) {
+    for (int shift : ProfileShifts())
+      if (std::find(tried.begin(), tried.end(), shift) == tried.end())
+        consider(Evaluate(shift, 0, giveUpAbove(height - std::abs(shift))));
+  }
+  match.header = top;
+  match.footer = height - end;
+  if (!found) return match;
+
+  match.kind = best.shift == 0 ? FrameMatch::Kind::Same : FrameMatch::Kind::Moved;
+  match.shift = best.shift;
+  match.header = best.header;
+  match.footer = best.footer;
+  match.differingTiles = best.cmp.differingTiles;
+  match.differenceSum = best.cmp.differenceSum;
+  if (bestVerdict == Verdict::WithChange) {
+    match.changesByItself = true;
+    const int left = best.cmp.boxLeft * kTile, topPx = best.cmp.boxTop * kTile;
+    match.changingArea = {left, topPx, std::min(after.width, best.cmp.boxRight * kTile) - left,
+                          std::min(height, best.cmp.boxBottom * kTile) - topPx};
+  }
+  return match;
+}
+
+}  // namespace
+
+FrameMatch MatchFrames(const Rows& before, const RowHashes& beforeHashes, const Rows& after,
+                       const RowHashes& afterHashes, int noise) {
+  return Matcher(before, beforeHashes, after, afterHashes, noise).Match();
+}
+
+}  // namespace stitch
