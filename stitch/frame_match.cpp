@@ -26,6 +26,9 @@ constexpr int kInformativeTiles = 4;
 // counts as still: a caret or a small clock in a toolbar.
 int RowTolerance(int width) { return std::max(2, width / 32); }
 
+// Fewer rows than this in common say too little to stitch by.
+int MinOverlap(int height) { return std::max(8, height / 16); }
+
 struct Candidate {
   int shift = 0;
   int votes = 0;
@@ -74,7 +77,7 @@ class Matcher {
   std::vector<std::pair<int, int>> HashVotes() const;
   std::vector<int> ProfileShifts() const;
   Candidate Evaluate(int shift, int votes, int giveUpAbove);
-  int MatchedTexturedTiles(const TileComparison& cmp);
+  int MatchedTexturedTiles(const TileComparison& cmp) const;
   Verdict Judge(const Candidate& c);
   bool Better(const Candidate& a, Verdict va, const Candidate& b, Verdict vb) const;
 
@@ -88,8 +91,6 @@ class Matcher {
   std::vector<int8_t> stillRows;  // per row: -1 not asked yet, 0 or 1
   std::vector<uint64_t> stillDifference;
   int top = 0, end = 0;           // the rows between the still bands (at no shift)
-  std::vector<uint8_t> textured;
-  bool texturedMade = false;
 };
 
 // The rows at the top and the bottom that did not change, but for up to
@@ -128,21 +129,21 @@ int Matcher::FindStillBands(int tolerance) {
   return differing;
 }
 
-// A row of a fixed band at `shift`: still, and not explained as well by the
-// move: neither is after's row before's row `shift` further on, nor does
-// before's row come back `shift` rows back in after. Only rows that moved
-// explain: a band's own plain rows are alike among themselves (and explain a
-// caret's row, or a noisy one, better than it explains itself), while blank
-// rows at an edge that look alike in both frames belong to the content that
-// moved. When no row clearly moved (a smooth picture moved by a row, within
-// the noise level), a row explains what it matches better than its old self.
+// A row of a fixed band at `shift`: still, and not explained by the move:
+// neither is after's row before's row `shift` further on, nor does before's
+// row come back `shift` rows back in after. A row that moved explains as well
+// or better: blank rows at an edge that look alike in both frames belong to
+// the content that moved. A row that counts as still explains only when it
+// changed and matches clearly better (a smooth picture moved by a row, within
+// the noise level): a band's own plain rows are alike among themselves, and
+// explain a caret's row, or a noisy one, about as well as it explains itself.
 // `header`: scanning from the top, so that the rows before it are the band's.
 bool Matcher::FixedAt(int y, int shift, bool header) {
   if (!Still(y)) return false;
   const uint64_t still = StillDifference(y);
   auto explains = [&](int other, uint64_t difference) {
-    if (top < end) return other >= top && other < end && difference <= still;
-    return difference < still && StillDifference(other) > 0;
+    return (other >= top && other < end && difference <= still) ||
+           (2 * difference < still && StillDifference(other) > 0);
   };
   for (int other : {y + shift, y - shift}) {
     const bool inBand = header ? other < y : other > y;
@@ -157,7 +158,7 @@ bool Matcher::FixedAt(int y, int shift, bool header) {
 // is found a few times at most in before votes for the shifts that would
 // bring those rows together. Rows of fixed bands vote for no shift at all.
 std::vector<std::pair<int, int>> Matcher::HashVotes() const {
-  const int minOverlap = std::max(4, height / 32);
+  const int minOverlap = MinOverlap(height);
   const int stripes = afterHashes.Stripes();
   struct Entry {
     uint64_t hash;
@@ -252,23 +253,17 @@ Candidate Matcher::Evaluate(int shift, int votes, int giveUpAbove) {
   return c;
 }
 
-int Matcher::MatchedTexturedTiles(const TileComparison& cmp) {
-  if (!texturedMade) {
-    textured = TexturedTiles(after, noise);
-    texturedMade = true;
-  }
+int Matcher::MatchedTexturedTiles(const TileComparison& cmp) const {
+  const std::vector<uint8_t> textured = TexturedTiles(after, cmp.firstRow, cmp.endRow, noise);
   int matched = 0;
-  for (int ty = 0; ty < cmp.tileRows; ++ty)
-    for (int tx = 0; tx < cmp.tilesAcross; ++tx)
-      matched += !cmp.differing[static_cast<size_t>(ty) * cmp.tilesAcross + tx] &&
-                 textured[static_cast<size_t>(cmp.firstTileRow + ty) * cmp.tilesAcross + tx];
+  for (size_t i = 0; i < textured.size(); ++i) matched += textured[i] && !cmp.differing[i];
   return matched;
 }
 
 Verdict Matcher::Judge(const Candidate& c) {
   const TileComparison& cmp = c.cmp;
   if (cmp.Rows() == 0 || cmp.gaveUp) return Verdict::Rejected;
-  if (c.shift != 0 && cmp.Rows() < std::max(4, height / 32)) return Verdict::Rejected;
+  if (c.shift != 0 && cmp.Rows() < MinOverlap(height)) return Verdict::Rejected;
   if (cmp.differingTiles <= kSmallChangeTiles) {
     // Still: a caret blinked, even on an empty page.
     if (c.shift == 0) return Verdict::Clean;

@@ -148,14 +148,16 @@ TileComparison CompareShifted(const Rows& before, const Rows& after, int shift, 
   return cmp;
 }
 
-std::vector<uint8_t> TexturedTiles(const Rows& rows, int noise) {
+std::vector<uint8_t> TexturedTiles(const Rows& rows, int firstRow, int endRow, int noise) {
   const int across = (rows.width + kTile - 1) / kTile;
-  const int down = (rows.height + kTile - 1) / kTile;
+  if (endRow <= firstRow) return {};
+  const int firstTileRow = firstRow / kTile;
+  const int down = (endRow - 1) / kTile - firstTileRow + 1;
   std::vector<uint8_t> textured(static_cast<size_t>(across) * down, 0);
-  for (int y = 0; y < rows.height; ++y) {
+  for (int y = firstRow; y < endRow; ++y) {
     const uint32_t* row = rows.Row(y);
-    const uint32_t* corner = rows.Row(y - y % kTile);
-    uint8_t* flags = &textured[static_cast<size_t>(y / kTile) * across];
+    const uint32_t* corner = rows.Row(std::max(firstRow, y - y % kTile));
+    uint8_t* flags = &textured[static_cast<size_t>(y / kTile - firstTileRow) * across];
     for (int tx = 0; tx < across; ++tx) {
       if (flags[tx]) continue;
       const int x0 = tx * kTile;

@@ -71,9 +71,10 @@ struct TileComparison {
 TileComparison CompareShifted(const Rows& before, const Rows& after, int shift, int firstRow, int endRow,
                               int noise, int giveUpAbove);
 
-// Per tile of `rows` (kTile square from the top-left corner, row by row):
-// 1 when it holds more than one colour, so that a match there says something.
-std::vector<uint8_t> TexturedTiles(const Rows& rows, int noise);
+// Per tile of `rows` in the tile rows that [firstRow, endRow) touches (kTile
+// square from the top-left corner, row by row): 1 when its pixels in those
+// rows have more than one colour, so that a match there says something.
+std::vector<uint8_t> TexturedTiles(const Rows& rows, int firstRow, int endRow, int noise);
 
 // Per row of [firstRow, endRow), the brightness summed over `blocks` blocks
 // across the width: blocks values per row.

@@ -42,8 +42,12 @@ void DrawGlyph(Picture& p, const Glyph& g, int left, int top) {
 void DrawText(Picture& p, std::mt19937& rng) {
   const std::vector<Glyph> font = MakeFont(rng);
   constexpr int kLine = 16, kAdvance = 8, kMargin = 12;
+  bool blank = false;
   for (int top = 6; top + 9 < p.height; top += kLine) {
-    if (rng() % 7 == 0) continue;  // a blank line between paragraphs
+    // A blank line between paragraphs, never two: a blank stretch taller
+    // than the overlap of two frames would leave nothing to match.
+    blank = !blank && rng() % 7 == 0;
+    if (blank) continue;
     // Justified paragraphs: most lines run to the right margin, the last
     // one of a paragraph ends anywhere.
     const int lineEnd = rng() % 4 ? p.width - kMargin
