@@ -18,9 +18,9 @@ constexpr int kProfileCandidates = 3;
 // A shift found by so many exactly matching stripes is trusted without
 // asking whether the matching part holds anything but one colour.
 constexpr int kTrustedVotes = 4;
-// Tiles of more than one colour that must match where content changed by
-// itself (and, for a shift no hash vouched for, at all).
-constexpr int kInformativeTiles = 4;
+// Tiles of more than one colour that must match for a shift no hash
+// vouched for, and, doubled, where content changed by itself.
+constexpr int kInformative = 4;
 
 // A row differing from its old self in no more pixels than this still
 // counts as still: a caret or a small clock in a toolbar.
@@ -32,8 +32,12 @@ int MinOverlap(int height) { return std::max(8, height / 16); }
 struct Candidate {
   int shift = 0;
   int votes = 0;
-  int header = 0, footer = 0;  // the still bands at this shift
+  // Compared in tiles: the rows that moved in both frames.
   TileComparison cmp;
+  // Rows in common at the shift: those compared, and those beside a still
+  // band that match (rows of a band itself, or of blank paper beyond the
+  // end of a document that looks alike in both frames).
+  int commonRows = 0;
 };
 
 enum class Verdict { Rejected, WithChange, Clean };
@@ -47,38 +51,21 @@ class Matcher {
         after(after),
         afterHashes(afterHashes),
         noise(noise),
-        height(after.height),
-        stillRows(static_cast<size_t>(after.height), -1),
-        stillDifference(static_cast<size_t>(after.height), kUnknown) {}
+        height(after.height) {}
 
   FrameMatch Match();
 
  private:
-  // Summed channel differences of after's row and before's row.
-  uint64_t Difference(int afterY, int beforeY) const {
-    return afterHashes.SameRow(afterY, beforeHashes, beforeY)
-               ? 0
-               : RowDifference(after.Row(afterY), before.Row(beforeY), after.width);
+  bool RowsAlike(int afterY, int beforeY) const {
+    return afterHashes.SameRow(afterY, beforeHashes, beforeY) ||
+           DifferingPixels(after.Row(afterY), before.Row(beforeY), after.width, noise) <= RowTolerance(after.width);
   }
-  uint64_t StillDifference(int y) {
-    if (stillDifference[y] == kUnknown) stillDifference[y] = Difference(y, y);
-    return stillDifference[y];
-  }
-  // In the still bands, or the same to the noise level.
-  bool Still(int y) {
-    if (y < top || y >= end) return true;
-    if (stillRows[y] < 0)
-      stillRows[y] = afterHashes.SameRow(y, beforeHashes, y) ||
-                     DifferingPixels(after.Row(y), before.Row(y), after.width, noise) == 0;
-    return stillRows[y] != 0;
-  }
-  bool FixedAt(int y, int shift, bool header);
-  int FindStillBands(int tolerance);
+  int FindStillBands(int tolerance, bool identicalOnly);
   std::vector<std::pair<int, int>> HashVotes() const;
   std::vector<int> ProfileShifts() const;
-  Candidate Evaluate(int shift, int votes, int giveUpAbove);
+  Candidate Evaluate(int shift, int votes, int giveUpAbove) const;
   int MatchedTexturedTiles(const TileComparison& cmp) const;
-  Verdict Judge(const Candidate& c);
+  Verdict Judge(const Candidate& c) const;
   bool Better(const Candidate& a, Verdict va, const Candidate& b, Verdict vb) const;
 
   const Rows& before;
@@ -87,22 +74,20 @@ class Matcher {
   const RowHashes& afterHashes;
   const int noise;
   const int height;
-  static constexpr uint64_t kUnknown = ~uint64_t{0};
-  std::vector<int8_t> stillRows;  // per row: -1 not asked yet, 0 or 1
-  std::vector<uint64_t> stillDifference;
-  int top = 0, end = 0;           // the rows between the still bands (at no shift)
+  int top = 0, end = 0;  // the rows between the still bands
 };
 
 // The rows at the top and the bottom that did not change, but for up to
-// `tolerance` pixels each and a caret's worth of tiles in all; returns the
-// tiles in which they differ.
-int Matcher::FindStillBands(int tolerance) {
+// `tolerance` pixels each and a caret's worth of tiles in all (or, with
+// `identicalOnly`, not at all); returns the tiles in which they differ.
+int Matcher::FindStillBands(int tolerance, bool identicalOnly) {
   const int tilesAcross = (after.width + kTile - 1) / kTile;
   std::vector<uint8_t> tiles(static_cast<size_t>(tilesAcross) * ((height + kTile - 1) / kTile), 0);
   std::vector<int> marked;
   int differing = 0;
   auto still = [&](int y) {
     if (afterHashes.SameRow(y, beforeHashes, y)) return true;
+    if (identicalOnly) return false;
     const uint32_t* a = after.Row(y);
     const uint32_t* b = before.Row(y);
     if (DifferingPixels(a, b, after.width, noise) > tolerance) return false;
@@ -125,38 +110,12 @@ int Matcher::FindStillBands(int tolerance) {
   while (top < height && still(top)) ++top;
   end = height;
   while (end > top && still(end - 1)) --end;
-  std::fill(stillRows.begin(), stillRows.end(), -1);
   return differing;
-}
-
-// A row of a fixed band at `shift`: still, and not explained by the move:
-// neither is after's row before's row `shift` further on, nor does before's
-// row come back `shift` rows back in after. A row that moved explains as well
-// or better: blank rows at an edge that look alike in both frames belong to
-// the content that moved. A row that counts as still explains only when it
-// changed and matches clearly better (a smooth picture moved by a row, within
-// the noise level): a band's own plain rows are alike among themselves, and
-// explain a caret's row, or a noisy one, about as well as it explains itself.
-// `header`: scanning from the top, so that the rows before it are the band's.
-bool Matcher::FixedAt(int y, int shift, bool header) {
-  if (!Still(y)) return false;
-  const uint64_t still = StillDifference(y);
-  auto explains = [&](int other, uint64_t difference) {
-    return (other >= top && other < end && difference <= still) ||
-           (2 * difference < still && StillDifference(other) > 0);
-  };
-  for (int other : {y + shift, y - shift}) {
-    const bool inBand = header ? other < y : other > y;
-    if (other < 0 || other >= height || inBand) continue;
-    const uint64_t difference = other == y + shift ? Difference(y, other) : Difference(other, y);
-    if (explains(other, difference)) return false;
-  }
-  return true;
 }
 
 // Shifts and their votes, most votes first: every stripe of after whose hash
 // is found a few times at most in before votes for the shifts that would
-// bring those rows together. Rows of fixed bands vote for no shift at all.
+// bring those rows together. Rows of still bands vote for no shift at all.
 std::vector<std::pair<int, int>> Matcher::HashVotes() const {
   const int minOverlap = MinOverlap(height);
   const int stripes = afterHashes.Stripes();
@@ -197,13 +156,12 @@ std::vector<std::pair<int, int>> Matcher::HashVotes() const {
 // first), with at least a quarter of the rows between the still bands
 // overlapping.
 std::vector<int> Matcher::ProfileShifts() const {
-  const int first = top < end ? top : 0, last = top < end ? end : height;
-  const int length = last - first;
+  const int length = end - top;
   const int minOverlap = std::max(8, length / 4);
   if (length <= minOverlap) return {};
   const int blocks = std::clamp(after.width / 64, 1, 16);
-  const std::vector<int32_t> a = RowProfiles(after, first, last, blocks);
-  const std::vector<int32_t> b = RowProfiles(before, first, last, blocks);
+  const std::vector<int32_t> a = RowProfiles(after, top, end, blocks);
+  const std::vector<int32_t> b = RowProfiles(before, top, end, blocks);
   const int step = length > 256 ? 2 : 1;
   const int range = length - minOverlap;
   std::vector<double> cost(static_cast<size_t>(2 * range + 1));
@@ -236,20 +194,25 @@ std::vector<int> Matcher::ProfileShifts() const {
 }
 
 // The still frame is compared whole: its still rows count as matching
-// content. A moved one is compared between the bands fixed at its shift.
-Candidate Matcher::Evaluate(int shift, int votes, int giveUpAbove) {
+// content. A moved one is compared in tiles where both frames' rows moved;
+// where one of the two rows lies in a still band (a fixed header or footer
+// does not move with the content), a row that matches counts as common
+// content and one that does not is passed over.
+Candidate Matcher::Evaluate(int shift, int votes, int giveUpAbove) const {
   Candidate c;
   c.shift = shift;
   c.votes = votes;
   if (shift == 0) {
-    c.header = top;
-    c.footer = height - end;
     c.cmp = CompareShifted(before, after, 0, 0, height, noise, giveUpAbove);
+    c.commonRows = height;
     return c;
   }
-  while (c.header < height && FixedAt(c.header, shift, true)) ++c.header;
-  while (c.footer < height - c.header && FixedAt(height - 1 - c.footer, shift, false)) ++c.footer;
-  c.cmp = CompareShifted(before, after, shift, c.header, height - c.footer, noise, giveUpAbove);
+  c.cmp = CompareShifted(before, after, shift, top, end, noise, giveUpAbove);
+  c.commonRows = c.cmp.Rows();
+  for (int y = std::max(0, -shift); y < std::min(height, height - shift); ++y) {
+    if (y >= c.cmp.firstRow && y < c.cmp.endRow) continue;
+    c.commonRows += RowsAlike(y, y + shift);
+  }
   return c;
 }
 
@@ -260,25 +223,28 @@ int Matcher::MatchedTexturedTiles(const TileComparison& cmp) const {
   return matched;
 }
 
-Verdict Matcher::Judge(const Candidate& c) {
+Verdict Matcher::Judge(const Candidate& c) const {
   const TileComparison& cmp = c.cmp;
-  if (cmp.Rows() == 0 || cmp.gaveUp) return Verdict::Rejected;
-  if (c.shift != 0 && cmp.Rows() < MinOverlap(height)) return Verdict::Rejected;
-  if (cmp.differingTiles <= kSmallChangeTiles) {
+  if (cmp.gaveUp) return Verdict::Rejected;
+  if (c.shift == 0) {
     // Still: a caret blinked, even on an empty page.
-    if (c.shift == 0) return Verdict::Clean;
-    // Moved: a caret among plenty of content that agrees; a match over
-    // nothing but one colour could be any shift.
-    if (cmp.differingTiles == 0 && c.votes >= kTrustedVotes) return Verdict::Clean;
-    const int matched = MatchedTexturedTiles(cmp);
-    return matched >= std::max(kInformativeTiles, 4 * cmp.differingTiles) ? Verdict::Clean : Verdict::Rejected;
+    if (cmp.differingTiles <= kSmallChangeTiles) return Verdict::Clean;
+  } else {
+    if (c.commonRows < MinOverlap(height)) return Verdict::Rejected;
+    if (cmp.differingTiles <= kSmallChangeTiles) {
+      // A caret among plenty of content that agrees; a match over nothing
+      // but one colour (or only beside the bands) could be any shift.
+      if (cmp.Rows() == 0) return Verdict::Rejected;
+      if (cmp.differingTiles == 0 && c.votes >= kTrustedVotes) return Verdict::Clean;
+      const int matched = MatchedTexturedTiles(cmp);
+      return matched >= std::max(kInformative, 4 * cmp.differingTiles) ? Verdict::Clean : Verdict::Rejected;
+    }
   }
   // Content changed by itself only when it is one part of the frame and more
   // of the rest matches than differs; a wrong shift differs all over.
   if (cmp.BoxTiles() * 2 > cmp.Tiles()) return Verdict::Rejected;
   const int matched = MatchedTexturedTiles(cmp);
-  return matched >= std::max(2 * kInformativeTiles, cmp.differingTiles) ? Verdict::WithChange
-                                                                       : Verdict::Rejected;
+  return matched >= std::max(2 * kInformative, cmp.differingTiles) ? Verdict::WithChange : Verdict::Rejected;
 }
 
 // Clean before changed; among clean ones the smaller mean difference (noise
@@ -287,8 +253,11 @@ Verdict Matcher::Judge(const Candidate& c) {
 bool Matcher::Better(const Candidate& a, Verdict va, const Candidate& b, Verdict vb) const {
   if (va != vb) return va > vb;
   if (va == Verdict::Clean) {
-    const double ma = static_cast<double>(a.cmp.differenceSum) / (static_cast<double>(a.cmp.Rows()) * after.width);
-    const double mb = static_cast<double>(b.cmp.differenceSum) / (static_cast<double>(b.cmp.Rows()) * after.width);
+    auto mean = [&](const Candidate& c) {
+      return c.cmp.Rows() ? static_cast<double>(c.cmp.differenceSum) / (static_cast<double>(c.cmp.Rows()) * after.width)
+                          : 0.0;
+    };
+    const double ma = mean(a), mb = mean(b);
     if (ma != mb) return ma < mb;
     if (a.votes != b.votes) return a.votes > b.votes;
     return std::abs(a.shift) < std::abs(b.shift);
@@ -299,11 +268,6 @@ bool Matcher::Better(const Candidate& a, Verdict va, const Candidate& b, Verdict
 
 FrameMatch Matcher::Match() {
   FrameMatch match;
-  // The rows that did not move. Rows that differ a little each still count
-  // as still, as long as the differences add up to a caret's worth. Unless
-  // every row is the same, the shifts are tried all the same: a caret may
-  // have blinked, or content moved that the noise level hides (a smooth
-  // picture moved by a row) or that is sparse (the ends of a few lines).
   bool identical = true;
   for (int y = 0; y < height && identical; ++y) identical = afterHashes.SameRow(y, beforeHashes, y);
   if (identical) {
@@ -311,7 +275,13 @@ FrameMatch Matcher::Match() {
     match.header = height;
     return match;
   }
-  FindStillBands(RowTolerance(after.width));
+  // The rows that did not move. Rows that differ a little each still count
+  // as still, as long as the differences add up to a caret's worth. When
+  // that takes in every row, content that the noise level hides may have
+  // moved (a smooth picture moved by a row): only identical rows are still
+  // then, and the shift that explains the rest best wins.
+  FindStillBands(RowTolerance(after.width), false);
+  if (top == height) FindStillBands(0, true);
 
   bool found = false;
   Candidate best;
@@ -326,7 +296,11 @@ FrameMatch Matcher::Match() {
       found = true;
     }
   };
-  auto exact = [&] { return found && best.cmp.differingTiles == 0 && best.cmp.differenceSum == 0; };
+  // Exact over a good part of the frame: no other shift can do better.
+  auto exact = [&] {
+    return found && best.cmp.differingTiles == 0 && best.cmp.differenceSum == 0 &&
+           best.cmp.Rows() >= MinOverlap(height);
+  };
   // Once a clean match is in hand the others can only win by being clean too.
   const int tilesAcross = (after.width + kTile - 1) / kTile;
   auto giveUpAbove = [&](int rows) {
@@ -349,8 +323,6 @@ FrameMatch Matcher::Match() {
 
   match.kind = best.shift == 0 ? FrameMatch::Kind::Same : FrameMatch::Kind::Moved;
   match.shift = best.shift;
-  match.header = best.header;
-  match.footer = best.footer;
   match.differingTiles = best.cmp.differingTiles;
   match.differenceSum = best.cmp.differenceSum;
   if (bestVerdict == Verdict::WithChange) {

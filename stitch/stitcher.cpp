@@ -114,9 +114,9 @@ class AxisStitcher {
 
   void Advance(std::shared_ptr<const StoredFrame> frame, const FrameMatch& match) {
     const int pos = refPos + match.shift;
+    StitchRows(*frame, pos, match.header, match.footer);
     header = match.header;
     footer = match.footer;
-    StitchRows(*frame, pos);
     int newTop = std::min(viewTop, pos), newEnd = std::max(viewEnd, pos + height);
     if (newEnd - newTop > lengthLimit) {
       if (match.shift > 0)
@@ -139,21 +139,33 @@ class AxisStitcher {
     refPos = pos;
   }
 
-  // Adds the rows between the still bands of the last frame and of `frame`
-  // at `pos` that are not stitched yet, the last frame's first.
-  void StitchRows(const StoredFrame& frame, int pos) {
+  // Adds the rows between the still bands (`newHeader`, `newFooter`) of the
+  // last frame and of `frame` at `pos` that are not stitched yet. Rows the
+  // tall picture already shows keep their pixels (they came from the top- or
+  // bottom-most frame while they lay in a band); of the others, the last
+  // frame's go first, so that every row is as the first frame to show it
+  // between the bands showed it.
+  void StitchRows(const StoredFrame& frame, int pos, int newHeader, int newFooter) {
     const Rows last = ref->rows.View(), next = frame.rows.View();
-    auto source = [&](int r) {
-      if (r >= refPos + header && r < refPos + height - footer) return last.Row(r - refPos);
-      if (r >= pos + header && r < pos + height - footer) return next.Row(r - pos);
+    const Rows top = topFrame->rows.View(), bottom = bottomFrame->rows.View();
+    // Shown (rows above the stitched ones from the top-most frame, as header
+    // or content, and below them from the bottom-most), and between the bands
+    // as now known (the first frame's header and footer were shown as
+    // content before anything moved).
+    auto keep = [&](int r, int framePos) {
+      return r >= viewTop && r < viewEnd && r - framePos >= newHeader && r - framePos < height - newFooter;
+    };
+    auto fresh = [&](int r) {
+      if (r >= refPos + newHeader && r < refPos + height - newFooter) return last.Row(r - refPos);
+      if (r >= pos + newHeader && r < pos + height - newFooter) return next.Row(r - pos);
       if (r >= refPos && r < refPos + height) return last.Row(r - refPos);
       return next.Row(std::clamp(r - pos, 0, height - 1));
     };
-    const int from = std::min(refPos, pos) + header;
-    const int to = std::max(refPos, pos) + height - footer;
+    const int from = std::min(refPos, pos) + newHeader;
+    const int to = std::max(refPos, pos) + height - newFooter;
     if (canvas.Empty()) canvas.Start(from);
-    for (int r = canvas.End(); r < to; ++r) canvas.Append(source(r));
-    for (int r = canvas.Top() - 1; r >= from; --r) canvas.Prepend(source(r));
+    for (int r = canvas.End(); r < to; ++r) canvas.Append(keep(r, bottomPos) ? bottom.Row(r - bottomPos) : fresh(r));
+    for (int r = canvas.Top() - 1; r >= from; --r) canvas.Prepend(keep(r, topPos) ? top.Row(r - topPos) : fresh(r));
   }
 
   const int lengthLimit;
@@ -244,11 +256,17 @@ class Stitcher::Impl {
         std::memcpy(out.Row(y - top), active.ResultRow(y) + left, static_cast<size_t>(out.stride));
       return out;
     }
-    // The stitched rows are the picture's columns.
-    for (int x = left; x < right; ++x) {
-      const uint32_t* column = active.ResultRow(x);
-      for (int y = top; y < bottom; ++y)
-        std::memcpy(out.Row(y - top) + static_cast<size_t>(x - left) * 4, column + y, 4);
+    // The stitched rows are the picture's columns: turned in blocks of
+    // columns, so that the picture's rows are written a run at a time.
+    constexpr int kBlock = 32;
+    const uint32_t* columns[kBlock];
+    for (int x0 = left; x0 < right; x0 += kBlock) {
+      const int n = std::min(kBlock, right - x0);
+      for (int i = 0; i < n; ++i) columns[i] = active.ResultRow(x0 + i);
+      for (int y = top; y < bottom; ++y) {
+        uint8_t* row = out.Row(y - top) + static_cast<size_t>(x0 - left) * 4;
+        for (int i = 0; i < n; ++i) std::memcpy(row + 4 * i, columns[i] + y, 4);
+      }
     }
     return out;
   }

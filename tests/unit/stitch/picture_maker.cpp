@@ -120,7 +120,9 @@ Picture MakePicture(int width, int height, uint32_t fill, int padding) {
   p.height = height;
   p.stride = width * 4 + padding;
   p.pixels.assign(static_cast<size_t>(p.stride) * height, 0);
-  for (int y = 0; y < height; ++y) std::fill_n(reinterpret_cast<uint32_t*>(p.Row(y)), width, fill);
+  // Byte by byte: rows of an odd stride are not 4-byte aligned.
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) std::memcpy(p.Row(y) + 4 * x, &fill, 4);
   return p;
 }
 
@@ -140,7 +142,7 @@ Picture MakePage(Content content, int width, int height, uint32_t seed) {
     case Content::Mixed: {
       DrawText(p, rng);
       const int w = std::min(width - 24, std::max(width / 3, 48)), h = std::max(40, w * 2 / 3);
-      for (int top = 90; top + h < height; top += 3 * h)
+      for (int top = 90; w > 0 && top + h < height; top += 3 * h)
         DrawPhoto(p, 12 + static_cast<int>(rng() % static_cast<unsigned>(std::max(1, width - w - 24))), top, w,
                   h, rng);
       break;

@@ -19,6 +19,7 @@ const char* ContentName(Content content);
 // 32-bit B, G, R, X pixels (X = 0xff), rows `padding` bytes longer than the
 // pixels, as grabs are.
 Picture MakePicture(int width, int height, uint32_t fill = 0xffffffff, int padding = 0);
+// Pictures whose rows are 4-byte aligned only.
 inline uint32_t& Pixel(Picture& p, int x, int y) { return reinterpret_cast<uint32_t*>(p.Row(y))[x]; }
 inline uint32_t Pixel(const Picture& p, int x, int y) {
   return reinterpret_cast<const uint32_t*>(p.Row(y))[x];

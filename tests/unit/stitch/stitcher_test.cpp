@@ -75,6 +75,8 @@ struct Scene {
   Steps steps;
   int noise;        // anti-aliasing drawn again in every frame, up to this much
   int padding = 32;  // bytes at the end of each frame row
+  int blankEnd = 0;  // rows (columns) at the page's end with nothing on them
+  int blankTop = 0;  // and at its start
 };
 
 // The frames as the stitcher gets them and the picture it must make.
@@ -92,7 +94,9 @@ Film Shoot(const Scene& s, uint32_t seed) {
   const bool horizontal = s.scrolled == Axis::Horizontal;
   std::mt19937 rng(seed);
   const Picture page = MakePage(s.content, horizontal ? s.length : s.across, horizontal ? s.across : s.length, seed);
-  const Picture tall = horizontal ? Transposed(page) : page;
+  Picture tall = horizontal ? Transposed(page) : page;
+  FillRect(tall, 0, s.length - s.blankEnd, s.across, s.blankEnd, 0xffffffff);
+  FillRect(tall, 0, 0, s.across, s.blankTop, 0xffffffff);
   const Picture head = MakeBand(s.across, std::max(1, s.header), seed + 1);
   const Picture foot = MakeBand(s.across, std::max(1, s.footer), seed + 2);
   Film film;
@@ -133,6 +137,10 @@ TEST(Stitcher, RebuildsScrolledPages) {
       {"text and photos, header and footer", Content::Mixed, V, V, 320, 200, 2400, 24, 18, false, Steps::Tens, 0},
       {"blinking caret", Content::Text, V, V, 320, 200, 2000, 24, 18, true, Steps::Tens, 0},
       {"smooth scrolling", Content::Text, V, V, 320, 200, 1200, 24, 18, true, Steps::Smooth, 0},
+      // The caret blinks in a blank margin that looks still under the header
+      // at first: its rows keep the first frame's pixels once they move.
+      {"caret in a blank margin, smooth", Content::Text, V, V, 320, 200, 1200, 24, 18, true, Steps::Smooth, 0, 32,
+       0, 50},
       {"smooth scrolling, photo", Content::Photo, V, V, 320, 240, 1200, 0, 0, false, Steps::Smooth, 0},
       {"scrolled up, then down", Content::Mixed, V, V, 320, 200, 2000, 24, 18, false, Steps::UpAndDown, 0},
       {"horizontal, gutter and scroll bar", Content::Text, H, H, 240, 280, 2400, 30, 12, true, Steps::Tens, 0},
@@ -140,6 +148,12 @@ TEST(Stitcher, RebuildsScrolledPages) {
       {"either axis, moved down", Content::Text, V, E, 320, 200, 2000, 24, 18, true, Steps::Tens, 0},
       {"rows not 4-byte aligned", Content::Photo, V, V, 200, 160, 900, 16, 10, false, Steps::Tens, 0, 3},
       {"1920x1080", Content::Mixed, V, V, 1920, 1000, 4000, 56, 24, true, Steps::Tens, 0},
+      // The last lines of a document (40 rows of them in the last frame) and
+      // blank paper below: too few rows moved in both frames to go by, the
+      // blank ones below them match too.
+      {"a document's end", Content::Text, V, V, 320, 600, 2400, 24, 0, false, Steps::Tens, 0, 32, 560},
+      {"a document's end, footer", Content::Text, V, V, 320, 600, 2400, 24, 18, false, Steps::Tens, 0, 32, 560},
+      {"a wide page's end", Content::Text, H, H, 240, 600, 3000, 30, 12, false, Steps::Tens, 0, 0, 560},
       {"anti-aliasing drawn again", Content::Text, V, V, 320, 200, 2000, 24, 18, false, Steps::Tens, 6},
       {"anti-aliasing drawn again, smooth", Content::Mixed, V, V, 320, 200, 1200, 24, 18, false, Steps::Smooth,
        6},
@@ -160,7 +174,6 @@ TEST(Stitcher, RebuildsScrolledPages) {
       const FrameOutcome wanted = k == 0       ? FrameOutcome::Started
                                   : shift == 0 ? FrameOutcome::Unchanged
                                                : FrameOutcome::Added;
-      if (k) fprintf(stderr, "DBG %zu off %d diff %ld\n", k, film.offsets[k], DifferingPixels(film.frames[k], film.frames[k-1]));
       ASSERT_EQ(report.outcome, wanted);
       EXPECT_EQ(report.moved, shift != 0);
       EXPECT_EQ(report.shift, shift);
@@ -332,6 +345,63 @@ TEST(Stitcher, LeavesOutFramesOfAnotherSize) {
     EXPECT_EQ(report.length, 400);
   }
   EXPECT_EQ(stitcher.Add(page).outcome, FrameOutcome::Unchanged);
+}
+
+// Areas of any shape down to a pixel, with frames of other sizes among them,
+// each axis and limits down to a row: a picture of consistent size comes
+// out, and its parts stay inside it.
+TEST(Stitcher, TakesAreasOfAnyShape) {
+  std::mt19937 rng(5);
+  const Content kinds[] = {Content::Text, Content::Gradient, Content::Photo, Content::Mixed};
+  for (int trial = 0; trial < 300; ++trial) {
+    const int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 40);
+    const Picture page = MakePage(kinds[rng() % 4], w, 4 * h + 50, static_cast<uint32_t>(rng()));
+    stitch::StitchOptions options;
+    options.axis = static_cast<Axis>(rng() % 3);
+    options.lengthLimit = 1 + static_cast<int>(rng() % 300);
+    Stitcher stitcher(options);
+    for (int k = 0, off = 0; k < 12; ++k) {
+      off = std::clamp(off + static_cast<int>(rng() % 21) - 8, 0, page.height - h);
+      Picture f = MakePicture(w, h);
+      CopyRows(page, off, f, 0, h);
+      if (rng() % 5 == 0) f = MakePicture(1 + static_cast<int>(rng() % 40), 1 + static_cast<int>(rng() % 40));
+      const FrameReport report = stitcher.Add(f);
+      ASSERT_GT(stitcher.Width(), 0);
+      ASSERT_GT(stitcher.Height(), 0);
+      ASSERT_LE(report.length, options.lengthLimit);
+      ASSERT_EQ(report.length, stitcher.StitchAxis() == Axis::Horizontal ? stitcher.Width() : stitcher.Height());
+      const Picture whole = stitcher.Picture();
+      ASSERT_EQ(whole.width, stitcher.Width());
+      ASSERT_EQ(whole.height, stitcher.Height());
+      const platform::Rect part{static_cast<int>(rng() % 50) - 10, static_cast<int>(rng() % 50) - 10,
+                                static_cast<int>(rng() % 60), static_cast<int>(rng() % 60)};
+      const Picture crop = stitcher.Crop(part);
+      ASSERT_LE(crop.width, whole.width);
+      ASSERT_LE(crop.height, whole.height);
+    }
+  }
+}
+
+// A caret blinking on a page that repeats itself (the same lines twice, as
+// in a listing or a table) moves nothing: the repeated lines match each
+// other at a shift, but none of the rows that changed moves with them.
+TEST(Stitcher, CaretOnRepeatedContentMovesNothing) {
+  for (Axis axis : {Axis::Vertical, Axis::Either}) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (axis == Axis::Either ? ", either axis" : ""));
+      Picture page = MakePage(Content::Text, 320, 264, seed);
+      CopyRows(page, 22, page, 22 + 100, 80);
+      Picture caret = page;
+      FillRect(caret, 200 + static_cast<int>(seed) * 9, 222, 2, 12, kCaret);
+      Stitcher stitcher({axis});
+      stitcher.Add(page);
+      for (const Picture* frame : std::vector<const Picture*>{&caret, &page, &caret}) {
+        const FrameReport report = stitcher.Add(*frame);
+        EXPECT_EQ(report.outcome, FrameOutcome::Unchanged);
+        EXPECT_EQ(report.length, 264);
+      }
+    }
+  }
 }
 
 // The automatic mode's "has the picture settled" question.
