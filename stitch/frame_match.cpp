@@ -32,6 +32,7 @@ int MinOverlap(int height) { return std::max(8, height / 16); }
 struct Candidate {
   int shift = 0;
   int votes = 0;
+  int header = 0, footer = 0;  // the still bands it was compared between
   // Compared in tiles: the rows that moved in both frames.
   TileComparison cmp;
   // Rows in common at the shift: those compared, and those beside a still
@@ -153,11 +154,11 @@ std::vector<std::pair<int, int>> Matcher::HashVotes() const {
 
 // For content no row of which matches exactly: the shifts at which the rows'
 // brightness, summed in blocks across, differs least (local minima, best
-// first), with at least a quarter of the rows between the still bands
+// first), with at least an eighth of the rows between the still bands
 // overlapping.
 std::vector<int> Matcher::ProfileShifts() const {
   const int length = end - top;
-  const int minOverlap = std::max(8, length / 4);
+  const int minOverlap = std::max(8, length / 8);
   if (length <= minOverlap) return {};
   const int blocks = std::clamp(after.width / 64, 1, 16);
   const std::vector<int32_t> a = RowProfiles(after, top, end, blocks);
@@ -185,11 +186,14 @@ std::vector<int> Matcher::ProfileShifts() const {
     if (left && right && i != range) minima.push_back(i);
   }
   std::sort(minima.begin(), minima.end(), [&](int x, int y) { return cost[x] < cost[y]; });
+  // Each with the shifts a row either side: the sums blur by a row or so.
   std::vector<int> shifts;
-  for (int i : minima) {
-    if (static_cast<int>(shifts.size()) == kProfileCandidates) break;
-    shifts.push_back(i - range);
-  }
+  for (size_t i = 0; i < minima.size() && i < kProfileCandidates; ++i)
+    for (int near : {0, -1, 1}) {
+      const int shift = minima[i] - range + near;
+      if (shift != 0 && std::abs(shift) <= range && std::find(shifts.begin(), shifts.end(), shift) == shifts.end())
+        shifts.push_back(shift);
+    }
   return shifts;
 }
 
@@ -202,6 +206,8 @@ Candidate Matcher::Evaluate(int shift, int votes, int giveUpAbove) const {
   Candidate c;
   c.shift = shift;
   c.votes = votes;
+  c.header = top;
+  c.footer = height - end;
   if (shift == 0) {
     c.cmp = CompareShifted(before, after, 0, 0, height, noise, giveUpAbove);
     c.commonRows = height;
@@ -276,19 +282,19 @@ FrameMatch Matcher::Match() {
     return match;
   }
   // The rows that did not move. Rows that differ a little each still count
-  // as still, as long as the differences add up to a caret's worth. When
-  // that takes in every row, content that the noise level hides may have
-  // moved (a smooth picture moved by a row): only identical rows are still
-  // then, and the shift that explains the rest best wins.
+  // as still, as long as the differences add up to a caret's worth (a
+  // caret in a toolbar). That may take in content that moved but that the
+  // noise level hides (a smooth picture moved by a row) or that is sparse
+  // (the ends of a few lines): unless a shift explains the frame cleanly with
+  // those bands, the shifts are tried again with only identical rows still.
   FindStillBands(RowTolerance(after.width), false);
   if (top == height) FindStillBands(0, true);
+  const std::vector<std::pair<int, int>> votes = HashVotes();
 
   bool found = false;
   Candidate best;
   Verdict bestVerdict = Verdict::Rejected;
-  std::vector<int> tried;
   auto consider = [&](Candidate c) {
-    tried.push_back(c.shift);
     const Verdict v = Judge(c);
     if (v != Verdict::Rejected && (!found || Better(c, v, best, bestVerdict))) {
       best = std::move(c);
@@ -306,16 +312,26 @@ FrameMatch Matcher::Match() {
   auto giveUpAbove = [&](int rows) {
     return bestVerdict == Verdict::Clean ? kSmallChangeTiles : tilesAcross * ((rows + kTile - 1) / kTile + 1) / 2;
   };
-
-  for (const auto& [shift, votes] : HashVotes()) {
-    consider(Evaluate(shift, votes, giveUpAbove(height - std::abs(shift))));
-    if (exact()) break;
-  }
-  if (!exact()) consider(Evaluate(0, 0, giveUpAbove(height)));
-  if (bestVerdict != Verdict::Clean) {
+  auto tryShifts = [&] {
+    std::vector<int> tried;
+    for (const auto& [shift, count] : votes) {
+      tried.push_back(shift);
+      consider(Evaluate(shift, count, giveUpAbove(height - std::abs(shift))));
+      if (exact()) return;
+    }
+    if (bestVerdict == Verdict::Clean) return;
     for (int shift : ProfileShifts())
       if (std::find(tried.begin(), tried.end(), shift) == tried.end())
         consider(Evaluate(shift, 0, giveUpAbove(height - std::abs(shift))));
+  };
+
+  tryShifts();
+  // Standing still is compared over the whole frame, whatever the bands.
+  if (!exact()) consider(Evaluate(0, 0, giveUpAbove(height)));
+  if (bestVerdict != Verdict::Clean || best.shift == 0) {
+    const int tolerantTop = top, tolerantEnd = end;
+    FindStillBands(0, true);
+    if (top != tolerantTop || end != tolerantEnd) tryShifts();
   }
   match.header = top;
   match.footer = height - end;
@@ -323,6 +339,8 @@ FrameMatch Matcher::Match() {
 
   match.kind = best.shift == 0 ? FrameMatch::Kind::Same : FrameMatch::Kind::Moved;
   match.shift = best.shift;
+  match.header = best.header;
+  match.footer = best.footer;
   match.differingTiles = best.cmp.differingTiles;
   match.differenceSum = best.cmp.differenceSum;
   if (bestVerdict == Verdict::WithChange) {

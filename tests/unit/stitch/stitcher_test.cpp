@@ -24,6 +24,7 @@ enum class Steps {
   Tens,       // tens of rows at a time, now and then a frame that did not move
   Smooth,     // a wheel step of 40 rows caught in three frames, then a repeat
   UpAndDown,  // from the middle up to the top, then down to the end
+  Crawl,      // one to six rows at a time
 };
 
 // Offsets of the page's first visible row, 0 .. last.
@@ -53,6 +54,13 @@ std::vector<int> MakeOffsets(Steps steps, int last, int body, std::mt19937& rng)
       }
       break;
     }
+    case Steps::Crawl:
+      offsets.push_back(0);
+      for (int off = 0; off < last;) {
+        off = std::min(last, off + 1 + static_cast<int>(rng() % 6));
+        offsets.push_back(off);
+      }
+      break;
     case Steps::UpAndDown:
       offsets.push_back(last / 2);
       tens(last / 2, 0);
@@ -142,6 +150,10 @@ TEST(Stitcher, RebuildsScrolledPages) {
       {"caret in a blank margin, smooth", Content::Text, V, V, 320, 200, 1200, 24, 18, true, Steps::Smooth, 0, 32,
        0, 50},
       {"smooth scrolling, photo", Content::Photo, V, V, 320, 240, 1200, 0, 0, false, Steps::Smooth, 0},
+      // A smooth picture moved by a row or two differs from its old self by
+      // less than the noise level.
+      {"photo crawling", Content::Photo, V, V, 200, 160, 500, 16, 10, false, Steps::Crawl, 0},
+      {"text and photos crawling", Content::Mixed, V, V, 320, 200, 700, 24, 18, false, Steps::Crawl, 0},
       {"scrolled up, then down", Content::Mixed, V, V, 320, 200, 2000, 24, 18, false, Steps::UpAndDown, 0},
       {"horizontal, gutter and scroll bar", Content::Text, H, H, 240, 280, 2400, 30, 12, true, Steps::Tens, 0},
       {"either axis, moved across", Content::Mixed, H, E, 240, 320, 2400, 0, 12, false, Steps::Tens, 0},
