@@ -341,8 +341,6 @@ FrameMatch Matcher::Match() {
   match.shift = best.shift;
   match.header = best.header;
   match.footer = best.footer;
-  match.differingTiles = best.cmp.differingTiles;
-  match.differenceSum = best.cmp.differenceSum;
   if (bestVerdict == Verdict::WithChange) {
     match.changesByItself = true;
     const int left = best.cmp.boxLeft * kTile, topPx = best.cmp.boxTop * kTile;

@@ -19,16 +19,13 @@ struct FrameMatch {
   // After's row y shows what before's row y + shift showed: > 0 when the
   // content moved up (scrolled towards the end).
   int shift = 0;
-  // Rows at the top and the bottom that are the same in both frames.
+  // Rows at the top and the bottom that stayed put (but for a caret's worth
+  // of pixels): a fixed header and footer, or blank paper alike in both.
   int header = 0, footer = 0;
   // Apart from the moved or still content, an area larger than a caret
   // differs: an animation or a video. In after's coordinates.
   bool changesByItself = false;
   platform::Rect changingArea;
-  // Tiles that differ at the shift found, and their channel differences
-  // summed (0 and 0: an exact match).
-  int differingTiles = 0;
-  uint64_t differenceSum = 0;
 };
 
 // At most this many differing tiles are a caret, a blinking dot or a few

@@ -21,9 +21,10 @@ struct FrameView {
   FrameView() = default;
   FrameView(const uint8_t* pixels, int width, int height, int stride)
       : pixels(pixels), width(width), height(height), stride(stride) {}
-  FrameView(const platform::Picture& p)  // NOLINT: a picture is a view of itself
+  // Not explicit: a grab is handed to the stitcher as it is.
+  FrameView(const platform::Picture& p)
       : pixels(p.pixels.data()), width(p.width), height(p.height), stride(p.stride) {}
-  FrameView(const platform::PictureView& p)  // NOLINT
+  FrameView(const platform::PictureView& p)
       : pixels(p.pixels), width(p.width), height(p.height), stride(p.stride) {}
 
   bool Empty() const { return !pixels || width <= 0 || height <= 0; }

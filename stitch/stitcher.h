@@ -5,11 +5,13 @@
 // - Rows that stay put at the top and the bottom of the area (a fixed header,
 //   a footer, a toolbar) are kept once: at the top and the bottom of the tall
 //   picture.
-// - The content between them is matched row by row: exact rows by their
-//   hashes, then every candidate shift confirmed over the overlap in tiles.
-//   A blinking caret (a small area that differs), a frame caught half way
-//   through a smooth scroll, one that shows nothing new, and anti-aliasing
-//   that changes slightly from grab to grab do not break the match.
+// - The content between them is matched row by row: rows that match exactly
+//   vote by their hashes for a shift, rows' brightness profiles propose
+//   shifts where nothing matches exactly, and every shift is confirmed over
+//   the rows in common in tiles. A blinking caret (a small area that
+//   differs), a frame caught half way through a smooth scroll, one that
+//   shows nothing new, and anti-aliasing that changes slightly from grab to
+//   grab do not break the match.
 // - Content that changes by itself (an animation, a video) is told, not
 //   stitched in again and again; a frame that matches nowhere (a jump
 //   larger than the area) is told and left out.
