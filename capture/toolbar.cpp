@@ -6,66 +6,64 @@
 #include <wx/sizer.h>
 
 namespace {
+// The buttons, left to right: one row each. A drawing tool's row names the
+// tool and the plain key that picks it; an action's row may name the other
+// keys that do the same, for its tooltip.
 struct ButtonInfo {
   ToolbarButton button;
   const char* picture;  // theme picture name
-  const char* tip;      // tooltip; a tool's shortcut is added to it
-  const char* keys;     // other keys that do the same, or null
+  const char* tip;      // tooltip; the keys are added to it
+  std::optional<AnnotationKind> tool;
+  int toolKey;       // the capital letter that picks the tool, or 0
+  const char* keys;  // an action's keys, or null
 };
-const ButtonInfo kButtons[kToolbarButtonCount] = {
-    {ToolbarButton::Clear, "clear", "Clear", nullptr},
-    {ToolbarButton::Line, "line", "Line", nullptr},
-    {ToolbarButton::Rectangle, "rectangle", "Rectangle", nullptr},
-    {ToolbarButton::Ellipse, "circle", "Ellipse", nullptr},
-    {ToolbarButton::Arrow, "arrow", "Arrow", nullptr},
-    {ToolbarButton::Text, "text", "Text", nullptr},
-    {ToolbarButton::Highlighter, "highlighter", "Highlighter", nullptr},
-    {ToolbarButton::Pixelate, "pixelate", "Pixelate", nullptr},
-    {ToolbarButton::Steps, "steps", "Numbered steps", nullptr},
-    {ToolbarButton::Painter, "painter", "Open in painter", nullptr},
-    {ToolbarButton::Copy, "copy", "Copy", "Ctrl+C"},
-    {ToolbarButton::Save, "save", "Save", "Ctrl+S"},
-    {ToolbarButton::Close, "close", "Close", "Esc"},
+constexpr ButtonInfo kButtons[kToolbarButtonCount] = {
+    {ToolbarButton::Clear, "clear", "Clear", std::nullopt, 0, nullptr},
+    {ToolbarButton::Line, "line", "Line", AnnotationKind::Line, 'L', nullptr},
+    {ToolbarButton::Rectangle, "rectangle", "Rectangle", AnnotationKind::Rectangle, 'R', nullptr},
+    {ToolbarButton::Ellipse, "circle", "Ellipse", AnnotationKind::Ellipse, 'E', nullptr},
+    {ToolbarButton::Arrow, "arrow", "Arrow", AnnotationKind::Arrow, 'A', nullptr},
+    {ToolbarButton::Text, "text", "Text", AnnotationKind::Text, 'T', nullptr},
+    {ToolbarButton::Highlighter, "highlighter", "Highlighter", AnnotationKind::Highlighter, 'H',
+     nullptr},
+    {ToolbarButton::Pen, "pen", "Pen", AnnotationKind::Pen, 'F', nullptr},
+    {ToolbarButton::Pixelate, "pixelate", "Pixelate", AnnotationKind::Pixelate, 'P', nullptr},
+    {ToolbarButton::Steps, "steps", "Numbered steps", AnnotationKind::Step, 'N', nullptr},
+    {ToolbarButton::Painter, "painter", "Open in painter", std::nullopt, 0, nullptr},
+    {ToolbarButton::Copy, "copy", "Copy", std::nullopt, 0, "Ctrl+C"},
+    {ToolbarButton::Save, "save", "Save", std::nullopt, 0, "Ctrl+S"},
+    {ToolbarButton::Close, "close", "Close", std::nullopt, 0, "Esc"},
 };
-
-struct ToolKeys {
-  AnnotationKind tool;
-  ToolbarButton button;
-  int key;
-};
-const ToolKeys kTools[] = {
-    {AnnotationKind::Line, ToolbarButton::Line, 'L'},
-    {AnnotationKind::Rectangle, ToolbarButton::Rectangle, 'R'},
-    {AnnotationKind::Ellipse, ToolbarButton::Ellipse, 'E'},
-    {AnnotationKind::Arrow, ToolbarButton::Arrow, 'A'},
-    {AnnotationKind::Text, ToolbarButton::Text, 'T'},
-    {AnnotationKind::Highlighter, ToolbarButton::Highlighter, 'H'},
-    {AnnotationKind::Pixelate, ToolbarButton::Pixelate, 'P'},
-    {AnnotationKind::Step, ToolbarButton::Steps, 'N'},
-};
+// Row i is button i: a row left out (or two swapped) fails the build.
+constexpr bool RowsInButtonOrder() {
+  for (int i = 0; i < kToolbarButtonCount; ++i)
+    if (static_cast<int>(kButtons[i].button) != i || !kButtons[i].picture) return false;
+  return true;
+}
+static_assert(RowsInButtonOrder(), "kButtons must hold every button once, in ToolbarButton order");
 }  // namespace
 
 std::optional<AnnotationKind> ToolOfButton(ToolbarButton button) {
-  for (const ToolKeys& t : kTools)
-    if (t.button == button) return t.tool;
+  for (const ButtonInfo& b : kButtons)
+    if (b.button == button) return b.tool;
   return std::nullopt;
 }
 
 ToolbarButton ButtonOfTool(AnnotationKind kind) {
-  for (const ToolKeys& t : kTools)
-    if (t.tool == kind) return t.button;
+  for (const ButtonInfo& b : kButtons)
+    if (b.tool == kind) return b.button;
   return ToolbarButton::Line;
 }
 
 int ShortcutOfTool(AnnotationKind kind) {
-  for (const ToolKeys& t : kTools)
-    if (t.tool == kind) return t.key;
+  for (const ButtonInfo& b : kButtons)
+    if (b.tool == kind) return b.toolKey;
   return 0;
 }
 
 std::optional<AnnotationKind> ToolOfShortcut(int keyCode) {
-  for (const ToolKeys& t : kTools)
-    if (t.key == keyCode) return t.tool;
+  for (const ButtonInfo& b : kButtons)
+    if (b.tool && b.toolKey == keyCode) return b.tool;
   return std::nullopt;
 }
 
@@ -86,9 +84,8 @@ nwToolbar::nwToolbar(wxWindow* parent, std::function<void(ToolbarButton)> onButt
     buttons[id] = new wxBitmapButton(this, id, picture, wxDefaultPosition, wxDefaultSize,
                                      wxBU_AUTODRAW, wxDefaultValidator, "button");
     wxString tip = ::GetLabel(info.tip);
-    std::optional<AnnotationKind> tool = ToolOfButton(info.button);
-    if (tool)
-      tip += wxString::Format(" (%c)", ShortcutOfTool(*tool));
+    if (info.tool)
+      tip += wxString::Format(" (%c)", info.toolKey);
     else if (info.keys)
       tip += wxString::Format(" (%s)", info.keys);
     buttons[id]->SetToolTip(tip);

@@ -1,6 +1,8 @@
-// The annotation toolbar: one row of picture buttons under a chosen
-// snapshot selection. It only hands the button's name to its owner.
-// It is a child panel of the overlay for the same reason as the pickers.
+// The annotation toolbar: one row of picture buttons, under a chosen
+// snapshot selection in the overlay and at the top of the editor window. It
+// only hands the button's name to its owner. In the overlay it is a child
+// panel for the same reason as the pickers. Its buttons are one table
+// (toolbar.cpp): a new button is a row there and a name here.
 #pragma once
 
 #include "capture/annotation_list.h"
@@ -20,6 +22,7 @@ enum class ToolbarButton {
   Arrow,
   Text,
   Highlighter,
+  Pen,
   Pixelate,
   Steps,
   Painter,

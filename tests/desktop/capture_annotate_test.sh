@@ -95,6 +95,7 @@ rectangle 600 r $SHAPE
 ellipse 500 e $SHAPE
 arrow 200 a $SHAPE
 highlighter 2000 h $SHAPE
+pen 150 f $SHAPE
 text 20 t click:440,440 type:Hi Return
 steps 1200 n click:450,450 click:510,450 click:570,450
 pixelate 5000 p drag:660,260,840,390

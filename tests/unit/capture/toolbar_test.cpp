@@ -7,10 +7,10 @@
 
 namespace {
 
-// Every drawing tool; Step is the last kind of annotation.
+// Every drawing tool.
 std::vector<AnnotationKind> AllTools() {
   std::vector<AnnotationKind> tools;
-  for (int k = 0; k <= static_cast<int>(AnnotationKind::Step); ++k)
+  for (int k = 0; k < kAnnotationKindCount; ++k)
     tools.push_back(static_cast<AnnotationKind>(k));
   return tools;
 }
