@@ -3,6 +3,7 @@
 #include "tray/tray_icon.h"
 
 #include <wx/cmdline.h>
+#include <wx/filename.h>
 #include <wx/msgout.h>
 
 namespace {
@@ -11,16 +12,21 @@ struct CommandOption {
   const char* name;  // the option without its dashes, and the command's name
   const char* help;
   int trayCommand;
+  bool takesFile = false;  // --name FILE
 };
 
 const CommandOption kCommands[] = {
     {"capture-screen", "take a snapshot of the screen", ID_CAPTURE_SCREEN},
     {"capture-region", "take a snapshot of a dragged region", ID_CAPTURE_REGION},
     {"capture-window", "take a snapshot of a window", ID_CAPTURE_WINDOW},
+    {"capture-scrolling", "capture a region or window as it scrolls, as one tall picture",
+     ID_CAPTURE_SCROLLING},
     {"record-screen", "record the screen", ID_RECORD_SCREEN},
     {"record-region", "record a dragged region", ID_RECORD_REGION},
     {"record-window", "record a window", ID_RECORD_WINDOW},
     {"stop", "stop the recording", ID_STOP_RECORD},
+    {"edit", "open the picture file FILE in the editor", ID_EDIT_PICTURE, true},
+    {"edit-clipboard", "open the clipboard's picture in the editor", ID_EDIT_CLIPBOARD},
     {"preferences", "open the preferences", ID_PREFERENCES},
     {"quit", "save the preferences and end the program", ID_QUIT},
 };
@@ -45,7 +51,12 @@ ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
   parser.AddSwitch("h", "help", "show this help message", wxCMD_LINE_OPTION_HELP);
   parser.AddSwitch("", "verbose", "generate verbose log messages");
   parser.AddSwitch("", "version", "show the program's version");
-  for (const CommandOption& option : kCommands) parser.AddSwitch("", option.name, option.help);
+  for (const CommandOption& option : kCommands) {
+    if (option.takesFile)
+      parser.AddOption("", option.name, option.help, wxCMD_LINE_VAL_STRING);
+    else
+      parser.AddSwitch("", option.name, option.help);
+  }
   parser.AddUsageText(
       "\nA command goes to the program when it runs, else the program starts and runs it.");
 
@@ -70,16 +81,37 @@ ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
     line.action = ProgramCommandLine::Action::Version;
     return line;
   }
+  std::string first;
   for (const CommandOption& option : kCommands) {
-    if (!parser.Found(option.name)) continue;
-    if (!line.command.empty()) {
+    wxString file;
+    if (option.takesFile ? !parser.Found(option.name, &file) : !parser.Found(option.name)) continue;
+    if (!first.empty()) {
       line.action = ProgramCommandLine::Action::Error;
-      line.problem = "one command at a time: --" + line.command + " and --" + option.name;
+      line.problem = "one command at a time: --" + first + " and --" + option.name;
       return line;
     }
-    line.command = option.name;
+    first = option.name;
+    if (!option.takesFile) {
+      line.command = CommandText(option.name);
+      continue;
+    }
+    // The running program has a folder of its own: the file goes to it by
+    // its full path.
+    wxFileName name(file);
+    name.MakeAbsolute();
+    line.command = CommandText(option.name, Utf8(name.GetFullPath()));
   }
   return line;
+}
+
+std::string CommandText(const std::string& name, const std::string& argument) {
+  return argument.empty() ? name : name + "\n" + argument;
+}
+
+void SplitCommandText(const std::string& text, std::string& name, std::string& argument) {
+  const size_t cut = text.find('\n');
+  name = text.substr(0, cut);
+  argument = cut == std::string::npos ? std::string() : text.substr(cut + 1);
 }
 
 int TrayCommandOf(const std::string& command) {

@@ -7,13 +7,22 @@
 struct ProgramCommandLine {
   enum class Action { Run, Help, Version, Error };
   Action action = Action::Run;
-  std::string command;  // "" or a command name such as "record-region"
+  // "" or a command as CommandText makes it: a name such as
+  // "record-region", with the file of "edit" after it.
+  std::string command;
   bool verbose = false;
   std::string usage;    // the usage text, for Help and Error
   std::string problem;  // Error: what was wrong
 };
 
 ProgramCommandLine ParseProgramCommandLine(int argc, char** argv);
+
+// A command as it goes to the running program: its name, and a line break
+// and its argument when it has one (names have no line break; the argument,
+// a file's full path, may hold anything).
+std::string CommandText(const std::string& name, const std::string& argument = "");
+// The name and the argument of a command text.
+void SplitCommandText(const std::string& text, std::string& name, std::string& argument);
 
 // The tray command a command name stands for; 0 when none.
 int TrayCommandOf(const std::string& command);

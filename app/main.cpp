@@ -44,12 +44,15 @@ void FinishAndLeave(int status) {
 // A command from the command line, run from the main loop (it may open
 // modal windows).
 void RunLater(MyFrame* frame, const std::string& command) {
-  const int id = TrayCommandOf(command);
+  std::string name, argument;
+  SplitCommandText(command, name, argument);
+  const int id = TrayCommandOf(name);
   if (!command.empty() && id == 0) {
     platform::LogLine("Unknown command from a later start: " + platform::LoggedInput(command));
     return;
   }
-  frame->CallAfter([frame, id] { frame->RunCommandLine(id); });
+  const wxString file = wxString::FromUTF8(argument);
+  frame->CallAfter([frame, id, file] { frame->RunCommandLine(id, file); });
 }
 
 }  // namespace
@@ -108,7 +111,9 @@ int main(int argc, char** argv) {
   if (outcome == platform::SingleInstance::Outcome::Forwarded) {
     std::printf(
         "Lumivex Screen Recorder is already running (%s): %s.\n", runsAloneBecause.c_str(),
-        commandLine.command.empty() ? "it was told" : ("it runs --" + commandLine.command).c_str());
+        commandLine.command.empty()
+            ? "it was told"
+            : ("it runs --" + commandLine.command.substr(0, commandLine.command.find('\n'))).c_str());
     return 0;
   }
   // The toolkit sees only the program's name: its options were read here.

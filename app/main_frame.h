@@ -28,7 +28,9 @@ class MyFrame : public wxFrame, public TrayHost {
   // Runs the tray command of the pressed hot key; only with Ctrl held.
   void OnHotKey(const platform::HotKeyPress& event);
   // Runs a command of the command line (see NWTaskBarIcon::RunCommandLine).
-  void RunCommandLine(int command) { trayIcon.RunCommandLine(command); }
+  void RunCommandLine(int command, const wxString& file = wxString()) {
+    trayIcon.RunCommandLine(command, file);
+  }
 
  private:
   void OnAboutItem(wxCommandEvent&) {}

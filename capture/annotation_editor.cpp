@@ -227,9 +227,9 @@ namespace {
 // Bands of a tall picture drawn at a time: each is a bitmap of its own.
 const int kBandRows = 4096;
 
-// `area` grown until it holds every pixelate mark that reaches into it
-// whole (such a mark reads all the pixels under it), within `bounds`.
-wxRect WithWholePixelates(wxRect area, const std::vector<Annotation>& marks, const wxRect& bounds) {
+}  // namespace
+
+wxRect MarksReachingInto(wxRect area, const std::vector<Annotation>& marks, const wxRect& bounds) {
   for (bool grown = true; grown;) {
     grown = false;
     for (const Annotation& m : marks) {
@@ -242,7 +242,6 @@ wxRect WithWholePixelates(wxRect area, const std::vector<Annotation>& marks, con
   }
   return area;
 }
-}  // namespace
 
 wxImage FlattenMarks(const wxImage& picture, const std::vector<Annotation>& marks, wxRect area) {
   const wxRect bounds(0, 0, picture.GetWidth(), picture.GetHeight());
@@ -252,7 +251,7 @@ wxImage FlattenMarks(const wxImage& picture, const std::vector<Annotation>& mark
   wxImage out(area.width, area.height, false);
   for (int top = area.y; top < area.GetBottom() + 1; top += kBandRows) {
     const wxRect band(area.x, top, area.width, std::min(kBandRows, area.GetBottom() + 1 - top));
-    const wxRect drawn = WithWholePixelates(band, marks, bounds);
+    const wxRect drawn = MarksReachingInto(band, marks, bounds);
     wxBitmap bitmap(picture.GetSubImage(drawn));
     if (!bitmap.IsOk()) return wxImage();
     {

@@ -55,6 +55,8 @@ class AnnotationEditor {
   bool Drawing() const { return state == State::Drawing; }
   bool Typing() const { return state == State::Typing; }
   bool Idle() const { return state == State::Idle; }
+  // The caret's blink phase of the text being typed.
+  bool CaretShown() const { return caretVisible; }
 
   // A press where a tool may draw: true when the editor took it (a tool is
   // picked, or the press ended the text being typed).
@@ -108,6 +110,11 @@ class AnnotationEditor {
 void PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, wxPoint origin,
                 const std::vector<Annotation>& marks, const Annotation* draft = nullptr,
                 bool caretVisible = false);
+
+// `area` grown, within `bounds`, until every pixelate mark that reaches
+// into it lies in it whole: such a mark reads every pixel under it, so a
+// part of the picture is drawn exactly only with all of them.
+wxRect MarksReachingInto(wxRect area, const std::vector<Annotation>& marks, const wxRect& bounds);
 
 // `picture` with `marks` drawn in, cut to `area` (clipped to the picture):
 // what leaves the editor. A tall picture is drawn in bands, each as large as

@@ -652,45 +652,36 @@ void NWScreenDialog::DrawHandlesAndLabel(wxDC& dc) {
 
 // The marks are flattened here, and only here: over the bright picture,
 // then cut to the selection (the pointer's monitor in CaptureScreen).
-wxBitmap NWScreenDialog::OutputPicture() {
+wxImage NWScreenDialog::OutputPicture() {
   editor.FinishText();
   const wxImage& bright = BrightImage();
-  if (!bright.IsOk()) return wxNullBitmap;
+  if (!bright.IsOk()) return wxImage();
   const wxRect r = ClampToScreen(box.Rect(), bright.GetWidth(), bright.GetHeight());
-  if (r.IsEmpty()) return wxNullBitmap;
-  const wxImage flat = FlattenMarks(bright, editor.Marks().Items(), r);
-  return flat.IsOk() ? wxBitmap(flat) : wxNullBitmap;
+  if (r.IsEmpty()) return wxImage();
+  return FlattenMarks(bright, editor.Marks().Items(), r);
 }
 
 void NWScreenDialog::CopyToClipboard() {
   if (!IsChosen()) return;
-  if (CopyPictureToClipboard(OutputPicture())) CloseOverlay();
+  const wxImage picture = OutputPicture();
+  const ClipboardOutcome outcome = CopyPictureToClipboard(picture);
+  // A busy clipboard keeps the overlay open, so that the user can try again.
+  if (outcome == ClipboardOutcome::Busy) return;
+  CloseOverlay();
+  if (outcome == ClipboardOutcome::Refused) ShowMessageBox(NotCopiedText(outcome, picture));
 }
 
 void NWScreenDialog::SaveSnapshot(bool openInPainter) {
   if (!IsChosen()) return;
-  wxBitmap picture = OutputPicture();
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  // The paint program is always handed a bitmap file, as it always was.
-  const SnapshotFormat format =
-      openInPainter ? SnapshotFormat::Bmp : SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey));
-  const wxString timestamp = MakeTimestamp();
+  const wxImage picture = OutputPicture();
   if (!picture.IsOk()) return;
-  wxString path, problem;
-  if (!WriteSnapshotFile(picture, format, prefs->GetSnapshotFolder(), timestamp, path, problem)) {
-    const wxString text = SnapshotNotSavedText(path, problem);
-    // Also in the log, for a failure the user reports later.
-    platform::LogLine(std::string(text.utf8_str()), platform::LogEcho::ToStderr);
-    // The overlay stays open so that the user can copy the picture instead.
-    ShowMessageBox(text, this);
-    return;
-  }
+  wxString path;
+  // A failure keeps the overlay open, so that the user can copy the picture
+  // instead.
+  if (!SaveSnapshotPicture(picture, openInPainter, this, path)) return;
   CloseOverlay();
-  if (openInPainter) {
-    // The overlay has closed: the message stands on its own.
-    OpenInPainter(prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true),
-                  path);
-  }
+  // The overlay has closed: the painter's message stands on its own.
+  if (openInPainter) OpenSnapshotInPainter(path);
 }
 
 // ---- the overlay protocol ----

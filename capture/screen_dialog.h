@@ -112,7 +112,7 @@ class NWScreenDialog : public wxDialog, private EditorHost {
   const wxImage& BrightImage();
   // The snapshot as it leaves the overlay: the marks flattened over the
   // bright picture, cut to the selection.
-  wxBitmap OutputPicture();
+  wxImage OutputPicture();
 
   // The overlay works in picture pixels: device pixels counted from the
   // desktop area's top-left corner. These convert from and to the toolkit's

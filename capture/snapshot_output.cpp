@@ -2,6 +2,8 @@
 
 #include "platform/desktop.h"
 #include "platform/file_sync.h"
+#include "platform/log.h"
+#include "settings/app_pref.h"
 #include "ui/message_box.h"
 #include "ui/theme_manager.h"
 
@@ -12,16 +14,58 @@
 
 #include <string>
 
-bool CopyPictureToClipboard(const wxBitmap& picture) {
-  if (!wxTheClipboard->Open()) return false;
-  // The clipboard owns the data object and offers it for as long as the
-  // program runs.
-  if (picture.IsOk()) wxTheClipboard->SetData(new wxBitmapDataObject(picture));
+ClipboardOutcome CopyPictureToClipboard(const wxImage& picture) {
+  if (!wxTheClipboard->Open()) return ClipboardOutcome::Busy;
+  bool taken = true;
+  if (picture.IsOk()) {
+    const wxBitmap bitmap(picture);
+    // The clipboard owns the data object and offers it for as long as the
+    // program runs.
+    taken = bitmap.IsOk() && wxTheClipboard->SetData(new wxBitmapDataObject(bitmap));
+  }
   wxTheClipboard->Close();
-  return true;
+  return taken ? ClipboardOutcome::Copied : ClipboardOutcome::Refused;
 }
 
-bool WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat format, const wxString& folder,
+wxString NotCopiedText(ClipboardOutcome outcome, const wxImage& picture) {
+  if (outcome == ClipboardOutcome::Busy)
+    return ::GetLabel("The clipboard is busy: the picture was not copied. Try again.");
+  return wxString::Format(
+      ::GetLabel("The desktop's clipboard did not take the picture (%d x %d pixels): save it "
+                 "instead."),
+      picture.GetWidth(), picture.GetHeight());
+}
+
+SnapshotFormat SnapshotFormatFor(const wxImage& picture, SnapshotFormat preferred) {
+  if (picture.GetWidth() > kBitmapFileSideLimit || picture.GetHeight() > kBitmapFileSideLimit)
+    return SnapshotFormat::Png;
+  return preferred;
+}
+
+bool SaveSnapshotPicture(const wxImage& picture, bool forPainter, wxWindow* parent,
+                         wxString& path) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  // The paint program is always handed a bitmap file, as it always was.
+  const SnapshotFormat format = SnapshotFormatFor(
+      picture, forPainter ? SnapshotFormat::Bmp : SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey)));
+  const wxString timestamp = MakeTimestamp();
+  wxString problem;
+  if (WriteSnapshotFile(picture, format, prefs->GetSnapshotFolder(), timestamp, path, problem))
+    return true;
+  const wxString text = SnapshotNotSavedText(path, problem);
+  // Also in the log, for a failure the user reports later.
+  platform::LogLine(std::string(text.utf8_str()), platform::LogEcho::ToStderr);
+  ShowMessageBox(text, parent);
+  return false;
+}
+
+void OpenSnapshotInPainter(const wxString& path, wxWindow* parent) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  OpenInPainter(prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true),
+                path, parent);
+}
+
+bool WriteSnapshotFile(const wxImage& picture, SnapshotFormat format, const wxString& folder,
                        const wxString& timestamp, wxString& path, wxString& problem) {
   auto taken = [](const wxString& name) { return platform::NameTaken(name.utf8_str().data()); };
   auto nextName = [&] {
@@ -33,7 +77,7 @@ bool WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat format, const wxS
   {
     wxLogNull quiet;  // the failure is told once, by the caller, not by the toolkit's log too
     const wxBitmapType type = format == SnapshotFormat::Png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP;
-    if (!picture.ConvertToImage().SaveFile(encoded, type)) {
+    if (!picture.IsOk() || !picture.SaveFile(encoded, type)) {
       problem = "the picture could not be put into the file format";
       return false;
     }

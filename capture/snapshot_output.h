@@ -1,27 +1,49 @@
-// The three ways a snapshot leaves the overlay: the clipboard, a picture
-// file (bitmap or PNG) in the snapshot folder, and a bitmap file opened in
-// the paint program. Each takes the finished picture: the marks flattened
-// into it, cut to the selection. User-interface thread.
+// The three ways a picture leaves an editor host (the overlay or the editor
+// window): the clipboard, a picture file (bitmap or PNG) in the snapshot
+// folder, and a file opened in the paint program. Each takes the finished
+// picture: the marks flattened into it, cut to the selection. User-interface
+// thread.
 #pragma once
 
 #include "capture/snapshot_name.h"
 
-#include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/string.h>
 
 class wxWindow;
 
-// Puts `picture` on the clipboard, where it is offered (as image/png among
-// others) for as long as the program runs. False when the clipboard is busy
-// (the user may try again); a picture that is not there puts nothing.
-bool CopyPictureToClipboard(const wxBitmap& picture);
+enum class ClipboardOutcome {
+  Copied,   // offered (as image/png among others) for as long as the program runs
+  Busy,     // the clipboard could not be opened: the user may try again
+  Refused,  // the desktop did not take the picture (too large for it)
+};
+// Puts `picture` on the clipboard; a picture that is not there puts nothing.
+ClipboardOutcome CopyPictureToClipboard(const wxImage& picture);
+// What the user is told of a picture the clipboard did not take.
+wxString NotCopiedText(ClipboardOutcome outcome, const wxImage& picture);
+
+// Bitmap files with a side longer than this are refused by many viewers and
+// paint programs (and a page of 30,000 rows is some 170 MB as one): such a
+// picture is saved as PNG whatever the preference says.
+inline constexpr int kBitmapFileSideLimit = 16384;
+SnapshotFormat SnapshotFormatFor(const wxImage& picture, SnapshotFormat preferred);
+
+// Saves `picture` as a new snapshot in the snapshot folder, in the format
+// the preferences name (a bitmap file for the paint program, as always),
+// the way every host saves. False when it could not be written: the reason
+// is in the log and told over `parent`, and `path` is the name it was to
+// take.
+bool SaveSnapshotPicture(const wxImage& picture, bool forPainter, wxWindow* parent,
+                         wxString& path);
+// Starts the paint program of the preferences on a saved snapshot.
+void OpenSnapshotInPainter(const wxString& path, wxWindow* parent = nullptr);
 
 // Writes `picture` as a new snapshot file in `folder`, named after
 // `timestamp`. The file appears under its name whole, so that a folder
 // watcher never reads half a picture; a name taken meanwhile (a snapshot
 // saved in the same second) moves it on to the next free name. `path` is
 // the name it took (or was to take), `problem` why it was not written.
-bool WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat format, const wxString& folder,
+bool WriteSnapshotFile(const wxImage& picture, SnapshotFormat format, const wxString& folder,
                        const wxString& timestamp, wxString& path, wxString& problem);
 
 // What the user is told of a snapshot that could not be saved as `path`:

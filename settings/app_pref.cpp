@@ -63,6 +63,7 @@ const PrefKey kPrefKeys[] = {
     {"CaptureScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureScrollingHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},

@@ -1,5 +1,6 @@
 #include "tray/tray_icon.h"
 
+#include "capture/editor_window.h"
 #include "platform/desktop.h"
 #include "platform/screen_cast.h"
 #include "platform/window_focus.h"
@@ -16,6 +17,7 @@
 #include <wx/artprov.h>
 #include <wx/bmpbndl.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
@@ -72,6 +74,7 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_CAPTURE_SCREEN, NWTaskBarIcon::OnCaptureScreen)
   EVT_MENU(ID_CAPTURE_REGION, NWTaskBarIcon::OnCaptureRegion)
   EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
+  EVT_MENU(ID_CAPTURE_SCROLLING, NWTaskBarIcon::OnCaptureScrolling)
   EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
   EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
   EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
@@ -79,6 +82,8 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_PAUSE_RECORD, NWTaskBarIcon::OnPauseRecord)
   EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
   EVT_MENU(ID_VIEW_SNAPSHOT, NWTaskBarIcon::OnOpenSnapshotFolder)
+  EVT_MENU(ID_EDIT_PICTURE, NWTaskBarIcon::OnEditPicture)
+  EVT_MENU(ID_EDIT_CLIPBOARD, NWTaskBarIcon::OnEditClipboard)
   EVT_MENU(ID_PREFERENCES, NWTaskBarIcon::OnPreferences)
   EVT_MENU(ID_QUIT, NWTaskBarIcon::OnTrayQuit)
   EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
@@ -214,9 +219,13 @@ void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
   OpenOverlay(CaptureWindow);
 }
 
-void NWTaskBarIcon::RunCommandLine(int command) {
+void NWTaskBarIcon::RunCommandLine(int command, const wxString& file) {
   if (command == 0) {
     Tell(NWAppPref::GetInstance()->GetProductName() + " is already running");
+    return;
+  }
+  if (command == ID_EDIT_PICTURE && !file.empty()) {
+    EditPictureFile(DialogParent(), file);
     return;
   }
   wxCommandEvent event(wxEVT_MENU, command);
@@ -385,6 +394,22 @@ void NWTaskBarIcon::OnOpenSnapshotFolder(wxCommandEvent&) {
       platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder()));
 }
 
+void NWTaskBarIcon::OnEditPicture(wxCommandEvent&) {
+  if (FrontModalDialogInstead(*this)) return;
+  wxFileDialog choose(DialogParent(), GetLabel("Edit Picture"),
+                      NWAppPref::GetInstance()->GetSnapshotFolder(), wxEmptyString,
+                      GetLabel("Pictures") +
+                          "|*.png;*.PNG;*.bmp;*.BMP;*.jpg;*.JPG;*.jpeg;*.JPEG;*.gif;*.GIF;*.tif;"
+                          "*.TIF;*.tiff;*.TIFF|" +
+                          GetLabel("All Files") + "|*",
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  choose.Move(CentredOnPointerMonitor(choose.GetSize()));
+  if (choose.ShowModal() != wxID_OK) return;
+  EditPictureFile(DialogParent(), choose.GetPath());
+}
+
+void NWTaskBarIcon::OnEditClipboard(wxCommandEvent&) { EditClipboardPicture(DialogParent()); }
+
 void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
   NWPropertySheetDialog dialog(DialogParent(), wxID_ANY, GetLabel("Preferences"), [this] {
@@ -405,6 +430,9 @@ void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
   // Ending the program under a running modal dialog would pull its windows
   // away beneath it; the dialog is answered first.
   if (FrontModalDialogInstead(*this)) return;
+  // An editor holding what was saved nowhere asks first; a No keeps the
+  // program running.
+  if (!NWEditorFrame::CloseAll()) return;
   // Saved here, while a message can still be shown, rather than only at
   // the teardown.
   NWAppPref* prefs = NWAppPref::GetInstance();

@@ -26,6 +26,7 @@ enum TrayCommand {
   ID_CAPTURE_SCREEN = 2000,
   ID_CAPTURE_REGION = 2002,
   ID_CAPTURE_WINDOW = 2003,
+  ID_CAPTURE_SCROLLING = 2030,
   ID_RECORD_SCREEN = 2004,
   ID_RECORD_REGION = 2006,
   ID_RECORD_WINDOW = 2007,
@@ -37,6 +38,8 @@ enum TrayCommand {
   ID_QUIT = 2016,
   ID_HOMEPAGE = 2022,
   ID_ABOUT = 2028,
+  ID_EDIT_PICTURE = 2034,
+  ID_EDIT_CLIPBOARD = 2035,
 };
 
 // What the tray needs from the window that owns it.
@@ -63,6 +66,8 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost {
   void OnCaptureScreen(wxCommandEvent& event);
   void OnCaptureRegion(wxCommandEvent& event);
   void OnCaptureWindow(wxCommandEvent& event);
+  // Starts a scrolling capture, or ends the one that runs.
+  void OnCaptureScrolling(wxCommandEvent& event);
   void OnRecordScreen(wxCommandEvent& event);
   void OnRecordRegion(wxCommandEvent& event);
   void OnRecordWindow(wxCommandEvent& event);
@@ -71,6 +76,10 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost {
   void OnPauseRecord(wxCommandEvent& event);
   void OnOpenMovieFolder(wxCommandEvent& event);
   void OnOpenSnapshotFolder(wxCommandEvent& event);
+  // A picture file (chosen in a file dialog) or the clipboard's picture in
+  // the editor.
+  void OnEditPicture(wxCommandEvent& event);
+  void OnEditClipboard(wxCommandEvent& event);
   void OnPreferences(wxCommandEvent& event);
   void OnTrayQuit(wxCommandEvent& event);
   void OnHomepage(wxCommandEvent& event);
@@ -78,8 +87,8 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost {
   void OnStartupPass();
   // A command from the command line (a tray command's identifier), run as
   // if chosen in the menu; 0: a plain start while the program ran, which
-  // the user is told about.
-  void RunCommandLine(int command);
+  // the user is told about. `file`: the picture of "edit".
+  void RunCommandLine(int command, const wxString& file = wxString());
 
   void PlayCurrentMovie();
   // Restores, raises and activates a top-level window; true when it is

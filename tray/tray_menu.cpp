@@ -12,6 +12,7 @@ wxMenu* GetTrayMenu() {
   menu->Append(ID_CAPTURE_SCREEN, GetLabel("Capture Screen"));
   menu->Append(ID_CAPTURE_REGION, GetLabel("Capture Region"));
   menu->Append(ID_CAPTURE_WINDOW, GetLabel("Capture Window"));
+  menu->Append(ID_CAPTURE_SCROLLING, GetLabel("Capture Scrolling"));
   menu->AppendSeparator();
   menu->Append(ID_RECORD_SCREEN, GetLabel("Record Screen"));
   menu->Append(ID_RECORD_REGION, GetLabel("Record Region"));
@@ -21,6 +22,8 @@ wxMenu* GetTrayMenu() {
   menu->AppendSeparator();
   menu->Append(ID_VIEW_SNAPSHOT, GetLabel("View Snapshot"));
   menu->Append(ID_VIEW_RECORDED, GetLabel("View Recorded"));
+  menu->Append(ID_EDIT_PICTURE, GetLabel("Edit Picture..."));
+  menu->Append(ID_EDIT_CLIPBOARD, GetLabel("Edit Clipboard Picture"));
   menu->AppendSeparator();
   menu->Append(ID_PREFERENCES, GetLabel("Preferences..."));
   menu->AppendSeparator();

@@ -15,10 +15,20 @@ namespace {
 const int kResetIdBase = 100;
 const int kFieldWidth = 165;
 
-const char* const kRowLabels[kHotKeyCount] = {
-    "Capture Screen:", "Capture Region:", "Capture Window:", "Record Screen:",
-    "Record Region:",  "Record Window:",  "Quit Recording:", "Pause Recording:",
+// One a line, in the order of kHotKeyPreferenceKeys.
+const char* const kRowLabels[] = {
+    "Capture Screen:",
+    "Capture Region:",
+    "Capture Window:",
+    "Capture Scrolling:",
+    "Record Screen:",
+    "Record Region:",
+    "Record Window:",
+    "Quit Recording:",
+    "Pause Recording:",
 };
+static_assert(sizeof kRowLabels / sizeof kRowLabels[0] == kHotKeyCount,
+              "one label for every hot key");
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(nwHotKeyPanel, wxPanel)

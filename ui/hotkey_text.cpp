@@ -7,11 +7,6 @@
 
 namespace {
 
-const char* const kPreferenceKeys[kHotKeyCount] = {
-    "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey", "RecordScreenHotkey",
-    "RecordRegionHotkey",  "RecordWindowHotkey",  "QuitRecordHotkey",    "PauseRecordHotkey",
-};
-
 // One key: its Windows virtual-key code and the toolkit key codes that stand
 // for it (the platform's hot-key grabs know the same virtual-key codes). The
 // first toolkit code is the key's own; the others are what the toolkit reports for it in other
@@ -103,7 +98,7 @@ wxString ModifierText(bool shift, bool alt) {
 
 const char* HotKeyPreferenceKey(int identifier) {
   if (identifier < 0 || identifier >= kHotKeyCount) return nullptr;
-  return kPreferenceKeys[identifier];
+  return kHotKeyPreferenceKeys[identifier];
 }
 
 std::optional<HotKeyCombination> ParseHotKeyText(const wxString& text) {
