@@ -31,6 +31,8 @@ const wxColour kFrameRed(255, 0, 0);
 
 bool IsRegionMode(int mode) { return mode == CaptureRegion || mode == RecordRegion; }
 bool IsWindowMode(int mode) { return mode == CaptureWindow || mode == RecordWindow; }
+// A press that moves less than this far is a click (on a window), not a drag.
+const int kClickSlack = 4;
 
 // One display connection serves every overlay (user-interface thread only):
 // opening it and setting up its shared-memory image costs far more than the
@@ -381,6 +383,8 @@ void NWScreenDialog::OnMouse(wxMouseEvent& event) {
         HandleRegionDrag(event, at);
       else if (IsWindowMode(mode))
         HandleWindowTracking(event);
+      else if (mode == CaptureScrolling)
+        HandleRegionOrWindow(event, at);
       break;
     case OverlayState::Chosen:
       if (!editor.Idle()) {
@@ -434,6 +438,40 @@ void NWScreenDialog::HandleRegionDrag(const wxMouseEvent& event, wxPoint at) {
       PlaceToolbar();
       canvas->SetFocus();
     }
+  }
+}
+
+// The scrolling capture takes either: the window under the pointer is shown
+// as the pointer moves and taken by a click; a drag takes a region instead
+// (the part of a window that scrolls, without its toolbars).
+void NWScreenDialog::HandleRegionOrWindow(const wxMouseEvent& event, wxPoint at) {
+  const bool windows = platform::Capabilities().listWindows;
+  if (event.Moving() && windows && !regionDragFrom) {
+    PickWindowUnderPointer();
+    canvas->Refresh();
+  } else if (event.LeftDown()) {
+    regionDragFrom = at;
+  } else if (event.Dragging() && regionDragFrom) {
+    const wxRect dragged = NormaliseRect(
+        wxRect(regionDragFrom->x, regionDragFrom->y, at.x - regionDragFrom->x, at.y - regionDragFrom->y));
+    if (dragged.width < kClickSlack && dragged.height < kClickSlack && pickedWindow) return;
+    pickedWindow = 0;
+    box.Set(dragged);
+    canvas->Refresh();
+  } else if (event.LeftUp() && regionDragFrom) {
+    const wxRect dragged = NormaliseRect(
+        wxRect(regionDragFrom->x, regionDragFrom->y, at.x - regionDragFrom->x, at.y - regionDragFrom->y));
+    regionDragFrom.reset();
+    // A click without a window under it chooses nothing.
+    if (!pickedWindow && (dragged.width < kClickSlack || dragged.height < kClickSlack)) {
+      box.Set(wxRect());
+      canvas->Refresh();
+      return;
+    }
+    if (!pickedWindow) box.Set(ClampToScreen(dragged, PictureW(), PictureH()));
+    state = OverlayState::Chosen;
+    canvas->Refresh();
+    HandOverRecording(pickedWindow != 0);
   }
 }
 
@@ -589,7 +627,7 @@ void NWScreenDialog::OnPaint(wxPaintEvent&) {
 
 void NWScreenDialog::Compose(wxDC& target) {
   if (dimming.Wait()) platform::PixelsWritten(dimBitmap);
-  const bool framed = IsRegionMode(mode) || IsWindowMode(mode);
+  const bool framed = IsRegionMode(mode) || IsWindowMode(mode) || mode == CaptureScrolling;
   const bool frame = framed && (state != OverlayState::Choosing || regionDragFrom || pickedWindow);
   const bool drawn = !editor.Marks().Empty() || !editor.Idle();
   if (!frame && !drawn) {

@@ -93,6 +93,7 @@ class NWScreenDialog : public wxDialog, private EditorHost {
 
   void HandleRegionDrag(const wxMouseEvent& event, wxPoint at);
   void HandleWindowTracking(const wxMouseEvent& event);
+  void HandleRegionOrWindow(const wxMouseEvent& event, wxPoint at);
   void HandleChosenPress(wxPoint at);
   void HandleAdjusting(const wxMouseEvent& event, wxPoint at);
   void PickWindowUnderPointer();

@@ -129,10 +129,16 @@ void ScrollCapture::Moved(const stitch::FrameReport& report) {
 }
 
 void ScrollCapture::Still(bool changing) {
-  // A page that does not move down at its very start may move across.
-  if (status.moves == 0 && !triedAcross && !changing) {
-    triedAcross = true;
-    across = true;
+  if (status.moves == 0) {
+    // A page that does not move down at its very start may move across;
+    // one that moves neither way does not answer the wheel (or shows all
+    // there is): the user scrolls it, or stops.
+    if (!triedAcross && !changing) {
+      triedAcross = true;
+      across = true;
+      return;
+    }
+    ScrollByHand("the page did not move with the wheel");
     return;
   }
   if (++stillSteps >= rules.stillStepsToEnd) status.end = ScrollEnd::PageEnd;

@@ -13,6 +13,9 @@ enum CaptureMode {
   RecordRegion = 4,
   RecordWindow = 5,
   StartupPass = 6,
+  // A region dragged or a window clicked, handed over for a scrolling
+  // capture (the overlay only; never recorded).
+  CaptureScrolling = 7,
 };
 
 struct RecordingSource {

@@ -130,6 +130,8 @@ NWTaskBarIcon::NWTaskBarIcon()
 }
 
 NWTaskBarIcon::~NWTaskBarIcon() {
+  // A scrolling capture still running keeps nothing.
+  scrolling.reset();
   NWAppPref::GetInstance()->SavePreferences();
   // The take is finished while everything it shows still exists; no stop
   // dialog is shown at the end of the program.
@@ -156,7 +158,39 @@ void NWTaskBarIcon::ShowStatus(const SessionStatus& status) {
   const int pauseRow = (status.pauseEnabled ? 1 : 0) | (status.paused ? 2 : 0);
   if (pauseRow != shownPauseRow) UpdateMenuState(status.pauseEnabled, status.paused);
   shownPauseRow = pauseRow;
-  ShowIcon(status.lightIcon, status.tooltip);
+  shownStatus = status;
+  // A running scrolling capture says how far it got first.
+  ShowIcon(status.lightIcon,
+           scrollingLine.empty() ? status.tooltip : scrollingLine + "\n" + status.tooltip);
+}
+
+void NWTaskBarIcon::ShowScrollStatus(const wxString& line) {
+  if (line == scrollingLine) return;
+  scrollingLine = line;
+  ShowStatus(shownStatus);
+}
+
+void NWTaskBarIcon::ScrollCaptureEnded() {
+  // Not from inside the control's own call.
+  CallAfter([this] { scrolling.reset(); });
+}
+
+void NWTaskBarIcon::OnCaptureScrolling(wxCommandEvent&) {
+  // The command again (or its hot key) ends the capture that runs.
+  if (scrolling) return scrolling->Stop();
+  if (session.TellIfBusy()) return;
+  OpenOverlay(CaptureScrolling, {},
+              [this](wxWindow*, const platform::Rect& area, platform::WindowId) {
+                // Begun once the overlay has left the screen.
+                CallAfter([this, area] { StartScrollingCapture(area); });
+              });
+}
+
+void NWTaskBarIcon::StartScrollingCapture(const platform::Rect& area) {
+  if (scrolling || area.width < 2 || area.height < 2) return;
+  ScrollCaptureControl::Host& host = *this;
+  scrolling = std::make_unique<ScrollCaptureControl>(host, *NWAppPref::GetInstance(), area);
+  scrolling->Start();
 }
 
 void NWTaskBarIcon::Post(std::function<void()> work) { CallAfter(std::move(work)); }

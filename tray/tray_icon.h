@@ -9,6 +9,7 @@
 #include "platform/status_item.h"
 #include "session/recording_session.h"
 #include "session/take_backend.h"
+#include "tray/scroll_capture_control.h"
 #include "ui/corner_markers.h"
 
 #include <wx/icon.h>
@@ -54,7 +55,7 @@ class TrayHost {
   virtual void QuitProgram() = 0;
 };
 
-class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost {
+class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost, private ScrollCaptureControl::Host {
  public:
   NWTaskBarIcon();
   ~NWTaskBarIcon() override;
@@ -135,6 +136,12 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost {
   void RemoveMarkers() override { markers.Remove(); }
   void ShowStopDialog(const RecordingFigures& figures) override;
 
+  // ScrollCaptureControl::Host.
+  wxWindow* Parent() override { return DialogParent(); }
+  void ShowScrollStatus(const wxString& line) override;
+  void ScrollCaptureEnded() override;
+  void StartScrollingCapture(const platform::Rect& area);
+
   wxWindow* DialogParent() const { return host ? host->DialogParent() : nullptr; }
 
   TrayHost* host = nullptr;
@@ -149,6 +156,10 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost {
   CountdownWindow* countdown = nullptr;  // while the countdown shows
   int shownPauseRow = -1;                // the pause row's state in the menu now
   CornerMarkers markers;
+  // The scrolling capture that runs, if any, and its line for the tooltip.
+  std::unique_ptr<ScrollCaptureControl> scrolling;
+  wxString scrollingLine;
+  SessionStatus shownStatus;
   // Declared last: its take ends before the windows and timers it uses go.
   EngineTakeBackend engine;
   RecordingSession session;

@@ -173,17 +173,27 @@ TEST(ScrollCapture, ANotchLongerThanTheWindowFollowsIsTold) {
   EXPECT_EQ(capture.Stitched().Height(), 364);
 }
 
-TEST(ScrollCapture, APageThatDoesNotScrollEndsSoonAsOnePicture) {
+// A program that ignores the wheel (or a page with nothing more to show):
+// after a try down and one across, the capture leaves the scrolling to the
+// user, and what the user then scrolls is stitched.
+TEST(ScrollCapture, APageThatDoesNotMoveWithTheWheelIsLeftToTheUser) {
   FakeClock clock;
-  FakeWindow window(clock, 400, 3000, 300);
+  FakeWindow window(clock, 400, 1500, 300);
   window.scrolls = false;
   ScrollCapture capture(window, &window, clock);
-  const ScrollStatus& end = RunToEnd(capture, 20);
-  EXPECT_EQ(end.end, ScrollEnd::PageEnd);
-  EXPECT_EQ(capture.Stitched().Height(), 364);
-  EXPECT_LE(window.turns.size(), 4u);
-  // Each still step waits only as long as a step may take to show.
-  EXPECT_LT(clock.now, 1000 + 5 * 1000);
+  for (int i = 0; i < 3; ++i) capture.Step();
+  EXPECT_EQ(capture.Status().mode, ScrollMode::Manual);
+  EXPECT_EQ(capture.Status().end, ScrollEnd::Running);
+  EXPECT_EQ(capture.Status().manualBecause, "the page did not move with the wheel");
+  EXPECT_EQ(window.turns.size(), 2u);
+  // Each try waited only as long as a step may take to show.
+  EXPECT_LT(clock.now, 1000 + 3 * 1000);
+  while (window.offset < window.MostOffset()) {
+    window.offset = window.target = std::min(window.offset + 100, window.MostOffset());
+    capture.Step();
+  }
+  capture.Finish(ScrollEnd::Stopped);
+  EXPECT_EQ(DifferingPixels(capture.Stitched().Picture(), window.Whole()), 0);
 }
 
 TEST(ScrollCapture, TheLengthLimitEndsIt) {
