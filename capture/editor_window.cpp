@@ -392,8 +392,39 @@ void NWEditorFrame::OnKeyDown(wxKeyEvent& event) {
   if (editor.KeyDown(key, event.ControlDown(), event.ShiftDown(),
                      event.AltDown() || event.MetaDown()))
     return;
-  // Arrows and page keys scroll the picture.
+  if (!editor.Typing() && ScrollByKey(key)) return;
+  // The arrows scroll the picture too, as the toolkit does.
   event.Skip();
+}
+
+// Home and End go to the picture's top and bottom, the page keys a window's
+// height up or down.
+bool NWEditorFrame::ScrollByKey(int key) {
+  int x = 0, y = 0;
+  canvas->GetViewStart(&x, &y);
+  const int page = std::max(1, canvas->GetClientSize().y / kScrollStep - 1);
+  switch (key) {
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+      y = 0;
+      break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+      y = canvas->GetVirtualSize().y / kScrollStep + 1;
+      break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+      y -= page;
+      break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+      y += page;
+      break;
+    default:
+      return false;
+  }
+  canvas->Scroll(x, std::max(0, y));
+  return true;
 }
 
 void NWEditorFrame::OnChar(wxKeyEvent& event) {

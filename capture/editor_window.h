@@ -80,6 +80,7 @@ class NWEditorFrame : public wxFrame, private EditorHost {
   void OnMouse(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void OnKeyDown(wxKeyEvent& event);
+  bool ScrollByKey(int key);
   void OnChar(wxKeyEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnClose(wxCloseEvent& event);

@@ -100,6 +100,41 @@ open_tray_menu() {
   fail "no menu popped up after a button ${1:-1} press"
 }
 
+# The menu's rows, top to bottom, one a line: a test finds a row by its
+# label (menu_row), so that a row added to the menu is added here alone.
+# "Pause Record" is greyed out, and skipped by the keys, unless a take runs.
+MENU_ROWS=(
+  "Capture Screen"
+  "Capture Region"
+  "Capture Window"
+  "Capture Scrolling"
+  "Record Screen"
+  "Record Region"
+  "Record Window"
+  "Stop Record"
+  "Pause Record"
+  "View Snapshot"
+  "View Recorded"
+  "Edit Picture..."
+  "Edit Clipboard Picture"
+  "Preferences..."
+  "Help"
+  "Quit"
+)
+
+# menu_row <label> [recording]: the label's selectable row (1-based), for
+# choose_menu_item; with "recording", while a take runs.
+menu_row() {
+  local row label n=0
+  for label in "${MENU_ROWS[@]}"; do
+    [ "$label" = "Pause Record" ] && [ "${2:-}" != recording ] && continue
+    n=$((n + 1))
+    [ "$label" = "$1" ] && { echo "$n"; return 0; }
+  done
+  echo "menu_row: no row '$1'" >&2
+  return 1
+}
+
 # choose_menu_item <n>: the n-th selectable row of the open menu (1-based).
 choose_menu_item() {
   local downs=()
@@ -107,13 +142,22 @@ choose_menu_item() {
   xdotool key --delay 60 "${downs[@]}" Return
 }
 
+# choose_submenu_item <n> <m>: the m-th row of the submenu of row n.
+choose_submenu_item() {
+  local keys=()
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  keys+=(Right)
+  for ((i = 1; i < $2; i++)); do keys+=(Down); done
+  xdotool key --delay 60 "${keys[@]}" Return
+}
+
 # ---- recording helpers ----
 
 # Menu rows (selectable rows, 1-based).
-ROW_RECORD_SCREEN=4
-ROW_STOP_RECORD=7
-ROW_QUIT=12
-ROW_QUIT_WHILE_RECORDING=13
+ROW_RECORD_SCREEN=$(menu_row "Record Screen")
+ROW_STOP_RECORD=$(menu_row "Stop Record")
+ROW_QUIT=$(menu_row "Quit")
+ROW_QUIT_WHILE_RECORDING=$(menu_row "Quit" recording)
 
 # Keys typed into a popup menu are now and then lost before its keyboard grab
 # takes hold; a command whose window did not come is therefore chosen again.
