@@ -8,17 +8,15 @@
 #include <wx/stattext.h>
 
 
-namespace {
-// 12345 as "12,345": a long number is read at a glance.
-wxString Grouped(int n) {
-  wxString digits = wxString::Format("%d", n), out;
+wxString GroupedDigits(int n) {
+  const wxString digits = wxString::Format("%d", n);
+  wxString out;
   for (size_t i = 0; i < digits.length(); ++i) {
-    if (i > 0 && (digits.length() - i) % 3 == 0) out += ',';
+    if (i > 0 && digits[i - 1] != '-' && (digits.length() - i) % 3 == 0) out += ',';
     out += digits[i];
   }
   return out;
 }
-}  // namespace
 
 ScrollControlWindow::ScrollControlWindow(wxWindow* parent, Actions actions)
     // No caption: the window manager leaves an undecorated window where it
@@ -75,7 +73,7 @@ ScrollControlWindow::ScrollControlWindow(wxWindow* parent, Actions actions)
 }
 
 void ScrollControlWindow::ShowProgress(int pixels, const wxString& text, bool automatic) {
-  length->SetLabel(wxString::Format(::GetLabel("%s px"), Grouped(pixels)));
+  length->SetLabel(wxString::Format(::GetLabel("%s px"), GroupedDigits(pixels)));
   if (note->GetLabel() != text) note->SetLabel(text);
   if (byHand->IsShown() != automatic) {
     byHand->Show(automatic);

@@ -13,6 +13,9 @@
 class wxButton;
 class wxStaticText;
 
+// 12345 as "12,345": a length read at a glance.
+wxString GroupedDigits(int n);
+
 class ScrollControlWindow : public wxFrame {
  public:
   struct Actions {

@@ -47,15 +47,6 @@ wxImage ImageOf(const platform::Picture& picture) {
   return image;
 }
 
-wxString Grouped(int n) {
-  wxString digits = wxString::Format("%d", n), out;
-  for (size_t i = 0; i < digits.length(); ++i) {
-    if (i > 0 && (digits.length() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 wxString NoteOf(const ScrollStatus& s) {
   if (s.outOfReach)
     return ::GetLabel("Scrolled too far at once: scroll back a little, then slower.");
@@ -78,7 +69,7 @@ wxString ScrollEndText(const ScrollStatus& status, int width, int height) {
     case ScrollEnd::LengthLimit:
       return wxString::Format(
           ::GetLabel("The picture reached the length limit of %s pixels and ends there: %s."),
-          Grouped(stitch::StitchOptions().lengthLimit), size);
+          GroupedDigits(stitch::StitchOptions().lengthLimit), size);
     case ScrollEnd::AreaChanged:
       return wxString::Format(::GetLabel("The captured area changed its size; the picture ends there: %s."),
                               size);
@@ -195,16 +186,22 @@ void ScrollCaptureControl::ShowStatus(const ScrollStatus& status) {
     platform::LogLine("scrolling capture: scrolled by hand" +
                       (status.manualBecause.empty() ? "" : ": " + status.manualBecause));
   }
+  if (status.changesByItself && !changingLogged) {
+    changingLogged = true;
+    platform::LogLine("scrolling capture: part of the area changes by itself");
+  }
   const int length = std::max(0, status.length);
   if (window) window->ShowProgress(length, NoteOf(status), status.mode == ScrollMode::Automatic);
-  wxString line = wxString::Format(::GetLabel("Scrolling capture: %s px"), Grouped(length));
+  wxString line = wxString::Format(::GetLabel("Scrolling capture: %s px"), GroupedDigits(length));
   // Without the control window, the tray's menu ends the capture.
   if (!window) line += " - " + ::GetLabel("choose Capture Scrolling again to stop");
   host.ShowScrollStatus(line);
 }
 
 void ScrollCaptureControl::Stop() {
-  if (run) run->Stop();
+  if (run) return run->Stop();
+  // Nothing was captured yet: the desktop's question is taken back.
+  Cancel();
 }
 
 void ScrollCaptureControl::Cancel() {
@@ -229,7 +226,9 @@ void ScrollCaptureControl::Ended(const ScrollStatus& status, platform::Picture p
     if (picture.width < 1 || picture.height < 1) {
       host.ShowMessage(::GetLabel("The area could not be captured."));
     } else {
-      const wxString note = ScrollEndText(status, picture.width, picture.height);
+      wxString note = ScrollEndText(status, picture.width, picture.height);
+      if (status.changesByItself)
+        note += " " + ::GetLabel("Part of the area changed by itself: it is kept as first seen.");
       platform::LogLine("scrolling capture: " + std::string(note.utf8_str()));
       EditorPicture shown;
       shown.picture = ImageOf(picture);

@@ -65,6 +65,7 @@ class ScrollCaptureControl {
   std::unique_ptr<ScrollCaptureRun> run;
   bool over = false;
   bool byHandLogged = false;
+  bool changingLogged = false;
   // Lives as long as the control: work posted from the capture's thread
   // checks it before it touches the control.
   std::shared_ptr<int> alive = std::make_shared<int>(0);

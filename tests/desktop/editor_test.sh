@@ -64,10 +64,39 @@ red=$(convert "$WORK/ring.png" -crop 220x170+90+90 +repage -fill white -opaque '
   -format '%[fx:round(mean*w*h)]' info:)
 [ "$red" -ge 600 ] || fail "the outline has $red red pixels"
 
-note "Ctrl+Z, Ctrl+S: the picture as it was; then it closes without asking"
+note "Ctrl+Z, Ctrl+S: the picture as it was"
 xdotool key ctrl+z
 save undo
 [ "$(differ "$SNAP" "$WORK/known.png")" = 0 ] || fail "after Ctrl+Z the saved picture is not the original"
+
+note "zoom to fit in a smaller window, a rectangle drawn there lands in the picture's pixels, 1:1 again"
+eval "$(xdotool getwindowgeometry --shell "$EDITOR")"
+xdotool windowsize --sync "$EDITOR" "$WIDTH" 300
+sleep 0.5
+xdotool key ctrl+0
+sleep 0.5
+picture_on_screen "$BACKGROUND"
+note "fitted: ${PW}x$PH"
+[ "$PH" -lt 400 ] && [ "$PH" -gt 100 ] || fail "Ctrl+0 did not fit the picture (${PW}x$PH)"
+near $((PW * 400)) $((PH * 500)) $((2 * 500)) || fail "the fitted picture lost its shape (${PW}x$PH)"
+# From picture pixels (100, 100) to (300, 250) at the zoom seen.
+drag $((PX + 100 * PW / 500)) $((PY + 100 * PH / 400)) $((PX + 300 * PW / 500)) $((PY + 250 * PH / 400))
+save zoomed
+convert "$SNAP" -fill black -draw 'rectangle 90,90 310,260' "$WORK/outside.png"
+convert "$WORK/known.png" -fill black -draw 'rectangle 90,90 310,260' "$WORK/outside-expected.png"
+[ "$(differ "$WORK/outside.png" "$WORK/outside-expected.png")" = 0 ] ||
+  fail "the rectangle drawn at the zoom is not where it was drawn"
+[ "$(differ "$SNAP" "$WORK/known.png")" -ge 600 ] || fail "the rectangle drawn at the zoom left too little"
+xdotool key ctrl+z ctrl+1
+sleep 0.5
+xdotool windowsize --sync "$EDITOR" "$WIDTH" "$HEIGHT"
+sleep 0.5
+picture_on_screen "$BACKGROUND"
+[ "${PW}x$PH" = 500x400 ] || fail "Ctrl+1 did not show the picture at 1:1 (${PW}x$PH)"
+xdotool key ctrl+s   # the picture as it was: nothing left unsaved
+sleep 0.5
+
+note "it closes without asking once saved"
 xdotool key Escape
 wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Editor - known.png\$' >/dev/null" ||
   fail "the editor did not close on Escape"

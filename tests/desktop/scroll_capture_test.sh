@@ -4,9 +4,12 @@
 # reference and once in a short window that scrolls smoothly. The short
 # window, picked with a click, is scrolled by the program itself to the
 # page's end, and the tall picture opens in the editor; saved with Ctrl+S
-# it is the window's frame around exactly the reference's content. Then the
-# same by hand: the capture runs while the test scrolls the page with
-# xdotool (the wheel and Page Down), and ends with the command again.
+# it is the window's frame around exactly the reference's content, and
+# Ctrl+C puts all of it on the clipboard. Then by hand: a page that ignores
+# the wheel makes the capture leave the scrolling to the user (its control
+# window beside the window, not over it); the test scrolls it with xdotool's
+# keys, ends the capture with the command again, and the picture is the
+# same.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 write_preferences SnapshotFormat png
@@ -75,6 +78,11 @@ check_capture() {
   local differ
   differ=$(compare -metric AE "$WORK/content.png" "$WORK/reference.png" null: 2>&1)
   [ "$differ" = 0 ] || fail "$1: $differ pixels differ from the reference"
+  # And the whole of it goes to the clipboard.
+  xdotool key ctrl+c
+  sleep 0.5
+  timeout 10 xclip -selection clipboard -t image/png -o >"$WORK/copied.png" || fail "$1: no image/png on the clipboard"
+  [ "$(identify -format '%wx%h' "$WORK/copied.png")" = "$framed" ] || fail "$1: the clipboard's picture is not the whole capture"
   # Closed without a question: the picture was saved.
   xdotool key Escape
   wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Editor - Scrolling capture\$' >/dev/null" ||
