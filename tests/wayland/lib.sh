@@ -41,7 +41,7 @@ make_workdir() {
 
 keys() { as_session wtype -s 50 "$@"; }  # keys <wtype arguments>, e.g. keys -k Return
 
-# pointer <virtual_pointer commands>: move X Y | down BTN | up BTN | click BTN | scroll N | sleep MS
+# pointer <virtual_pointer commands>: move X Y | down BTN | up BTN | click BTN | sleep MS
 pointer() {
   [ -x "$WORK/virtual_pointer" ] || fail "no pointer helper (build the tests after scripts/build-portal-backend)"
   as_session "$WORK/virtual_pointer" "$SCREEN_W" "$SCREEN_H" "$@"

@@ -7,9 +7,9 @@ footer band.
 
 A window titled "lumivex-test-content-scroll" (the test desktop places it
 undecorated at the screen's top left corner): the header (40 rows), VIEW
-rows of the page (about 2400 rows of blocks, each of its own colours, the
-same in every run) that the wheel scrolls, and the footer (24 rows). No
-scrollbar is drawn. Prints "shown" once it is on the screen and "offset N"
+rows of the page (2400 rows of blocks, each of its own colours, the same in
+every run) that the wheel and the keys scroll, and the footer (24
+rows). No scrollbar is drawn. Prints "shown" once it is on the screen and "offset N"
 whenever the page moves. With --expected it writes, instead of showing a
 window, the whole content (header, page, footer) as a PPM picture.
 Colours come from CSS, so that no cairo bindings are needed."""
@@ -89,7 +89,23 @@ column.pack_start(box(width, HEADER, HEADER_RGB), False, False, 0)
 column.pack_start(scrolled, False, False, 0)
 column.pack_start(box(width, FOOTER, FOOTER_RGB), False, False, 0)
 
+
+
+def on_key(_, event):
+    """Down and Up scroll the page by 40% of what shows, Page_Down and
+    Page_Up by 90%, Home and End to its ends."""
+    adj = scrolled.get_vadjustment()
+    moves = {Gdk.KEY_Down: 0.4 * view, Gdk.KEY_Up: -0.4 * view,
+             Gdk.KEY_Page_Down: 0.9 * view, Gdk.KEY_Page_Up: -0.9 * view,
+             Gdk.KEY_Home: -PAGE, Gdk.KEY_End: PAGE}
+    if event.keyval not in moves:
+        return False
+    adj.set_value(min(max(adj.get_value() + moves[event.keyval], 0), adj.get_upper() - adj.get_page_size()))
+    return True
+
+
 window = Gtk.Window(title='lumivex-test-content-scroll')
+window.connect('key-press-event', on_key)
 window.set_resizable(False)
 window.add(column)
 window.connect('destroy', Gtk.main_quit)

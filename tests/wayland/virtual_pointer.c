@@ -1,7 +1,7 @@
 /* virtual_pointer: moves and clicks a pointer of its own in a wlroots
  * compositor (the Wayland tests' counterpart of xdotool's pointer commands).
  *   virtual_pointer <screen width> <screen height> <command>...
- *   commands: move X Y | down BTN | up BTN | click BTN | scroll NOTCHES | sleep MS
+ *   commands: move X Y | down BTN | up BTN | click BTN | sleep MS
  *   BTN: left, right or middle
  * All commands run on one pointer device, so a drag (down, moves, up) is one
  * call. */
@@ -100,14 +100,6 @@ int main(int argc, char** argv) {
       zwlr_virtual_pointer_v1_frame(pointer);
       wl_display_roundtrip(display);
       zwlr_virtual_pointer_v1_button(pointer, now_ms(), button, WL_POINTER_BUTTON_STATE_RELEASED);
-      i += 1;
-    } else if (strcmp(argv[i], "scroll") == 0 && i + 1 < argc) {
-      /* N notches of a wheel: > 0 down the page, < 0 up; 15 units a notch,
-       * as libinput reports a wheel. */
-      const int notches = atoi(argv[i + 1]);
-      zwlr_virtual_pointer_v1_axis_source(pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
-      zwlr_virtual_pointer_v1_axis_discrete(pointer, now_ms(), WL_POINTER_AXIS_VERTICAL_SCROLL,
-                                            wl_fixed_from_int(15 * notches), notches);
       i += 1;
     } else if (strcmp(argv[i], "sleep") == 0 && i + 1 < argc) {
       wl_display_roundtrip(display);
