@@ -4,17 +4,12 @@
 #include <system_error>
 
 #include "engine/ffmpeg_ptr.h"
+#include "engine/writer_stage.h"
 #include "platform/file_sync.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ErrorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
 
 // A name in the movie's folder that no file has yet.
 std::string FreeNameBeside(const std::string& utf8Path) {

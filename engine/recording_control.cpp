@@ -250,10 +250,6 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
 
   state.grabTrigger.Reset();
   state.capturer.reset();
-  {
-    std::lock_guard<std::mutex> hold(state.engineLock);
-    state.frameReady = false;
-  }
   const int64_t tickMicros = int64_t(framesPerBuffer) * 1000000 / AudioClock::kSampleRate;
   cast = std::move(newCast);
   CThreadCapturer::ScreenOpener openScreen = [shared = cast.get()] {
@@ -285,10 +281,8 @@ void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   // Paused, or the set length reached: the tick's picture and sound are not kept.
   if (!state.paused && !lengthReached) {
     std::lock_guard<std::mutex> hold(state.engineLock);
-    if (state.frameReady) {
-      state.writer.WriteVideoFrame();
-      state.writer.PushAudioSamples(samples, frameCount);
-    }
+    state.writer.WriteVideoFrame();
+    state.writer.PushAudioSamples(samples, frameCount);
     if (lengthLimit > 0 && state.writer.WrittenSeconds() >= lengthLimit - 1e-6) {
       lengthReached = true;
       if (onLengthReached) onLengthReached();
@@ -304,7 +298,7 @@ void RecordingControl::SetPaused(bool paused) {
     state.paused = true;
     // The first frame after the resume is a picture grabbed after it.
     std::lock_guard<std::mutex> hold(state.engineLock);
-    state.frameReady = false;
+    state.writer.HoldUntilNextPicture();
   } else {
     state.paused = false;
     state.grabTrigger.Set();
