@@ -36,9 +36,14 @@ int MovieMuxer::AddStream(const AVCodecContext* codec, int id) {
 
 void MovieMuxer::Describe() const { av_dump_format(output.get(), 0, path.c_str(), 1); }
 
-StageError MovieMuxer::OpenFile() {
+StageError MovieMuxer::OpenFile(const std::function<std::string()>& nextName) {
   if (output->oformat->flags & AVFMT_NOFILE) return {};
-  int result = movieFile.Open(path);
+  std::string tried, problem;
+  auto names = [&] { return tried = nextName(); };
+  if (platform::CreateNewFile(names, movie, problem) != 0)
+    return {"Could not open '" + tried + "'\n", problem};
+  path = movie.Path();
+  const int result = movieFile.Open(movie);
   if (result < 0) return {"Could not open '" + path + "'\n", result};
   return {};
 }
@@ -46,8 +51,6 @@ StageError MovieMuxer::OpenFile() {
 StageError MovieMuxer::Start() {
   int result = WriteHeader();
   if (result < 0) return {"Invalid output format parameters\n", result};
-  if (!(output->oformat->flags & AVFMT_NOFILE))
-    fileSync = std::make_unique<platform::FileSync>(path);
   lastFlush = std::chrono::steady_clock::now();
   return {};
 }
@@ -124,8 +127,8 @@ StageError MovieMuxer::FlushToDisk(bool force) {
   lastFlush = now;
   if (!output->pb) return {};
   int result = programStream ? RestartProgramStream() : movieFile.Commit();
+  if (result >= 0) result = movieFile.Sync();
   if (result < 0) return {kFileFailed, result};
-  if (fileSync && !fileSync->Sync()) return {kFileFailed, AVERROR(errno)};
   return {};
 }
 
@@ -137,6 +140,11 @@ StageError MovieMuxer::Finish() {
     if (result >= 0) result = closed;
     output->pb = nullptr;
   }
+  // A fragmented movie stays open for its rewrite, which reads it back.
+  if (!movie_format::WritesFragments(output->oformat)) {
+    const int closed = movie.Close();
+    if (result >= 0 && closed) result = AVERROR(closed);
+  }
   if (result < 0) return {"Error while finishing the movie file\n", result};
   return {};
 }
@@ -144,11 +152,9 @@ StageError MovieMuxer::Finish() {
 MovieMuxer::Rewrite MovieMuxer::Defragment(std::string& problem, double& seconds) {
   seconds = 0;
   const AVOutputFormat* format = output->oformat;
-  if (!movie_format::WritesFragments(format) || (format->flags & AVFMT_NOFILE))
-    return Rewrite::NotNeeded;
-  fileSync.reset();
+  if (!movie_format::WritesFragments(format) || !movie.IsOpen()) return Rewrite::NotNeeded;
   auto start = std::chrono::steady_clock::now();
-  if (!DefragmentMovie(path, format, problem)) return Rewrite::Failed;
+  if (!DefragmentMovie(movie, format, problem)) return Rewrite::Failed;
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return Rewrite::Done;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,8 +37,13 @@ class MovieMuxer : public PacketSink {
   int AddStream(const AVCodecContext* codec, int id);
   // FFmpeg's description of the streams, into its log.
   void Describe() const;
-  StageError OpenFile();
+  // Makes the file new under the name `nextName()` gives, or the next one it
+  // gives when something has that name (see platform::CreateNewFile): never
+  // written through a link, never waiting for a FIFO.
+  StageError OpenFile(const std::function<std::string()>& nextName);
   StageError Start();
+  // The file's name; empty before OpenFile.
+  const std::string& Path() const { return path; }
   const AVOutputFormat* Format() const { return output ? output->oformat : nullptr; }
 
   // Writer thread: one packet, and the file grown by it.
@@ -61,10 +67,11 @@ class MovieMuxer : public PacketSink {
   int RestartProgramStream();
 
   std::string path;
-  // Declared before `output`, which writes into it until it is destroyed.
-  PacketBoundaryOutput movieFile;
+  // The file, then what writes into it, in this order, so that each outlives
+  // its writer. The file stays open after the trailer for the rewrite.
+  platform::NewFile movie;
+  PacketBoundaryOutput movieFile;  // over `movie`
   OutputContextPtr output;
-  std::unique_ptr<platform::FileSync> fileSync;
   std::chrono::steady_clock::time_point lastFlush;
   // MPEG program streams: the file grows by whole program streams, restarted
   // at every flush (see movie_format::IsProgramStream).

@@ -44,6 +44,7 @@ struct MovieWriter::Impl {
   std::unique_ptr<Take> take;
   int outputWidth = 0;
   int outputHeight = 0;
+  std::string path;  // the file made; user-interface thread
 
   // Figures of the open take, or of the last one.
   TickCounts counts;
@@ -56,7 +57,7 @@ struct MovieWriter::Impl {
   std::string lastError;          // under errorMutex
 
   // User-interface thread, before the take's threads run.
-  int Open(const std::string& path);
+  int Open(const std::function<std::string()>& nextName);
   bool AddVideo(const AVOutputFormat* format);
   bool AddAudio(const AVOutputFormat* format);
   int FailOpen(const StageError& error);
@@ -154,8 +155,17 @@ bool MovieWriter::Impl::AddAudio(const AVOutputFormat* format) {
   return true;
 }
 
-int MovieWriter::Impl::Open(const std::string& path) {
+int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   SetError(std::string());
+  path.clear();
+  // The first name decides the container; the file may take a later one.
+  const std::string firstName = nextName();
+  bool firstAsked = false;
+  auto names = [&] {
+    if (firstAsked) return nextName();
+    firstAsked = true;
+    return firstName;
+  };
   counts.Reset();
   writtenMicros = 0;
   encodeMicros = 0;
@@ -173,7 +183,7 @@ int MovieWriter::Impl::Open(const std::string& path) {
   }
 
   bool fellBack = false;
-  const AVOutputFormat* format = movie_format::ContainerFor(path, &fellBack);
+  const AVOutputFormat* format = movie_format::ContainerFor(firstName, &fellBack);
   if (fellBack) {
     fputs("Could not deduce output format from file extension: using MPEG.\n", stdout);
     fflush(stdout);
@@ -181,11 +191,12 @@ int MovieWriter::Impl::Open(const std::string& path) {
   if (!format) return FailOpen({"Could not find suitable output format\n", std::string()});
 
   take = std::make_unique<Take>(counts);
-  if (StageError error = take->muxer.Create(format, path)) return FailOpen(error);
+  if (StageError error = take->muxer.Create(format, firstName)) return FailOpen(error);
   if (format->video_codec != AV_CODEC_ID_NONE && s.videoEnabled && !AddVideo(format)) return -1;
   if (format->audio_codec != AV_CODEC_ID_NONE && s.audioEnabled && !AddAudio(format)) return -1;
   take->muxer.Describe();
-  if (StageError error = take->muxer.OpenFile()) return FailOpen(error);
+  if (StageError error = take->muxer.OpenFile(names)) return FailOpen(error);
+  path = take->muxer.Path();
   if (StageError error = take->muxer.Start()) return FailOpen(error);
 
   TickQueue::Shape shape;
@@ -295,9 +306,20 @@ int MovieWriter::SetEncoderSettings(const EncoderSettings& settings) {
 }
 
 int MovieWriter::OpenOutput(const std::string& path) {
-  if (IsOpen()) CloseOutput();
-  return impl->Open(path);
+  bool asked = false;
+  return OpenOutput([&] {
+    const bool first = !asked;
+    asked = true;
+    return first ? path : std::string();
+  });
 }
+
+int MovieWriter::OpenOutput(const std::function<std::string()>& nextName) {
+  if (IsOpen()) CloseOutput();
+  return impl->Open(nextName);
+}
+
+std::string MovieWriter::Path() const { return impl->path; }
 
 int MovieWriter::OpenOutput(const wxString& path) {
   return OpenOutput(std::string(path.utf8_str()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,9 +52,18 @@ class MovieWriter {
 
   // 0, or -1 with the reason on stderr, in the program's log and in
   // LastError(). An extension no container claims gives the "mpeg" container.
+  // The file is made new: a name that something has already (a file, a
+  // folder, a link even one that leads nowhere, a FIFO) is refused, never
+  // opened or written through.
   int OpenOutput(const std::string& path);
   int OpenOutput(const wxString& path);
   int OpenOutput(const char* path);
+  // The same under the name `nextName()` gives; when something has that
+  // name by the time the file is made, under the next name it gives (the
+  // container follows from the first). Path() tells the name taken.
+  int OpenOutput(const std::function<std::string()>& nextName);
+  // The file of the open take, or of the last one; empty when none was made.
+  std::string Path() const;
 
   // Grabber thread, under conversionLock (one caller at a time): converts a
   // grabbed picture (any size: fitted into the frame with its proportions

@@ -3,6 +3,7 @@
 #include "engine/capturer.h"
 #include "engine/recorder_state.h"
 #include "platform/desktop.h"
+#include "platform/file_sync.h"
 #include "platform/log.h"
 #include "settings/app_pref.h"
 
@@ -124,9 +125,9 @@ RecordingFigures RecordingControl::Figures() const {
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
   wxString base = platform::JoinPath(folder, "Movie " + stamp);
   wxString path = base + "." + extension;
-  auto taken = [](const wxString& p) {
-    return platform::FileExists(p) || platform::FolderExists(p);
-  };
+  // Anything at all takes a name: a link, even one that leads nowhere, or a
+  // FIFO as much as a file or a folder.
+  auto taken = [](const wxString& p) { return platform::NameTaken(std::string(p.utf8_str())); };
   for (int n = 2; taken(path); ++n) path = wxString::Format("%s (%d).%s", base, n, extension);
   return path;
 }
@@ -237,8 +238,16 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
         folder);
     return result;
   }
-  wxString path = BuildMoviePath(folder, MakeTimestamp(), prefs->GetPref("ProfileExtension"));
-  if (state.writer.OpenOutput(std::string(path.utf8_str())) != 0) {
+  // The writer makes the movie new: should its name be taken by then (a
+  // movie started in the same second, a planted link or FIFO), it asks for
+  // the next free one.
+  const wxString stamp = MakeTimestamp(), extension = prefs->GetPref("ProfileExtension");
+  wxString path;
+  auto nextName = [&] {
+    path = BuildMoviePath(folder, stamp, extension);
+    return std::string(path.utf8_str());
+  };
+  if (state.writer.OpenOutput(nextName) != 0) {
     clock.CloseAudioInput();
     result.status = -1;
     result.message =

@@ -27,7 +27,8 @@ RecordingPrefs ReadRecordingPrefs();
 SoundChoice ReadSoundChoice(bool audioOutput);
 
 // "<folder>/Movie <stamp>.<ext>", or with " (2)", " (3)" ... before the
-// extension when that file exists already, so no movie is ever overwritten.
+// extension when something has that name already (a file, a folder, a link
+// or a FIFO), so no movie is ever overwritten or written through a link.
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension);
 
 // Something that went wrong while a recording runs. The recording goes on

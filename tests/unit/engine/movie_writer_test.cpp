@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -21,6 +24,7 @@
 
 #include "engine/ffmpeg_ptr.h"
 #include "engine/movie_writer.h"
+#include "engine/recording_control.h"
 
 namespace {
 
@@ -638,31 +642,46 @@ TEST_F(MovieWriterTest, UnwritableFolderIsReported) {
   EXPECT_FALSE(writer.IsOpen());
 }
 
-// A file on a full disk (a link to /dev/full): the header fits in the I/O
-// buffer, the recording's writes fail; the reason reaches LastError and the
-// stop still completes.
+// A file on a full disk (here the file size limit of a child process, which
+// fails writes the same way; the writer makes its file new, so a link to a
+// full device is refused): the header fits, the recording's writes fail; the
+// failure is seen while the recording runs, its reason reaches LastError and
+// the stop still completes.
 TEST_F(MovieWriterTest, WriteFailureIsReportedAtStop) {
-  std::string link = TempPath("full.avi");
-  std::remove(link.c_str());
-  if (symlink("/dev/full", link.c_str()) != 0) GTEST_SKIP() << "no /dev/full";
-  written.push_back(link);
+  std::string path = TempPath("full.avi");
+  std::remove(path.c_str());
+  written.push_back(path);
   EncoderSettings s = Settings(640, 480);
   s.videoBitRate = 8000000;  // enough bytes to overflow the I/O buffer
-  MovieWriter writer;
-  writer.SetEncoderSettings(s);
-  testing::internal::CaptureStderr();
-  ASSERT_EQ(writer.OpenOutput(link), 0);
-  Record(writer, s, 100);
-  // Seen while the recording runs (the file is flushed every second), so
-  // that the user can be told at once.
-  for (int i = 0; i < 30 && !writer.HasFailed(); ++i) usleep(100000);
-  EXPECT_TRUE(writer.HasFailed());
-  writer.CloseOutput();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(writer.IsOpen());
-  EXPECT_NE(err.find("Error while writing"), std::string::npos) << err;
-  EXPECT_NE(writer.LastError().find("No space left on device"), std::string::npos)
-      << writer.LastError();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {64 * 1024, 64 * 1024};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
+    MovieWriter writer;
+    writer.SetEncoderSettings(s);
+    testing::internal::CaptureStderr();
+    if (writer.OpenOutput(path) != 0) _exit(8);
+    Record(writer, s, 100);
+    // Seen while the recording runs (the file is flushed every second), so
+    // that the user can be told at once.
+    for (int i = 0; i < 30 && !writer.HasFailed(); ++i) usleep(100000);
+    const bool seen = writer.HasFailed();
+    writer.CloseOutput();
+    std::string err = testing::internal::GetCapturedStderr();
+    if (!seen) _exit(1);
+    if (writer.IsOpen()) _exit(2);
+    if (err.find("Error while writing") == std::string::npos) _exit(3);
+    if (writer.LastError().find("File too large") == std::string::npos) _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: not seen while recording, 2: still open after the stop, 3: nothing on stderr, 4: "
+         "no reason in LastError, 8: did not open";
 }
 
 TEST_F(MovieWriterTest, SecondRecordingAtAnotherSize) {
@@ -883,6 +902,113 @@ TEST_F(MovieWriterTest, StoppedMp4HasItsDurationInTheMovieHeader) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the rewrite's copy was left behind";
   }
 }
+
+// Names planted in the movie folder: a link (leading out of the folder, to
+// nothing) or a FIFO at the movie's next name, and at the name of the stop's
+// rewrite ("<movie>.tmp"). The movie is made in its folder under the next
+// free name, a regular file, rewritten whole; nothing is made where a link
+// leads; nothing waits for a FIFO; what was planted stays as it was.
+enum class Plant { Nothing, Link, Fifo };
+
+struct PlantedNamesCase {
+  const char* name;
+  const char* extension;
+  Plant atMovie;
+  Plant atRewrite;
+};
+
+void PrintTo(const PlantedNamesCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedNames : public MovieWriterTest,
+                     public ::testing::WithParamInterface<PlantedNamesCase> {};
+
+mode_t TypeOf(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+TEST_P(PlantedNames, MovieLandsInItsFolderUnderTheNextFreeName) {
+  namespace fs = std::filesystem;
+  const PlantedNamesCase& c = GetParam();
+  const fs::path folder = fs::path(TempPath(std::string("planted-") + c.name));
+  const fs::path outside = fs::path(TempPath(std::string("outside-") + c.name));
+  fs::remove_all(folder);
+  fs::remove_all(outside);
+  fs::create_directories(folder);
+  fs::create_directories(outside);
+  const wxString stamp = "20240102 030405";
+  const std::string first =
+      (folder / ("Movie 20240102 030405." + std::string(c.extension))).string();
+  const std::string second =
+      (folder / ("Movie 20240102 030405 (2)." + std::string(c.extension))).string();
+  auto plant = [&](Plant what, const std::string& at, const char* target) {
+    if (what == Plant::Link) fs::create_symlink(outside / target, at);
+    if (what == Plant::Fifo) {
+      ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+    }
+  };
+  plant(c.atMovie, first, "movie");
+  plant(c.atRewrite, second + ".tmp", "rewrite");
+  const mode_t movieType = TypeOf(first), rewriteType = TypeOf(second + ".tmp");
+  // Nothing is in the way of the FIFOs' writers once the test is over.
+  auto release = [&] {
+    for (const std::string& fifo : {first, second + ".tmp"})
+      if (TypeOf(fifo) == S_IFIFO) close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  };
+
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  writer.SetEncoderSettings(s);
+  auto nextName = [&] {
+    return std::string(BuildMoviePath(folder.string(), stamp, c.extension).utf8_str());
+  };
+  // Both the open and the stop run aside: one that waited for a FIFO's
+  // reader would never return.
+  auto opened = std::async(std::launch::async, [&] { return writer.OpenOutput(nextName); });
+  if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << c.name << ": the open waits for a FIFO";
+    release();
+  }
+  ASSERT_EQ(opened.get(), 0) << writer.LastError();
+  Record(writer, s, 25);
+  auto closed = std::async(std::launch::async, [&] { return writer.CloseOutput(); });
+  if (closed.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << c.name << ": the stop waits for a FIFO";
+    release();
+  }
+  closed.get();
+  written.push_back(writer.Path());
+
+  EXPECT_EQ(writer.LastError(), "") << c.name;
+  EXPECT_EQ(writer.Path(), c.atMovie == Plant::Nothing ? first : second) << c.name;
+  EXPECT_EQ(TypeOf(writer.Path()), S_IFREG) << c.name << ": the movie is not a regular file";
+  EXPECT_EQ(StrictDecodeProblem(writer.Path()), "") << c.name;
+  EXPECT_EQ(ReadMovie(writer.Path()).video.packets, 25) << c.name;
+  const std::string bytes = FileBytes(writer.Path());
+  for (const Box& box : Boxes(bytes, 0, bytes.size()))
+    EXPECT_NE(box.type, "moof") << c.name << ": the movie was not rewritten";
+  EXPECT_TRUE(fs::is_empty(outside)) << c.name << ": a file was made where a link leads";
+  EXPECT_EQ(TypeOf(first), movieType) << c.name << ": the planted movie name was changed";
+  EXPECT_EQ(TypeOf(second + ".tmp"), rewriteType)
+      << c.name << ": the planted rewrite name was changed";
+  // Only the movie and what was planted are left.
+  size_t names = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) (void)entry, ++names;
+  EXPECT_EQ(names, 1u + (c.atMovie != Plant::Nothing) + (c.atRewrite != Plant::Nothing)) << c.name;
+  release();
+  fs::remove_all(folder);
+  fs::remove_all(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantedNames,
+    ::testing::Values(PlantedNamesCase{"LinkThenFifo", "mp4", Plant::Link, Plant::Fifo},
+                      PlantedNamesCase{"FifoThenLink", "mp4", Plant::Fifo, Plant::Link},
+                      PlantedNamesCase{"FifoAtAvi", "avi", Plant::Fifo, Plant::Nothing},
+                      PlantedNamesCase{"LinkAtMkv", "mkv", Plant::Link, Plant::Nothing}),
+    [](const testing::TestParamInfo<PlantedNamesCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // How long one 1920x1080 picture takes to convert and encode, and whether the
 // audio callback's calls stay cheap while the writer thread encodes. Slow and
