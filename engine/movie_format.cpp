@@ -168,7 +168,15 @@ bool WritesFragments(const AVOutputFormat* format) {
 AVDictionary* CrashSafeMuxerOptions(const AVOutputFormat* format) {
   AVDictionary* options = nullptr;
   if (WritesFragments(format)) {
-    av_dict_set(&options, "movflags", "empty_moov+default_base_moof+negative_cts_offsets", 0);
+    // The header waits for the first fragment ("delay_moov"), so that it
+    // can carry each stream's start in an edit list: the B-pictures' delay
+    // (the picture's first packet decodes two frames before it shows) and
+    // the sound encoder's priming. Written before any packet, the header
+    // knows neither, and every player showed the picture two frames late
+    // and the sound one priming early. Negative composition offsets would
+    // move the picture's decoding times instead, which the edit list then
+    // does not undo.
+    av_dict_set(&options, "movflags", "empty_moov+delay_moov+default_base_moof", 0);
     av_dict_set_int(&options, "frag_duration", kCrashSafeUnitMs * 1000, 0);
   }
   if (HasOption(format, "cluster_time_limit"))

@@ -108,7 +108,8 @@ bool WritesFragments(const AVOutputFormat* format);
 
 // Container options that keep an unfinished file playable: a file cut off
 // by a kill or a power cut holds everything up to its last flush. MP4 and
-// MOV write their index only at the end unless they are fragmented;
+// MOV write their index only at the end unless they are fragmented (their
+// header then comes with the first fragment, with each stream's start);
 // Matroska keeps a cluster and Ogg a page in memory until it is closed.
 // Chosen by the options the muxer has, not by its name: one container has
 // several muxers (".ogv" gets "ogv", ".3gp" "3gp"), and each has the options

@@ -26,6 +26,10 @@
 #include "engine/movie_writer.h"
 #include "engine/recording_control.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace {
 
 // What libavformat reads back from a written movie.
@@ -866,6 +870,130 @@ TEST_P(FullDisk, FileIsCutBackToItsLastWholePacket) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, FullDisk, ::testing::Values("avi", "mp4", "mkv", "mpg"));
+
+// When a movie first shows a bright picture and first sounds loud, as a
+// player presents them: the decoded frames' stamps, with the container's
+// edit lists and the codec's skipped priming applied.
+struct FlashAndBeep {
+  double flash = -1;
+  double beep = -1;
+};
+
+double FrameSeconds(const AVFrame* frame, const AVStream* stream) {
+  int64_t ts = frame->best_effort_timestamp;
+  if (ts == AV_NOPTS_VALUE) ts = frame->pts;
+  return ts == AV_NOPTS_VALUE ? -1 : ts * av_q2d(stream->time_base);
+}
+
+void LookAtFrame(const AVFrame* frame, const AVStream* stream, FlashAndBeep& found) {
+  const double at = FrameSeconds(frame, stream);
+  if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (found.flash >= 0 || !desc || (desc->flags & AV_PIX_FMT_FLAG_RGB)) return;
+    int64_t sum = 0;
+    for (int y = 0; y < frame->height; ++y)
+      for (int x = 0; x < frame->width; ++x) sum += frame->data[0][y * frame->linesize[0] + x];
+    if (sum > int64_t(128) * frame->width * frame->height) found.flash = at;
+    return;
+  }
+  if (found.beep >= 0) return;
+  AVSampleFormat packed = av_get_packed_sample_fmt(AVSampleFormat(frame->format));
+  const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+  const int step = planar ? 1 : frame->ch_layout.nb_channels;
+  for (int i = 0; i < frame->nb_samples; ++i) {
+    double v = 0;
+    if (packed == AV_SAMPLE_FMT_FLT)
+      v = reinterpret_cast<const float*>(frame->extended_data[0])[i * step];
+    else if (packed == AV_SAMPLE_FMT_S16)
+      v = reinterpret_cast<const int16_t*>(frame->extended_data[0])[i * step] / 32768.0;
+    else if (packed == AV_SAMPLE_FMT_S32)
+      v = reinterpret_cast<const int32_t*>(frame->extended_data[0])[i * step] / 2147483648.0;
+    if (std::fabs(v) > 0.25) {
+      found.beep = at + double(i) / frame->sample_rate;
+      return;
+    }
+  }
+}
+
+FlashAndBeep FindFlashAndBeep(const std::string& path) {
+  FlashAndBeep found;
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return found;
+  InputContextPtr ctx(raw);
+  if (avformat_find_stream_info(raw, nullptr) < 0) return found;
+  std::vector<CodecContextPtr> decoders;
+  for (unsigned i = 0; i < raw->nb_streams; ++i) {
+    const AVCodecParameters* par = raw->streams[i]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    decoders.emplace_back(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoders.back().get(), par);
+    decoders.back()->pkt_timebase = raw->streams[i]->time_base;
+    if (avcodec_open2(decoders.back().get(), codec, nullptr) < 0) return found;
+  }
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  auto receive = [&](unsigned index) {
+    while (avcodec_receive_frame(decoders[index].get(), frame.get()) >= 0) {
+      LookAtFrame(frame.get(), raw->streams[index], found);
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(raw, packet.get()) >= 0) {
+    const unsigned index = unsigned(packet->stream_index);
+    avcodec_send_packet(decoders[index].get(), packet.get());
+    av_packet_unref(packet.get());
+    receive(index);
+  }
+  for (unsigned i = 0; i < raw->nb_streams; ++i) {
+    avcodec_send_packet(decoders[i].get(), nullptr);
+    receive(i);
+  }
+  return found;
+}
+
+// A flash and a beep at the same tick reach the viewer together, in every
+// container: within 20 ms, whatever each codec delays or primes its stream
+// by (B-pictures, an MP3 or AAC encoder's delay, Opus's pre-skip).
+class FlashAndBeepSync : public MovieWriterTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FlashAndBeepSync, PictureAndSoundStartTogether) {
+  const std::string ext = GetParam();
+  EncoderSettings s = Settings(320, 240);
+  MovieWriter writer;
+  std::string path = Open(writer, s, "sync." + ext);
+  const int bufferFrames = 44100 / s.frameRate;
+  const int flashTick = 10, flashTicks = 5;
+  BgrxPicture black{320, 240, std::vector<uint8_t>(320 * 240 * 4, 0)};
+  BgrxPicture white{320, 240, std::vector<uint8_t>(320 * 240 * 4, 255)};
+  int64_t phase = 0;
+  for (int t = 0; t < 30; ++t) {
+    const bool flashing = t >= flashTick && t < flashTick + flashTicks;
+    writer.ConvertFrame(flashing ? white.View() : black.View());
+    writer.WriteVideoFrame();
+    std::vector<int16_t> sound(size_t(bufferFrames) * 2, 0);
+    if (flashing) {
+      for (int i = 0; i < bufferFrames; ++i, ++phase)
+        sound[2 * i] = sound[2 * i + 1] =
+            int16_t(16000 * std::sin(2 * M_PI * 1000.0 * phase / 44100));
+    }
+    writer.PushAudioSamples(sound.data(), bufferFrames);
+    // At a clock's pace, so that no picture waits for the encoder behind
+    // too many others (beyond them, a tick repeats a picture).
+    usleep(15000);
+  }
+  writer.CloseOutput();
+  ASSERT_EQ(writer.LastError(), "") << ext;
+  FlashAndBeep found = FindFlashAndBeep(path);
+  ASSERT_GE(found.flash, 0) << ext << ": no flash seen";
+  ASSERT_GE(found.beep, 0) << ext << ": no beep heard";
+  EXPECT_NEAR(found.beep - found.flash, 0.0, 0.020)
+      << ext << ": flash at " << found.flash << " s, beep at " << found.beep << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FlashAndBeepSync,
+                         ::testing::Values("mp4", "mkv", "avi", "webm", "mov", "flv", "mpg", "ogv",
+                                           "wmv"));
 
 // Ogg keeps a page in memory until it is full or closed: its pages span at
 // most half a second, like MP4 fragments and Matroska clusters, with either
