@@ -978,9 +978,10 @@ TEST_P(FlashAndBeepSync, PictureAndSoundStartTogether) {
             int16_t(16000 * std::sin(2 * M_PI * 1000.0 * phase / 44100));
     }
     writer.PushAudioSamples(sound.data(), bufferFrames);
-    // At a clock's pace, so that no picture waits for the encoder behind
-    // too many others (beyond them, a tick repeats a picture).
-    usleep(15000);
+    // The encoder keeps up, as behind a real clock: a picture that waited
+    // behind too many others would be replaced by a repeat of the last.
+    for (int wait = 0; wait < 1000 && writer.WrittenSeconds() < (t + 1) / 25.0 - 1e-6; ++wait)
+      usleep(2000);
   }
   writer.CloseOutput();
   ASSERT_EQ(writer.LastError(), "") << ext;
