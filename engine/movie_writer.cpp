@@ -38,6 +38,7 @@ struct Take {
 
 struct MovieWriter::Impl {
   EncoderSettings settings;
+  FailureHandler onFailure;  // set before the open; called by FailWrite
   std::atomic<WriterState> state{WriterState::Closed};
   // Made by Open and released by Close, while neither the grabber nor the
   // clock calls in (the callers' order and locks see to it).
@@ -105,6 +106,9 @@ void MovieWriter::Impl::FailWrite(const StageError& error) {
   std::string text = error.message.substr(0, error.message.find_last_not_of('\n') + 1);
   if (error.code < 0) text += " (" + ErrorText(error.code) + ")";
   SetError(text);
+  // Told now, from where it happened: the clock may not tick again soon
+  // (it is stopping, or it stalled), and the take goes on without a file.
+  if (onFailure) onFailure();
 }
 
 bool MovieWriter::Impl::AddVideo(const AVOutputFormat* format) {
@@ -299,6 +303,10 @@ MovieWriter::MovieWriter() : impl(new Impl) {}
 MovieWriter::~MovieWriter() { CloseOutput(); }
 
 int MovieWriter::InitEncoder() { return 0; }
+
+void MovieWriter::SetFailureHandler(FailureHandler handler) {
+  impl->onFailure = std::move(handler);
+}
 
 int MovieWriter::SetEncoderSettings(const EncoderSettings& settings) {
   impl->settings = settings;

@@ -42,6 +42,14 @@ class MovieWriter {
   MovieWriter(const MovieWriter&) = delete;
   MovieWriter& operator=(const MovieWriter&) = delete;
 
+  // Called the moment a write failure ends the writing of the open file
+  // (LastError then says why), once per file, on the thread that met it:
+  // the writer thread, or the grabber under conversionLock. It must not
+  // wait for anything nor take a lock of the recording (hand it over).
+  // User-interface thread, before OpenOutput.
+  using FailureHandler = std::function<void()>;
+  void SetFailureHandler(FailureHandler handler);
+
   // InitEncoder, SetEncoderSettings and OpenOutput: the user-interface
   // thread, before the grabber and the audio clock start.
   // FFmpeg needs no registration any more; kept so that a start can reset

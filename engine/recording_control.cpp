@@ -242,6 +242,8 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   // movie started in the same second, a planted link or FIFO), it asks for
   // the next free one.
   const wxString stamp = MakeTimestamp(), extension = prefs->GetPref("ProfileExtension");
+  // A failed write is told the moment the writer meets it, not at the next tick.
+  state.writer.SetFailureHandler([this] { ReportWriteFailure(); });
   wxString path;
   auto nextName = [&] {
     path = BuildMoviePath(folder, stamp, extension);
@@ -323,9 +325,14 @@ void RecordingControl::SetLengthLimit(double seconds, std::function<void()> reac
 
 void RecordingControl::Report(RecordingProblem problem, const wxString& text) {
   unsigned bit = 1u << static_cast<unsigned>(problem);
-  if (reported & bit) return;
-  reported |= bit;
+  if (reported.fetch_or(bit) & bit) return;
   if (onProblem) onProblem(problem, text);
+}
+
+void RecordingControl::ReportWriteFailure() {
+  Report(RecordingProblem::WriteFailed,
+         wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
+                          wxString::FromUTF8(GetRecorderState().writer.LastError())));
 }
 
 void RecordingControl::ReportProblems() {
@@ -352,11 +359,8 @@ void RecordingControl::ReportProblems() {
            "The desktop stopped sharing the screen. The recording goes on with the last picture "
            "until you stop it.");
   }
-  if (state.writer.HasFailed()) {
-    Report(RecordingProblem::WriteFailed,
-           wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
-                            wxString::FromUTF8(state.writer.LastError())));
-  } else if (state.writer.DroppedTicks() > 0) {
+  // A failed write is told by the writer itself (ReportWriteFailure).
+  if (!state.writer.HasFailed() && state.writer.DroppedTicks() > 0) {
     Report(RecordingProblem::FramesDropped,
            "The computer cannot keep up with this recording: frames are being dropped. A smaller "
            "frame size or a lower frame rate helps.");
@@ -387,6 +391,8 @@ wxString RecordingControl::StopRecording() {
     std::lock_guard<std::mutex> hold(state.engineLock);
     state.writer.CloseOutput();
   }
+  // What failed while closing is told by the returned text.
+  state.writer.SetFailureHandler(nullptr);
   cast.reset();
   source = nullptr;
 

@@ -69,8 +69,10 @@ enum class RecordingProblem {
 
 class RecordingControl {
  public:
-  // Called on the clock's thread with the problem and a text for the user;
-  // must not wait for anything (hand it to the user-interface thread).
+  // Called with the problem and a text for the user on the clock's thread,
+  // or (a failed write) on the writer's or the grabber's the moment it
+  // happens; must not wait for anything (hand it to the user-interface
+  // thread).
   using ProblemHandler = std::function<void(RecordingProblem, const wxString& text)>;
 
   RecordingControl() = default;
@@ -110,14 +112,17 @@ class RecordingControl {
   void OnClockTick(const int16_t* samples, int frameCount);
   void ReportProblems();
   void Report(RecordingProblem problem, const wxString& text);
+  // The writer's failure handler: any thread of the take.
+  void ReportWriteFailure();
   void FinishNow();
 
   AudioClock clock;
   RecordingSourceProvider* source = nullptr;
   std::atomic<bool> running{false};
   ProblemHandler onProblem;
-  // Clock thread only: what was already reported in this recording.
-  unsigned reported = 0;
+  // What was already reported in this recording: a bit per problem, set by
+  // the clock's thread and by the writer's (ReportWriteFailure).
+  std::atomic<unsigned> reported{0};
   bool expectSound = false;
   SoundSource soundSource = SoundSource::None;  // of the running recording
   double lengthLimit = 0;                       // set before the start, read by the clock thread

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -686,6 +687,50 @@ TEST_F(MovieWriterTest, WriteFailureIsReportedAtStop) {
   EXPECT_EQ(WEXITSTATUS(status), 0)
       << "1: not seen while recording, 2: still open after the stop, 3: nothing on stderr, 4: "
          "no reason in LastError, 8: did not open";
+}
+
+// A write that fails mid-take is told at once by the writer itself, from the
+// thread that met it: nobody has to call the writer again (the clock may be
+// stopping or stalled) and nobody has to wait for the stop. Here the file
+// size limit of a child process fails the writes as a full disk does; after
+// the take's ticks no call is made until the handler has been called, once,
+// with the reason already in LastError.
+TEST_F(MovieWriterTest, WriteFailureIsToldTheMomentItHappens) {
+  std::string path = TempPath("told.avi");
+  std::remove(path.c_str());
+  written.push_back(path);
+  EncoderSettings s = Settings(640, 480);
+  s.videoBitRate = 8000000;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {96 * 1024, 96 * 1024};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
+    MovieWriter writer;
+    writer.SetEncoderSettings(s);
+    std::atomic<int> told{0};
+    std::atomic<bool> reasonKnown{false};
+    writer.SetFailureHandler([&] {
+      reasonKnown = writer.LastError().find("File too large") != std::string::npos;
+      ++told;
+    });
+    if (writer.OpenOutput(path) != 0) _exit(8);
+    Record(writer, s, 50);
+    for (int i = 0; i < 100 && told == 0; ++i) usleep(50000);
+    const int toldBeforeTheStop = told;
+    writer.CloseOutput();
+    if (toldBeforeTheStop == 0) _exit(1);
+    if (told != 1) _exit(2);
+    if (!reasonKnown) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: not told until the stop, 2: told more than once, 3: told without the reason, 8: did "
+         "not open";
 }
 
 TEST_F(MovieWriterTest, SecondRecordingAtAnotherSize) {
