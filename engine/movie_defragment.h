@@ -15,3 +15,8 @@ extern "C" {
 // why.
 bool DefragmentMovie(const std::string& utf8Path, const AVOutputFormat* format,
                      std::string& problem);
+
+// A new stream of `out` for copies of the packets of `from`: its codec
+// parameters (less the container's own codec tag), time base, disposition
+// and metadata. Null when it cannot be made.
+AVStream* AddCopyOfStream(AVFormatContext* out, const AVStream* from);
