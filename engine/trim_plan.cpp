@@ -73,6 +73,11 @@ int LongestReorderedRun(const std::vector<PictureStamp>& pictures) {
   return longest;
 }
 
+int64_t TrimPlan::HiddenTime(size_t i, const std::vector<PictureStamp>& pictures) const {
+  const auto rank = std::lower_bound(hidden.begin(), hidden.end(), pictures[i].pts) - hidden.begin();
+  return end + rank;
+}
+
 TrimPlan PlanTrim(const std::vector<PictureStamp>& pictures, int64_t cutStart, int64_t cutEnd,
                   bool exact, int64_t tolerance) {
   TrimPlan plan;
@@ -116,6 +121,10 @@ TrimPlan PlanTrim(const std::vector<PictureStamp>& pictures, int64_t cutStart, i
     }
   }
   if (plan.copyPacket < pictures.size()) FindLastPacket(plan, pictures);
+  for (size_t i = plan.copyPacket; plan.Copies() && i <= plan.lastPacket; ++i) {
+    if (plan.Copied(i, pictures) && plan.HiddenAtEnd(i, pictures)) plan.hidden.push_back(pictures[i].pts);
+  }
+  std::sort(plan.hidden.begin(), plan.hidden.end());
   plan.valid = plan.start < cutEnd && (plan.reencode || plan.Copies());
   return plan;
 }

@@ -46,6 +46,13 @@ struct TrimPlan {
   bool HiddenAtEnd(size_t i, const std::vector<PictureStamp>& pictures) const {
     return pictures[i].pts >= end;
   }
+  // When such a picture is shown in the trimmed movie: right at the end, in
+  // its order among the others (a tick apart), so that a container that
+  // cannot hide it shows it for no longer than a picture, with no gap
+  // before it. MP4's edit list hides it there.
+  int64_t HiddenTime(size_t i, const std::vector<PictureStamp>& pictures) const;
+
+  std::vector<int64_t> hidden;  // showing times of the hidden pictures, in order
 };
 
 // The most pictures in a row, in decoding order, that are shown before one

@@ -35,6 +35,8 @@ struct TakeSpec {
   bool fragmented = false;                       // MP4 and MOV: fragments, as while recording
   const char* preset = "veryfast";               // libx264's
   const char* videoEncoder = nullptr;            // another than the container's own
+  // CAVLC: picture parameter sets that a CABAC encoder's cannot stand in for.
+  const char* x264Params = "scenecut=0:cabac=0";
 };
 
 constexpr int kCodeBits = 16;
@@ -61,8 +63,8 @@ inline void PaintPicture(AVFrame* frame, int number) {
     uint8_t* u = frame->data[1] + static_cast<ptrdiff_t>(y) * frame->linesize[1];
     uint8_t* v = frame->data[2] + static_cast<ptrdiff_t>(y) * frame->linesize[2];
     for (int x = 0; x < w / 2; ++x) {
-      u[x] = static_cast<uint8_t>(128 + 60 * std::sin(number * 0.1 + x * 0.02));
-      v[x] = static_cast<uint8_t>(128 + 60 * std::cos(number * 0.07 + y * 0.02));
+      u[x] = static_cast<uint8_t>(96 + ((x + 2 * number) & 63));
+      v[x] = static_cast<uint8_t>(96 + ((y + 3 * number) & 63));
     }
   }
   const int blockWidth = w / kCodeBits, blockHeight = h / 4;
@@ -211,7 +213,7 @@ class TakeWriter {
     if (codec->id == AV_CODEC_ID_MPEG1VIDEO) c->max_b_frames = 2;  // open groups of pictures
     if (std::string(codec->name) == "libx264") {
       av_opt_set(c->priv_data, "preset", spec.preset, 0);
-      av_opt_set(c->priv_data, "x264-params", "scenecut=0", 0);
+      av_opt_set(c->priv_data, "x264-params", spec.x264Params, 0);
       c->gop_size = 1000;
     }
     if (std::string(codec->name) == "libvpx-vp9") {

@@ -259,10 +259,14 @@ TEST_P(TrimTake, CutsOneSecondAtEachEnd) {
   EXPECT_EQ(after.pictures.front().second, expected.front()) << c.ext;
   std::vector<int> numbers;
   for (const auto& p : after.pictures) numbers.push_back(p.second);
-  // One picture more or fewer at the end is the tolerance of a cut by time.
-  const int next = expected.back() + 1;
-  if (numbers.size() == expected.size() + 1 && numbers.back() == next) expected.push_back(next);
-  if (numbers.size() + 1 == expected.size()) expected.pop_back();
+  // One picture more or fewer at the end is the tolerance of a cut by time:
+  // the one more is a picture the B-pictures before the end need, which
+  // MP4's edit list hides and other containers show last.
+  const std::string ext = c.ext;
+  const bool exactEnd = ext == "mp4" || ext == "mov" || ext == "frag.mp4";
+  if (!exactEnd && numbers.size() == expected.size() + 1 && numbers.back() > expected.back())
+    expected.push_back(numbers.back());
+  if (!exactEnd && numbers.size() + 1 == expected.size()) expected.pop_back();
   EXPECT_EQ(numbers, expected) << c.ext;
   EXPECT_NEAR(after.Length(), end - start, kFrame + 1e-6) << c.ext;
   EXPECT_NEAR(result.seconds, after.Length(), kFrame + 1e-6) << c.ext;

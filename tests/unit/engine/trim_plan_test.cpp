@@ -91,6 +91,15 @@ TEST(PlanTrim, HidesOnlyWhatIsShownAfterTheEnd) {
     if (plan.Copied(i, pictures) && plan.HiddenAtEnd(i, pictures)) hidden.push_back(pictures[i].pts);
   }
   EXPECT_EQ(hidden, std::vector<int64_t>{6});
+  EXPECT_EQ(plan.HiddenTime(4, pictures), 5) << "at the end, with no gap before it";
+
+  // Two of them keep their order, a tick apart: 0 4 2 1 3 8 6 5 7, cut at 6.
+  const std::vector<PictureStamp> pyramid =
+      Stream({"0*", "4", "2", "1", "3", "8", "6", "5", "7"});
+  const TrimPlan cut = PlanTrim(pyramid, 0, 6, false, 0);
+  EXPECT_EQ(cut.lastPacket, 7u);
+  EXPECT_EQ(cut.HiddenTime(5, pyramid), 7);
+  EXPECT_EQ(cut.HiddenTime(6, pyramid), 6);
 }
 
 TEST(PlanTrim, NothingLeft) {
