@@ -42,7 +42,12 @@ std::string SecondsText(double seconds) {
   return text;
 }
 
-bool IsNoRoom(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
+bool IsNoRoom(int error) {
+#ifdef EDQUOT
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC || error == EFBIG;
+}
 
 bool IsLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -210,9 +215,10 @@ class Progress {
   double last = -1;
 };
 
-double ReadShare(AVFormatContext* in) {
-  const int64_t size = in->pb ? avio_size(in->pb) : -1;
-  return size > 0 ? static_cast<double>(avio_tell(in->pb)) / static_cast<double>(size) : 0.0;
+// How much of the movie (`bytes` long) has been read.
+double ReadShare(AVFormatContext* in, int64_t bytes) {
+  return in->pb && bytes > 0 ? static_cast<double>(avio_tell(in->pb)) / static_cast<double>(bytes)
+                             : 0.0;
 }
 
 // The copy's sound: the packets whose middle lies between the cuts, so
@@ -346,7 +352,7 @@ bool Trimmer::Scan() {
       Fail(TrimOutcome::Cancelled, "cancelled");
       return false;
     }
-    progress.Report(0, kScanShare, ReadShare(in.get()));
+    progress.Report(0, kScanShare, ReadShare(in.get(), result.bytes));
   }
   in.reset();
   if (code != AVERROR_EOF) {
@@ -479,8 +485,9 @@ int Trimmer::CopyPicture(AVPacket* packet, size_t n, bool spliced, std::vector<P
   const PictureStamp& stamp = scan.pictures[n];
   if (packet->pts == AV_NOPTS_VALUE) packet->pts = stamp.pts;
   if (plan.HiddenAtEnd(n, scan.pictures)) {
-    // Needed by the B-pictures before the end, never shown: a duration of
-    // 0 keeps the movie's length (and MP4's edit list) at the end.
+    // Needed by the B-pictures before the end, never meant to be shown: a
+    // duration of 0 keeps the movie's length (and MP4's edit list) at the end.
+    packet->pts = plan.HiddenTime(n, scan.pictures);
     packet->duration = 0;
   } else {
     if (packet->duration <= 0) packet->duration = scan.frameDuration;
@@ -544,7 +551,7 @@ bool Trimmer::CopyPackets(HiddenCopy& copy) {
       Fail(TrimOutcome::Cancelled, "cancelled");
       return false;
     }
-    progress.Report(kScanShare, 1 - kScanShare, ReadShare(in.get()));
+    progress.Report(kScanShare, 1 - kScanShare, ReadShare(in.get(), result.bytes));
     if (outIndex[s] < 0) {
       av_packet_unref(packet.get());
       continue;
@@ -633,6 +640,14 @@ TrimResult Trimmer::Run() {
   if (code < 0) {
     Fail(TrimOutcome::CannotRead, "cannot read the movie: " + ErrorText(code));
     return result;
+  }
+  if (in->nb_streams != scan.kept.size() ||
+      in->streams[scan.video]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+    Fail(TrimOutcome::CannotRead, "the movie changed while it was being trimmed");
+    return result;
+  }
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    if (!scan.kept[i]) in->streams[i]->discard = AVDISCARD_ALL;
   }
   if (plan.reencode) PrepareSplice();
 
