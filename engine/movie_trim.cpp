@@ -511,6 +511,8 @@ int Trimmer::Splice(std::vector<PacketPtr>& held) {
   }
   const int64_t nextDts = held.empty() ? AV_NOPTS_VALUE : held.front()->dts;
   int code = splice.Finish(plan.start, std::min(plan.copyFrom, plan.end), nextDts, pictures);
+  // Without them the copy would begin with a gap where the cut's pictures were.
+  if (code >= 0 && pictures.empty()) code = AVERROR_INVALIDDATA;
   for (PacketPtr& picture : pictures) {
     if (code < 0) break;
     shownEnd = std::max(shownEnd, picture->pts + scan.frameDuration);

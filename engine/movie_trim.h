@@ -114,8 +114,9 @@ std::vector<std::string> FindTrimLeftovers(const std::string& folder);
 int RemoveTrimLeftovers(const std::string& folder);
 
 // Runs one TrimMovie on a thread of its own. Callbacks run on that thread:
-// a window hands them on to the user-interface thread (CallAfter).
-// Destroying the object cancels a trim still running and waits for it.
+// a window hands them on to the user-interface thread (CallAfter), and
+// never destroys the object from them. Destroying the object cancels a trim
+// still running and waits for it.
 class BackgroundTrim {
  public:
   BackgroundTrim() = default;

@@ -118,12 +118,15 @@ Playback Play(const std::string& path) {
     const double base = av_q2d(raw->streams[s]->time_base);
     while (avcodec_receive_frame(d, frame.get()) >= 0) {
       const int64_t ts = frame->best_effort_timestamp;
-      if (ts == AV_NOPTS_VALUE) {
+      const bool video = d->codec_type == AVMEDIA_TYPE_VIDEO;
+      // A program stream may stamp no time on its last picture: a player
+      // shows it next.
+      if (ts == AV_NOPTS_VALUE && !(video && !play.pictures.empty())) {
         av_frame_unref(frame.get());
         continue;
       }
-      const double t = ts * base;
-      if (d->codec_type == AVMEDIA_TYPE_VIDEO) {
+      const double t = ts != AV_NOPTS_VALUE ? ts * base : play.pictures.back().first + frameDuration;
+      if (video) {
         play.pictures.push_back({t, testsupport::ReadPictureNumber(frame.get())});
       } else {
         if (play.soundStart < 0) play.soundStart = t;
@@ -538,6 +541,32 @@ TEST(TrimLeftoverNames, OnlyATrimsCopy) {
                            ".movie.mp4.trim-aB3dE6gH9-.tmp", ".movie.mp4.trim-aB3dE6gH9j.tmp~",
                            ".movie.mp4.aB3dE6gH9j.tmp", ".movie.mp4.trim-aB3dE6gH9j", ""})
     EXPECT_FALSE(IsTrimLeftoverName(name)) << name;
+}
+
+// A cut at one end only leaves the other as it was.
+TEST(TrimOneEnd, TheOtherEndStays) {
+  av_log_set_level(AV_LOG_ERROR);
+  struct OneEnd {
+    const char* ext;
+    double start, end;
+  };
+  for (const OneEnd& c : {OneEnd{"mp4", 0, 1.5}, OneEnd{"mp4", 1.6, 0}, OneEnd{"webm", 0, 1.5},
+                          OneEnd{"mpg", 1.6, 0}}) {
+    TempDir folder("lumivex-trim");
+    const fs::path movie = folder / (std::string("movie.") + c.ext);
+    fs::copy_file(Takes::Original(c.ext), movie);
+    const Playback before = Play(movie.string());
+    const TrimResult result = TrimMovie({movie.string(), c.start, c.end, TrimMethod::Exact});
+    ASSERT_EQ(result.outcome, TrimOutcome::Trimmed) << c.ext << ": " << result.problem;
+    const Playback after = Play(movie.string());
+    ASSERT_FALSE(after.pictures.empty());
+    EXPECT_EQ(after.pictures.front().second, before.NumberAt(c.start)) << c.ext << " " << c.start;
+    EXPECT_NEAR(after.Length(), before.Length() - c.start - c.end, kFrame + 1e-6) << c.ext;
+    if (c.end == 0) {
+      EXPECT_EQ(after.pictures.back().second, before.pictures.back().second) << c.ext;
+    }
+    EXPECT_EQ(after.errors, std::vector<std::string>()) << c.ext;
+  }
 }
 
 class TrimFiles : public ::testing::Test {
