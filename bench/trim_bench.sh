@@ -20,8 +20,8 @@ for gop in 50 12; do
   echo "## a key frame every $gop pictures"
   "$build/bench/trim_bench" "$folder" "$gop" "${minutes[@]}"
   echo
-  echo "| take | ffmpeg -c copy: wall s | CPU s | size MB |"
-  echo "|---|---|---|---|"
+  echo "| take | ffmpeg -c copy: wall s | CPU s | size MB | with the copy synced to the disk: wall s |"
+  echo "|---|---|---|---|---|"
   for m in "${minutes[@]}"; do
     take="$folder/take-${m}min-gop$gop.mp4"
     length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$take")
@@ -31,8 +31,14 @@ for gop in 50 12; do
       -c copy "$out"; } 2>&1 | tail -1)
     read -r wall user system <<<"$stats"
     size=$(stat -c %s "$out")
-    awk -v m="$m" -v w="$wall" -v u="$user" -v s="$system" -v b="$size" \
-      'BEGIN { printf "| %s min | %.2f | %.2f | %.1f |\n", m, w, u + s, b / 1e6 }'
+    rm -f "$out"
+    # Our trim waits until its copy is on the disk before it replaces the
+    # movie; ffmpeg returns with the copy in the page cache.
+    TIMEFORMAT=%R
+    synced=$( { time { ffmpeg -nostdin -v error -y -ss 1 -i "$take" -t "$keep" -c copy "$out" &&
+      sync "$out"; }; } 2>&1 | tail -1)
+    awk -v m="$m" -v w="$wall" -v u="$user" -v s="$system" -v b="$size" -v y="$synced" \
+      'BEGIN { printf "| %s min | %.2f | %.2f | %.1f | %.2f |\n", m, w, u + s, b / 1e6, y }'
     rm -f "$out"
   done
   echo

@@ -109,7 +109,10 @@ bool ParseConfiguration(const uint8_t* data, size_t size, Configuration& out) {
 }
 
 Bytes WriteConfiguration(const Configuration& c) {
-  Bytes out = {1, c.profile, c.compatibility, c.level,
+  Bytes out = {1,
+               c.profile,
+               c.compatibility,
+               c.level,
                static_cast<uint8_t>(0xfc | (c.lengthSize - 1)),
                static_cast<uint8_t>(0xe0 | c.sps.size())};
   for (const Bytes& set : c.sps) PutSet(out, set);

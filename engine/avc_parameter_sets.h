@@ -18,10 +18,10 @@ struct Configuration {
   uint8_t profile = 0;
   uint8_t compatibility = 0;
   uint8_t level = 0;
-  int lengthSize = 4;          // bytes of each NAL unit's length in a packet
-  std::vector<Bytes> sps;      // NAL units, without start codes or lengths
+  int lengthSize = 4;      // bytes of each NAL unit's length in a packet
+  std::vector<Bytes> sps;  // NAL units, without start codes or lengths
   std::vector<Bytes> pps;
-  Bytes rest;                  // what follows the sets (High profiles' chroma and depth)
+  Bytes rest;  // what follows the sets (High profiles' chroma and depth)
 };
 
 // Whether `data` is a configuration record rather than a stream of start

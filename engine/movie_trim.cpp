@@ -34,7 +34,9 @@ std::string ErrorText(int code) {
   return text;
 }
 
-std::string SystemText(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string SystemText(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 std::string SecondsText(double seconds) {
   char text[32];
@@ -56,8 +58,10 @@ bool IsLetterOrDigit(char c) {
 std::string LeftoverName(const std::string& movieName) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  // Room for the rest within a name's 255 bytes.
-  std::string name = "." + movieName.substr(0, 200) + kLeftoverMark;
+  // Room for the rest within a name's 255 bytes, cut between characters.
+  size_t kept = std::min<size_t>(movieName.size(), 200);
+  while (kept > 0 && kept < movieName.size() && (movieName[kept] & 0xc0) == 0x80) --kept;
+  std::string name = "." + movieName.substr(0, kept) + kLeftoverMark;
   for (size_t i = 0; i < kLeftoverLetters; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name + kLeftoverEnd;
 }
@@ -66,7 +70,9 @@ std::string LeftoverName(const std::string& movieName) {
 // Made new through the toolkit's exclusive creation (O_CREAT | O_EXCL, which
 // follows no link and opens no existing file, device or FIFO; CREATE_NEW on
 // Windows), readable by the user alone until it takes the movie's place.
-// Removed again unless Keep() says it has been renamed into place.
+// Removed again unless Keep() says it has been renamed into place. (The
+// toolkit's descriptor is inherited by programs started meanwhile; a new
+// file of the platform layer's own would not be.)
 class HiddenCopy {
  public:
   HiddenCopy() = default;
@@ -77,7 +83,8 @@ class HiddenCopy {
   // 0 or the errno of the failed creation.
   int Create(const fs::path& movie) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      const fs::path name = movie.parent_path() / fs::u8path(LeftoverName(movie.filename().u8string()));
+      const fs::path name =
+          movie.parent_path() / fs::u8path(LeftoverName(movie.filename().u8string()));
       if (file.Create(wxString::FromUTF8(name.u8string()), false, wxS_IRUSR | wxS_IWUSR)) {
         path = name;
         return 0;
@@ -243,7 +250,6 @@ struct SoundCut {
   }
 };
 
-
 // The muxer for the trimmed copy: the one the movie's name asks for, as the
 // recording's writer chose it; for a name no muxer claims (which the writer
 // records as MPEG), the container the movie is in.
@@ -295,11 +301,11 @@ class Trimmer {
 void Trimmer::FailWrite(int code, const HiddenCopy& copy) {
   const int error = copy.Error();
   if (IsNoRoom(error))
-    Fail(TrimOutcome::NoRoom, "there is no room beside the movie for its trimmed copy (" +
-                                  SystemText(error) + ")");
+    Fail(TrimOutcome::NoRoom,
+         "there is no room beside the movie for its trimmed copy (" + SystemText(error) + ")");
   else
-    Fail(TrimOutcome::CannotWrite, "cannot write the trimmed copy: " +
-                                       (error ? SystemText(error) : ErrorText(code)));
+    Fail(TrimOutcome::CannotWrite,
+         "cannot write the trimmed copy: " + (error ? SystemText(error) : ErrorText(code)));
 }
 
 bool Trimmer::Scan() {
@@ -341,7 +347,8 @@ bool Trimmer::Scan() {
   while ((code = av_read_frame(in.get(), packet.get())) >= 0) {
     if (packet->stream_index == scan.video) {
       int64_t shown = ShownAt(packet.get());
-      if (shown == AV_NOPTS_VALUE) shown = latest == AV_NOPTS_VALUE ? 0 : latest + scan.frameDuration;
+      if (shown == AV_NOPTS_VALUE)
+        shown = latest == AV_NOPTS_VALUE ? 0 : latest + scan.frameDuration;
       latest = latest == AV_NOPTS_VALUE ? shown : std::max(latest, shown);
       const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : shown;
       scan.pictures.push_back({shown, decoded, (packet->flags & AV_PKT_FLAG_KEY) != 0});
@@ -376,8 +383,8 @@ bool Trimmer::PlanCut() {
   if (request.cutAtStart + request.cutAtEnd > length - scan.Seconds(scan.frameDuration) / 2) {
     Fail(TrimOutcome::CutTooLong, "cutting " + SecondsText(request.cutAtStart) +
                                       " at the start and " + SecondsText(request.cutAtEnd) +
-                                      " at the end leaves nothing of the " +
-                                      SecondsText(length) + " take");
+                                      " at the end leaves nothing of the " + SecondsText(length) +
+                                      " take");
     return false;
   }
   const AVRational microseconds{1, AV_TIME_BASE};
@@ -408,8 +415,8 @@ void Trimmer::PrepareSplice() {
   }
   // The rate the replaced group had, so that its new pictures look as good;
   // a second generation needs a little more.
-  const double span =
-      std::max(scan.Seconds(until - scan.pictures[plan.firstPacket].pts), scan.Seconds(scan.frameDuration));
+  const double span = std::max(scan.Seconds(until - scan.pictures[plan.firstPacket].pts),
+                               scan.Seconds(scan.frameDuration));
   const auto rate = static_cast<int64_t>(static_cast<double>(bytes) * 8 / span * 1.25);
   std::string why;
   if (splice.Open(in->streams[scan.video], pictures, std::max<int64_t>(rate, 10000),
@@ -426,10 +433,13 @@ void Trimmer::PrepareSplice() {
 
 bool Trimmer::EnoughRoom() {
   std::error_code error;
-  const fs::space_info space = fs::space(movie.parent_path().empty() ? fs::path(".") : movie.parent_path(), error);
+  const fs::space_info space =
+      fs::space(movie.parent_path().empty() ? fs::path(".") : movie.parent_path(), error);
   const double share =
       static_cast<double>(plan.end - plan.start) / static_cast<double>(scan.end - scan.first);
-  const auto needed = static_cast<uintmax_t>(static_cast<double>(result.bytes) * std::min(share, 1.0)) + (64u << 10);
+  const auto needed =
+      static_cast<uintmax_t>(static_cast<double>(result.bytes) * std::min(share, 1.0)) +
+      (64u << 10);
   if (error || space.available >= needed) return true;
   Fail(TrimOutcome::NoRoom, "the trimmed copy needs about " + std::to_string(needed >> 20) +
                                 " MB beside the movie and the disk has " +
@@ -439,7 +449,8 @@ bool Trimmer::EnoughRoom() {
 
 bool Trimmer::OpenOutput(const AVOutputFormat* format, HiddenCopy& copy) {
   AVFormatContext* context = nullptr;
-  int code = avformat_alloc_output_context2(&context, format, nullptr, copy.Path().u8string().c_str());
+  int code =
+      avformat_alloc_output_context2(&context, format, nullptr, copy.Path().u8string().c_str());
   if (code < 0) {
     FailWrite(code, copy);
     return false;
@@ -455,7 +466,8 @@ bool Trimmer::OpenOutput(const AVOutputFormat* format, HiddenCopy& copy) {
     }
     outIndex[i] = to->index;
   }
-  code = plan.reencode ? splice.UpdateParameters(context->streams[outIndex[scan.video]]->codecpar) : 0;
+  code =
+      plan.reencode ? splice.UpdateParameters(context->streams[outIndex[scan.video]]->codecpar) : 0;
   context->pb = copy.Output();
   if (!context->pb) code = AVERROR(ENOMEM);
   context->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -539,8 +551,8 @@ bool Trimmer::CopyPackets(HiddenCopy& copy) {
     sounds[i].end = av_rescale_q(plan.end, scan.timeBase, in->streams[i]->time_base);
     sounds[i].over = !scan.kept[i] || static_cast<int>(i) == scan.video;
   }
-  const size_t lastNeeded = std::max(plan.Copies() ? plan.lastPacket : 0,
-                                     plan.reencode ? plan.decodeEnd - 1 : 0);
+  const size_t lastNeeded =
+      std::max(plan.Copies() ? plan.lastPacket : 0, plan.reencode ? plan.decodeEnd - 1 : 0);
   const int64_t until = std::min(plan.copyFrom, plan.end);
   std::vector<PacketPtr> held;
   bool spliced = !plan.reencode;

@@ -35,9 +35,9 @@ enum class TrimMethod {
 };
 
 struct TrimRequest {
-  std::string moviePath;      // UTF-8
-  double cutAtStart = 0;      // seconds cut off the start (N)
-  double cutAtEnd = 0;        // seconds cut off the end (M)
+  std::string moviePath;  // UTF-8
+  double cutAtStart = 0;  // seconds cut off the start (N)
+  double cutAtEnd = 0;    // seconds cut off the end (M)
   TrimMethod method = TrimMethod::Quick;
 };
 
@@ -62,12 +62,12 @@ enum class TrimOutcome {
   Trimmed,       // the movie was replaced by its trimmed copy
   NothingToCut,  // both cuts are 0: the movie was left as it is
   Cancelled,
-  CannotRead,    // no movie, or not one libavformat can read
-  CutTooLong,    // the cuts leave nothing (or less than a picture)
-  NoRoom,        // the disk (or the file size limit) cannot hold the copy
-  CannotWrite,   // the copy could not be made or written beside the movie
-  CannotReplace, // the copy is whole but could not take the movie's place
-  Unsupported,   // a kind of movie that cannot be trimmed (GIF, animated WebP)
+  CannotRead,     // no movie, or not one libavformat can read
+  CutTooLong,     // the cuts leave nothing (or less than a picture)
+  NoRoom,         // the disk (or the file size limit) cannot hold the copy
+  CannotWrite,    // the copy could not be made or written beside the movie
+  CannotReplace,  // the copy is whole but could not take the movie's place
+  Unsupported,    // a kind of movie that cannot be trimmed (GIF, animated WebP)
 };
 
 struct TrimResult {

@@ -74,7 +74,8 @@ int LongestReorderedRun(const std::vector<PictureStamp>& pictures) {
 }
 
 int64_t TrimPlan::HiddenTime(size_t i, const std::vector<PictureStamp>& pictures) const {
-  const auto rank = std::lower_bound(hidden.begin(), hidden.end(), pictures[i].pts) - hidden.begin();
+  const auto rank =
+      std::lower_bound(hidden.begin(), hidden.end(), pictures[i].pts) - hidden.begin();
   return end + rank;
 }
 
@@ -122,7 +123,8 @@ TrimPlan PlanTrim(const std::vector<PictureStamp>& pictures, int64_t cutStart, i
   }
   if (plan.copyPacket < pictures.size()) FindLastPacket(plan, pictures);
   for (size_t i = plan.copyPacket; plan.Copies() && i <= plan.lastPacket; ++i) {
-    if (plan.Copied(i, pictures) && plan.HiddenAtEnd(i, pictures)) plan.hidden.push_back(pictures[i].pts);
+    if (plan.Copied(i, pictures) && plan.HiddenAtEnd(i, pictures))
+      plan.hidden.push_back(pictures[i].pts);
   }
   std::sort(plan.hidden.begin(), plan.hidden.end());
   plan.valid = plan.start < cutEnd && (plan.reencode || plan.Copies());

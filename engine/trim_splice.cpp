@@ -200,8 +200,8 @@ bool SpliceEncoder::OpenAvc(std::string& why) {
     e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   } else {
     // Sets in the pictures themselves; the extradata (if any) names those in use.
-    for (const avc::Bytes& unit : avc::AnnexBUnits(par->extradata,
-                                                   static_cast<size_t>(par->extradata_size))) {
+    for (const avc::Bytes& unit :
+         avc::AnnexBUnits(par->extradata, static_cast<size_t>(par->extradata_size))) {
       if (avc::UnitType(unit) == 7) existing.sps.push_back(unit);
       if (avc::UnitType(unit) == 8) existing.pps.push_back(unit);
     }
@@ -248,8 +248,7 @@ bool SpliceEncoder::OpenAvc(std::string& why) {
 bool SpliceEncoder::MatchesTheoraSetup(std::string& why) const {
   const AVCodecParameters* par = stream->codecpar;
   const std::vector<avc::Bytes> ours = XiphHeaders(par->extradata, par->extradata_size);
-  const std::vector<avc::Bytes> theirs =
-      XiphHeaders(encoder->extradata, encoder->extradata_size);
+  const std::vector<avc::Bytes> theirs = XiphHeaders(encoder->extradata, encoder->extradata_size);
   if (ours.size() == 3 && theirs.size() == 3 && ours[2] == theirs[2]) return true;
   why = "Theora pictures of a second encoder need other tables than the stream's";
   return false;
@@ -292,10 +291,9 @@ int SpliceEncoder::EncodeFrame(AVFrame* frame) {
   AVCodecContext* e = encoder.get();
   AVFrame* input = frame;
   if (frame->format != e->pix_fmt || frame->width != e->width || frame->height != e->height) {
-    converter.reset(sws_getCachedContext(converter.release(), frame->width, frame->height,
-                                         static_cast<AVPixelFormat>(frame->format), e->width,
-                                         e->height, e->pix_fmt, SWS_BICUBIC, nullptr, nullptr,
-                                         nullptr));
+    converter.reset(sws_getCachedContext(
+        converter.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        e->width, e->height, e->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
     av_frame_unref(converted.get());
     converted->format = e->pix_fmt;
     converted->width = e->width;
@@ -341,8 +339,7 @@ int SpliceEncoder::Finish(int64_t from, int64_t until, int64_t nextDts,
   // time) and before the first copied packet's.
   std::vector<int64_t> times;
   for (PacketPtr& packet : encoded) {
-    if (packet->pts < 0 || packet->pts >= static_cast<int64_t>(shownAt.size()))
-      return AVERROR_BUG;
+    if (packet->pts < 0 || packet->pts >= static_cast<int64_t>(shownAt.size())) return AVERROR_BUG;
     packet->pts = shownAt[static_cast<size_t>(packet->pts)];
     times.push_back(packet->pts);
   }
@@ -357,9 +354,8 @@ int SpliceEncoder::Finish(int64_t from, int64_t until, int64_t nextDts,
     packet->duration = frameDuration;
     packet->pos = -1;
     if (lengthPrefixed) {
-      const avc::Bytes data =
-          avc::ToLengthPrefixed(packet->data, static_cast<size_t>(packet->size),
-                                configuration.lengthSize);
+      const avc::Bytes data = avc::ToLengthPrefixed(packet->data, static_cast<size_t>(packet->size),
+                                                    configuration.lengthSize);
       PacketPtr copy(av_packet_alloc());
       if (!copy || av_new_packet(copy.get(), static_cast<int>(data.size())) < 0)
         return AVERROR(ENOMEM);

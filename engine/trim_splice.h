@@ -22,8 +22,7 @@ class SpliceEncoder {
   // `bitRate`; `bPictures`: how many B-pictures in a row the stream has.
   // False with `why` when this codec cannot be spliced (or has no encoder
   // here): the caller then cuts at the key frame instead.
-  bool Open(const AVStream* stream, int pictures, int64_t bitRate, int bPictures,
-            std::string& why);
+  bool Open(const AVStream* stream, int pictures, int64_t bitRate, int bPictures, std::string& why);
 
   // The codec parameters the output stream needs: the stream's, with the
   // second encoder's parameter sets added where the codec keeps them apart
@@ -56,7 +55,7 @@ class SpliceEncoder {
   FramePtr converted;
   std::vector<int64_t> shownAt;  // each encoded picture's original time
   std::vector<PacketPtr> encoded;
-  int64_t frameDuration = 1;     // in the stream's time base
+  int64_t frameDuration = 1;  // in the stream's time base
   std::string encoderName;
 
   // H.264 stored with lengths (MP4, Matroska): the configuration record with

@@ -32,9 +32,9 @@ struct TakeSpec {
   int64_t bitRate = 1000000;
   bool sound = true;
   std::vector<double> beeps = {2.0, 3.0, 4.0};  // seconds; each lasts 0.1 s
-  bool fragmented = false;                       // MP4 and MOV: fragments, as while recording
-  const char* preset = "veryfast";               // libx264's
-  const char* videoEncoder = nullptr;            // another than the container's own
+  bool fragmented = false;                      // MP4 and MOV: fragments, as while recording
+  const char* preset = "veryfast";              // libx264's
+  const char* videoEncoder = nullptr;           // another than the container's own
   // CAVLC: picture parameter sets that a CABAC encoder's cannot stand in for.
   const char* x264Params = "scenecut=0:cabac=0";
 };
@@ -75,12 +75,16 @@ inline void PaintPicture(AVFrame* frame, int number) {
       std::fill(row + bit * blockWidth, row + (bit + 1) * blockWidth, value);
     }
     for (int y = 0; y < blockHeight / 2; ++y) {
-      std::fill(frame->data[1] + static_cast<ptrdiff_t>(y) * frame->linesize[1] + bit * blockWidth / 2,
-                frame->data[1] + static_cast<ptrdiff_t>(y) * frame->linesize[1] + (bit + 1) * blockWidth / 2,
-                uint8_t{128});
-      std::fill(frame->data[2] + static_cast<ptrdiff_t>(y) * frame->linesize[2] + bit * blockWidth / 2,
-                frame->data[2] + static_cast<ptrdiff_t>(y) * frame->linesize[2] + (bit + 1) * blockWidth / 2,
-                uint8_t{128});
+      std::fill(
+          frame->data[1] + static_cast<ptrdiff_t>(y) * frame->linesize[1] + bit * blockWidth / 2,
+          frame->data[1] + static_cast<ptrdiff_t>(y) * frame->linesize[1] +
+              (bit + 1) * blockWidth / 2,
+          uint8_t{128});
+      std::fill(
+          frame->data[2] + static_cast<ptrdiff_t>(y) * frame->linesize[2] + bit * blockWidth / 2,
+          frame->data[2] + static_cast<ptrdiff_t>(y) * frame->linesize[2] +
+              (bit + 1) * blockWidth / 2,
+          uint8_t{128});
     }
   }
 }
@@ -94,7 +98,8 @@ inline int ReadPictureNumber(const AVFrame* frame) {
     int64_t sum = 0, count = 0;
     for (int y = blockHeight / 4; y < blockHeight * 3 / 4; ++y) {
       const uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
-      for (int x = bit * blockWidth + blockWidth / 4; x < bit * blockWidth + blockWidth * 3 / 4; ++x) {
+      for (int x = bit * blockWidth + blockWidth / 4; x < bit * blockWidth + blockWidth * 3 / 4;
+           ++x) {
         sum += row[x];
         ++count;
       }
@@ -177,7 +182,8 @@ class TakeWriter {
     for (int n = 0; n <= pictures; ++n) {
       // The sound up to this picture's time, then the picture.
       // Whole encoder frames (MP2 takes no other), the last one shorter.
-      const int64_t until = n == pictures ? allSamples : static_cast<int64_t>(n) * kSampleRate / spec.rate;
+      const int64_t until =
+          n == pictures ? allSamples : static_cast<int64_t>(n) * kSampleRate / spec.rate;
       while (audio && samples < until) {
         const int64_t count = std::min<int64_t>(allSamples - samples, audioFrameSize);
         problem = EncodeSound(samples, count);
@@ -189,7 +195,8 @@ class TakeWriter {
       if (!problem.empty()) return problem;
     }
     if (Drain(video.get(), nullptr, videoStream) < 0) return "cannot drain the video encoder";
-    if (audio && Drain(audio.get(), nullptr, audioStream) < 0) return "cannot drain the audio encoder";
+    if (audio && Drain(audio.get(), nullptr, audioStream) < 0)
+      return "cannot drain the audio encoder";
     if (av_write_trailer(context) < 0) return "cannot write the trailer";
     return "";
   }
@@ -264,7 +271,8 @@ class TakeWriter {
     if (av_frame_make_writable(picture.get()) < 0) return "picture not writable";
     PaintPicture(picture.get(), n);
     picture->pts = n;
-    const bool key = std::find(spec.keyFrames.begin(), spec.keyFrames.end(), n) != spec.keyFrames.end();
+    const bool key =
+        std::find(spec.keyFrames.begin(), spec.keyFrames.end(), n) != spec.keyFrames.end();
     picture->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     return Drain(video.get(), picture.get(), videoStream) < 0 ? "cannot encode a picture" : "";
   }

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -125,7 +125,8 @@ Playback Play(const std::string& path) {
         av_frame_unref(frame.get());
         continue;
       }
-      const double t = ts != AV_NOPTS_VALUE ? ts * base : play.pictures.back().first + frameDuration;
+      const double t =
+          ts != AV_NOPTS_VALUE ? ts * base : play.pictures.back().first + frameDuration;
       if (video) {
         play.pictures.push_back({t, testsupport::ReadPictureNumber(frame.get())});
       } else {
@@ -365,10 +366,11 @@ TEST_F(TrimFailure, LeavesTheMovieAsItWas) {
     TrimOutcome outcome;
     const char* says;
   };
-  for (const Refusal& r : {Refusal{3.0, 3.5, TrimOutcome::CutTooLong, "leaves nothing of the 6.0 s take"},
-                           Refusal{6.0, 0, TrimOutcome::CutTooLong, "leaves nothing"},
-                           Refusal{-1.0, 0, TrimOutcome::CutTooLong, "0 s or more"},
-                           Refusal{NAN, 1.0, TrimOutcome::CutTooLong, "0 s or more"}}) {
+  for (const Refusal& r :
+       {Refusal{3.0, 3.5, TrimOutcome::CutTooLong, "leaves nothing of the 6.0 s take"},
+        Refusal{6.0, 0, TrimOutcome::CutTooLong, "leaves nothing"},
+        Refusal{-1.0, 0, TrimOutcome::CutTooLong, "0 s or more"},
+        Refusal{NAN, 1.0, TrimOutcome::CutTooLong, "0 s or more"}}) {
     const TrimResult result = TrimMovie({movie.string(), r.start, r.end, TrimMethod::Exact});
     EXPECT_EQ(result.outcome, r.outcome) << r.start << " " << r.end;
     EXPECT_NE(result.problem.find(r.says), std::string::npos) << result.problem;
@@ -390,19 +392,21 @@ TEST_F(TrimFailure, UnreadableMovies) {
   const fs::path gif = folder / "take.gif";
   // A GIF of two 1x1 pictures.
   const unsigned char kGif[] = {
-      'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-      0x21, 0xf9, 4, 0, 10, 0, 0, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0,
-      0x21, 0xf9, 4, 0, 10, 0, 0, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4c, 1, 0, 0x3b};
+      'G', 'I', 'F',  '8',  '9', 'a',  1,  0, 1,    0,    0x80, 0,    0,  0, 0,   0, 255,
+      255, 255, 0x21, 0xf9, 4,   0,    10, 0, 0,    0,    0x2c, 0,    0,  0, 0,   1, 0,
+      1,   0,   0,    2,    2,   0x44, 1,  0, 0x21, 0xf9, 4,    0,    10, 0, 0,   0, 0x2c,
+      0,   0,   0,    0,    1,   0,    1,  0, 0,    2,    2,    0x4c, 1,  0, 0x3b};
   std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(kGif), sizeof kGif);
   struct Unreadable {
     fs::path path;
     TrimOutcome outcome;
     const char* says;
   };
-  for (const Unreadable& u : {Unreadable{folder / "none.mp4", TrimOutcome::CannotRead, "no movie at"},
-                              Unreadable{folder.path(), TrimOutcome::CannotRead, "no movie at"},
-                              Unreadable{garbage, TrimOutcome::CannotRead, "cannot read the movie"},
-                              Unreadable{gif, TrimOutcome::Unsupported, "GIF"}}) {
+  for (const Unreadable& u :
+       {Unreadable{folder / "none.mp4", TrimOutcome::CannotRead, "no movie at"},
+        Unreadable{folder.path(), TrimOutcome::CannotRead, "no movie at"},
+        Unreadable{garbage, TrimOutcome::CannotRead, "cannot read the movie"},
+        Unreadable{gif, TrimOutcome::Unsupported, "GIF"}}) {
     const bool file = fs::is_regular_file(u.path);
     const std::string bytes = file ? testsupport::ReadFile(u.path) : "";
     const TrimResult result = TrimMovie({u.path.string(), 1.0, 1.0, TrimMethod::Quick});
@@ -418,8 +422,9 @@ TEST_F(TrimFailure, UnreadableMovies) {
 // The copy cannot be made where the user may not write, and cannot be
 // finished where the disk (here the file size limit) has no room for it.
 TEST_F(TrimFailure, NoPlaceForTheCopy) {
-  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
   fs::permissions(movie, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                              fs::perms::others_read);
   before = Snapshot::Of(movie);
@@ -445,7 +450,8 @@ TEST_F(TrimFailure, TooLittleRoomIsSeenFirst) {
   const pid_t child = fork();
   if (child == 0) {
     const std::string options = "size=" + std::to_string(before.bytes.size() + 8192);
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", small.c_str(), "tmpfs", 0, options.c_str()) != 0)
       _exit(77);
     const fs::path there = small / "movie.mp4";
@@ -459,7 +465,8 @@ TEST_F(TrimFailure, TooLittleRoomIsSeenFirst) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
@@ -607,7 +614,8 @@ TEST_F(TrimFiles, ExactFallsBackToTheKeyFrame) {
   EXPECT_NE(result.note.find("msmpeg4v2"), std::string::npos) << result.note;
   double key = 0;
   for (double k : before.keyFrames) {
-    if (k - before.FirstPicture() <= 1.0 + kFrame / 2) key = std::max(key, k - before.FirstPicture());
+    if (k - before.FirstPicture() <= 1.0 + kFrame / 2)
+      key = std::max(key, k - before.FirstPicture());
   }
   EXPECT_NEAR(result.startsEarly, 1.0 - key, 1e-3);
   EXPECT_GT(result.startsEarly, 0);

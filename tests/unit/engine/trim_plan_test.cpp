@@ -46,11 +46,12 @@ struct PlanCase {
   int64_t start;
   size_t firstPacket;
   bool reencode;
-  size_t decodeEnd;           // when reencode
+  size_t decodeEnd;             // when reencode
   std::vector<int64_t> copied;  // showing times of the copied packets, in decoding order
 };
 
 TEST(PlanTrim, KeepsWhatTheCutsLeave) {
+  // clang-format off
   const std::vector<PlanCase> cases = {
       {"quick: from the key frame before the cut", Range(0, 30, 10), 5, 25, false, 0, 0, false, 0,
        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
@@ -69,6 +70,7 @@ TEST(PlanTrim, KeepsWhatTheCutsLeave) {
       {"a cut before the first key frame starts at it", {"2*", "3", "4", "5*", "6"}, 0, 7, true, 2, 0,
        false, 0, {2, 3, 4, 5, 6}},
   };
+  // clang-format on
   for (const PlanCase& c : cases) {
     const std::vector<PictureStamp> pictures = Stream(c.stream);
     const TrimPlan plan = PlanTrim(pictures, c.cut, c.end, c.exact, 0);
@@ -88,14 +90,14 @@ TEST(PlanTrim, HidesOnlyWhatIsShownAfterTheEnd) {
   const TrimPlan plan = PlanTrim(pictures, 0, 5, true, 0);
   std::vector<int64_t> hidden;
   for (size_t i = 0; i < pictures.size(); ++i) {
-    if (plan.Copied(i, pictures) && plan.HiddenAtEnd(i, pictures)) hidden.push_back(pictures[i].pts);
+    if (plan.Copied(i, pictures) && plan.HiddenAtEnd(i, pictures))
+      hidden.push_back(pictures[i].pts);
   }
   EXPECT_EQ(hidden, std::vector<int64_t>{6});
   EXPECT_EQ(plan.HiddenTime(4, pictures), 5) << "at the end, with no gap before it";
 
   // Two of them keep their order, a tick apart: 0 4 2 1 3 8 6 5 7, cut at 6.
-  const std::vector<PictureStamp> pyramid =
-      Stream({"0*", "4", "2", "1", "3", "8", "6", "5", "7"});
+  const std::vector<PictureStamp> pyramid = Stream({"0*", "4", "2", "1", "3", "8", "6", "5", "7"});
   const TrimPlan cut = PlanTrim(pyramid, 0, 6, false, 0);
   EXPECT_EQ(cut.lastPacket, 7u);
   EXPECT_EQ(cut.HiddenTime(5, pyramid), 7);
@@ -174,7 +176,8 @@ TEST(AvcParameterSets, IdsAndTheConfigurationRecord) {
 }
 
 TEST(AvcParameterSets, StartCodesBecomeLengths) {
-  const avc::Bytes annexB = {0, 0, 0, 1, 0x67, 0xaa, 0, 0, 1, 0x68, 0xbb, 0, 0, 0, 1, 0x65, 0xcc, 0};
+  const avc::Bytes annexB = {0,    0,    0, 1, 0x67, 0xaa, 0,    0,    1,
+                             0x68, 0xbb, 0, 0, 0,    1,    0x65, 0xcc, 0};
   const std::vector<avc::Bytes> units = avc::AnnexBUnits(annexB.data(), annexB.size());
   EXPECT_EQ(units, (std::vector<avc::Bytes>{{0x67, 0xaa}, {0x68, 0xbb}, {0x65, 0xcc}}));
   EXPECT_EQ(avc::ToLengthPrefixed(annexB.data(), annexB.size(), 4),
