@@ -3,10 +3,14 @@
 #include "capture/capture_geometry.h"
 #include "capture/dim_picture.h"
 #include "capture/pickers.h"
+#include "capture/snapshot_output.h"
 #include "capture/text_entry.h"
 #include "capture/toolbar.h"
 #include "engine/recording_source.h"
+#include "platform/log.h"
 #include "platform/gui/screen_bitmap.h"
+#include "settings/app_pref.h"
+#include "ui/message_box.h"
 
 #include <wx/brush.h>
 #include <wx/combobox.h>
@@ -15,9 +19,10 @@
 #include <wx/pen.h>
 #include <wx/utils.h>
 
+namespace {
+// The open overlay, or null.
 NWScreenDialog* liveScreenDialog = nullptr;
 
-namespace {
 const int kPlacementTimerId = 100;
 const int kCaretTimerId = 101;
 const int kPlacementPeriodMs = 200;
@@ -218,7 +223,7 @@ void NWScreenDialog::BuildChildren() {
         wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
     canvas->Bind(type, &NWScreenDialog::OnMouse, this);
 
-  toolbar = new nwToolbar(this);
+  toolbar = new nwToolbar(this, [this](ToolbarButton button) { OnToolCommand(button); });
   colourPicker = new nwColorSniffDialog(this);
   fontPicker = new nwFontSniffDialog(this);
   colourPicker->SetAnchor(toolbar);
@@ -829,7 +834,58 @@ void NWScreenDialog::PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft
   }
 }
 
+// ---- output ----
+
+// The marks are flattened here, and only here: over the bright picture,
+// then cut to the selection (the pointer's monitor in CaptureScreen).
+wxBitmap NWScreenDialog::OutputPicture() {
+  CommitText();
+  wxBitmap flat(BrightImage());
+  if (!flat.IsOk()) return wxNullBitmap;
+  {
+    wxMemoryDC dc(flat);
+    PaintMarks(dc, flat, false);
+  }
+  wxRect r = ClampToScreen(box.Rect(), flat.GetWidth(), flat.GetHeight());
+  if (r.IsEmpty()) return wxNullBitmap;
+  if (r == wxRect(flat.GetSize())) return flat;
+  return flat.GetSubBitmap(r);
+}
+
+void NWScreenDialog::CopyToClipboard() {
+  if (!IsChosen()) return;
+  if (CopyPictureToClipboard(OutputPicture())) CloseOverlay();
+}
+
+void NWScreenDialog::SaveSnapshot(bool openInPainter) {
+  if (!IsChosen()) return;
+  wxBitmap picture = OutputPicture();
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  // The paint program is always handed a bitmap file, as it always was.
+  const SnapshotFormat format =
+      openInPainter ? SnapshotFormat::Bmp : SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey));
+  const wxString timestamp = MakeTimestamp();
+  if (!picture.IsOk()) return;
+  wxString path, problem;
+  if (!WriteSnapshotFile(picture, format, prefs->GetSnapshotFolder(), timestamp, path, problem)) {
+    const wxString text = SnapshotNotSavedText(path, problem);
+    // Also in the log, for a failure the user reports later.
+    platform::LogLine(std::string(text.utf8_str()), platform::LogEcho::ToStderr);
+    // The overlay stays open so that the user can copy the picture instead.
+    ShowMessageBox(text, this);
+    return;
+  }
+  CloseOverlay();
+  if (openInPainter) {
+    // The overlay has closed: the message stands on its own.
+    OpenInPainter(prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true),
+                  path);
+  }
+}
+
 // ---- the overlay protocol ----
+
+bool OverlayIsOpen() { return liveScreenDialog != nullptr; }
 
 void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& afterPause,
                       RecordingSourceChosen onChosen, platform::Picture* picture) {

@@ -61,6 +61,8 @@ class NWScreenDialog : public wxDialog {
   // Ends the modal loop (code 4), or hides the overlay when it is not modal.
   void CloseOverlay();
   void OnToolCommand(ToolbarButton button);
+  // The snapshot outputs (capture/snapshot_output.h); the overlay closes
+  // once the picture has left, and stays open when it could not.
   void CopyToClipboard();
   void SaveSnapshot(bool openInPainter);
   void RestoreWorkingBitmap();
@@ -120,12 +122,9 @@ class NWScreenDialog : public wxDialog {
   wxBitmap& BrightBitmap();
   const std::vector<uint8_t>& BrightPixels() const;
   const wxImage& BrightImage();
+  // The snapshot as it leaves the overlay: the marks flattened over the
+  // bright picture, cut to the selection.
   wxBitmap OutputPicture();
-  // Writes the picture as a new snapshot file taken at `timestamp`; `path`
-  // is the name it took (or was to take), `problem` the reason it was not
-  // written.
-  bool WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat format, const wxString& timestamp,
-                         wxString& path, wxString& problem);
 
   // The overlay works in picture pixels: device pixels counted from the
   // desktop area's top-left corner. These convert from and to the toolkit's
@@ -185,8 +184,8 @@ class NWScreenDialog : public wxDialog {
   wxDECLARE_EVENT_TABLE();
 };
 
-// The open overlay, or null.
-extern NWScreenDialog* liveScreenDialog;
+// Whether an overlay is open (one at a time).
+bool OverlayIsOpen();
 
 // The overlay protocol of the tray commands: pause 20 ms so that the tray
 // menu has left the screen, run `afterPause`, show an overlay in `mode`

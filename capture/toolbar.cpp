@@ -1,6 +1,5 @@
 #include "capture/toolbar.h"
 
-#include "capture/screen_dialog.h"
 #include "ui/theme_manager.h"
 
 #include <wx/bitmap.h>
@@ -74,8 +73,9 @@ wxBEGIN_EVENT_TABLE(nwToolbar, wxPanel)
   EVT_COMMAND_RANGE(0, kToolbarButtonCount - 1, wxEVT_BUTTON, nwToolbar::OnToolButton)
 wxEND_EVENT_TABLE()
 
-nwToolbar::nwToolbar(NWScreenDialog* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog") {
+nwToolbar::nwToolbar(wxWindow* parent, std::function<void(ToolbarButton)> onButton)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog"),
+      onButton(std::move(onButton)) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   for (const ButtonInfo& info : kButtons) {
     const int id = static_cast<int>(info.button);
@@ -104,6 +104,5 @@ int nwToolbar::ButtonOffset(ToolbarButton button) const {
 
 void nwToolbar::OnToolButton(wxCommandEvent& event) {
   const int id = event.GetId();
-  if (liveScreenDialog && id >= 0 && id < kToolbarButtonCount)
-    liveScreenDialog->OnToolCommand(static_cast<ToolbarButton>(id));
+  if (onButton && id >= 0 && id < kToolbarButtonCount) onButton(static_cast<ToolbarButton>(id));
 }

@@ -1,5 +1,5 @@
 // The annotation toolbar: one row of picture buttons under a chosen
-// snapshot selection. It only sends the button's name to the overlay.
+// snapshot selection. It only hands the button's name to its owner.
 // It is a child panel of the overlay for the same reason as the pickers.
 #pragma once
 
@@ -8,9 +8,8 @@
 #include <wx/bmpbuttn.h>
 #include <wx/panel.h>
 
+#include <functional>
 #include <optional>
-
-class NWScreenDialog;
 
 // The buttons, left to right; their window identifiers are these values.
 enum class ToolbarButton {
@@ -41,7 +40,8 @@ std::optional<AnnotationKind> ToolOfShortcut(int keyCode);
 
 class nwToolbar : public wxPanel {
  public:
-  explicit nwToolbar(NWScreenDialog* parent);
+  // `onButton` gets every button pressed (the overlay that owns the toolbar).
+  nwToolbar(wxWindow* parent, std::function<void(ToolbarButton)> onButton);
   ~nwToolbar() override = default;
 
   // Left edge of a button inside the toolbar: where its picker opens.
@@ -52,6 +52,7 @@ class nwToolbar : public wxPanel {
   void OnToolButton(wxCommandEvent& event);
 
   wxBitmapButton* buttons[kToolbarButtonCount] = {};
+  std::function<void(ToolbarButton)> onButton;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -7,11 +7,16 @@
 //                   CloseOutput (under engineLock); problems reach it through
 //                   the problem handler, which hands them over with CallAfter.
 //   audio callback  PortAudio's thread: AudioClock::OnInputBuffer, then
-//                   RecordingControl::OnClockTick, FollowSourceWindow, and
-//                   under engineLock the writer's WriteVideoFrame and
-//                   PushAudioSamples. Never waits for the user interface.
+//                   RecordingControl::OnClockTick, and under engineLock
+//                   the writer's WriteVideoFrame and PushAudioSamples. Never
+//                   asks the display anything; never waits for the user
+//                   interface.
 //   clock watchdog  AudioClock's own std::thread: notices a silent input and
 //                   then makes the same ticks (OnClockTick) on a steady timer.
+//   sound           the one thread that calls the sound libraries
+//                   (engine/sound_thread.h): opens, starts and closes the
+//                   audio input; the user interface waits for it at most
+//                   sound_thread::kAnswerBound, and never for a close.
 //   grabber         CThreadCapturer (a wxThread): FrameGrabber::Grab and the
 //                   writer's ConvertFrame under conversionLock, paced by its
 //                   own steady clock; sets frameReady under engineLock.

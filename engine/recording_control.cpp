@@ -4,7 +4,6 @@
 #include "engine/recorder_state.h"
 #include "platform/desktop.h"
 #include "platform/log.h"
-#include "settings/app_pref.h"
 
 #include <wx/utils.h>
 
@@ -25,33 +24,7 @@ std::mutex activeLock;
 RecordingControl* activeControl = nullptr;  // under activeLock
 
 void FinishActiveAtExit() { RecordingControl::FinishForExit(); }
-
-std::string PrefText(NWAppPref* prefs, const char* key) {
-  return prefs->GetPref(key).ToStdString();
-}
 }  // namespace
-
-SoundChoice ReadSoundChoice(bool audioOutput) {
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  SoundChoice choice;
-  choice.source =
-      audioOutput ? ParseSoundSource(PrefText(prefs, "AudioSource")) : SoundSource::None;
-  choice.microphone = std::string(prefs->GetPref("AudioDevice").utf8_str());
-  return choice;
-}
-
-RecordingPrefs ReadRecordingPrefs() {
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  RecordingPrefs p;
-  p.resolution = PrefText(prefs, "Resolution");
-  p.framerate = PrefText(prefs, "Framerate");
-  p.bitrate = PrefText(prefs, "Bitrate");
-  p.audioOutput = prefs->GetPrefInteger("AudioOutput");
-  p.audioBitrate = PrefText(prefs, "AudioBitrate");
-  p.sample = PrefText(prefs, "Sample");
-  p.channels = PrefText(prefs, "Channels");
-  return p;
-}
 
 FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int screenHeight,
                           const platform::Rect* windowRect) {
@@ -65,8 +38,7 @@ FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int sc
 }
 
 namespace {
-FrameSize CurrentSourceSize(RecordingSourceProvider& provider, const platform::ScreenCast* cast) {
-  RecordingSource source = provider.CurrentSource();
+FrameSize CurrentSourceSize(RecordingSource source, const platform::ScreenCast* cast) {
   // A shared window or monitor fills the whole cast picture.
   if (cast) {
     source.rect = platform::Rect{};
@@ -80,40 +52,6 @@ FrameSize CurrentSourceSize(RecordingSourceProvider& provider, const platform::S
                          window ? &*window : nullptr);
 }
 }  // namespace
-
-platform::ScreenCastRequest ScreenShareRequest(bool window) {
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  platform::ScreenCastRequest request;
-  request.window = window;
-  request.cursorVisible = prefs->GetPrefInteger("MouseOutput") > 0;
-  // A monitor is shared again without asking; a window is asked for every time.
-  if (!window) request.restoreToken = PrefText(prefs, "ScreenShareToken");
-  return request;
-}
-
-std::unique_ptr<platform::ScreenCast> TakeSharedScreen(platform::ScreenCastStart& started,
-                                                       bool window, RecordingStart& result) {
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  if (!window && !started.restoreToken.empty() &&
-      prefs->GetPref("ScreenShareToken") != wxString::FromUTF8(started.restoreToken)) {
-    // Kept at once: a program that is killed later must not make the user
-    // answer the desktop's question again.
-    prefs->SetPref("ScreenShareToken", wxString::FromUTF8(started.restoreToken));
-    if (!prefs->SavePreferences())
-      platform::LogLine("The screen-share permission was not saved: " +
-                        std::string(prefs->SaveFailureReason().utf8_str()));
-  }
-  if (started.cast && started.monitorInsteadOfWindow)
-    result.message =
-        "The desktop shared the whole screen instead of a window: the screen is recorded.";
-  if (!started.cast) {
-    result.status = -1;
-    result.message = started.cancelled ? wxString("The screen was not shared: nothing is recorded.")
-                                       : wxString::Format("The screen cannot be recorded: %s.",
-                                                          wxString::FromUTF8(started.error));
-  }
-  return std::move(started.cast);
-}
 
 RecordingFigures RecordingControl::Figures() const {
   const MovieWriter& writer = GetRecorderState().writer;
@@ -172,21 +110,19 @@ void RecordingControl::FinishNow() {
   }
 }
 
-RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provider,
+RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
                                                 std::unique_ptr<platform::ScreenCast> newCast) {
   RecorderState& state = GetRecorderState();
   // Registered after the engine state exists, so that it runs before that
   // state is destroyed at exit.
   static const bool finishAtExit = std::atexit(FinishActiveAtExit) == 0;
   (void)finishAtExit;
-  NWAppPref* prefs = NWAppPref::GetInstance();
   RecordingStart result;
-  source = &provider;
   reported = 0;
   state.paused = false;
   lengthReached = false;
+  lengthLimit = request.lengthLimit;
 
-  const bool drawCursor = prefs->GetPrefInteger("MouseOutput") > 0;
   if (platform::ScreenCast::Needed() && !newCast) {
     result.status = -1;
     result.message = "The screen was not shared: nothing is recorded.";
@@ -194,11 +130,10 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   }
 
   state.writer.InitEncoder();
-  RecordingPrefs recordingPrefs = ReadRecordingPrefs();
   FrameSize sourceSize{0, 0};
-  if (IsSourceResolution(recordingPrefs.resolution))
-    sourceSize = CurrentSourceSize(provider, newCast.get());
-  EncoderSettings settings = ParseRecordingSettings(recordingPrefs, sourceSize);
+  if (IsSourceResolution(request.output.resolution))
+    sourceSize = CurrentSourceSize(request.source, newCast.get());
+  EncoderSettings settings = ParseRecordingSettings(request.output, sourceSize);
   if (settings.sourceWidth > kMaxFrameSide || settings.sourceHeight > kMaxFrameSide) {
     result.status = -1;
     result.message = wxString::Format(
@@ -212,13 +147,19 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   // the same length whatever the frame rate.
   int framesPerBuffer = std::max(1, AudioClock::kSampleRate / std::max(1, settings.frameRate));
   // Without "Output the audio" nothing is heard, whatever the source.
-  SoundChoice sound = ReadSoundChoice(settings.audioEnabled != 0);
+  SoundChoice sound = request.sound;
+  if (settings.audioEnabled == 0) sound.source = SoundSource::None;
   soundSource = sound.source;
   std::string why;
   if (!clock.OpenAudioInput(framesPerBuffer, sound, &why)) {
     clock.CloseAudioInput();
     result.message =
-        wxString::Format("No sound can be recorded: %s. The recording goes on without sound.", why);
+        clock.NoAnswer()
+            ? wxString(
+                  "The sound system does not answer, so no sound can be recorded. The "
+                  "recording goes on without sound.")
+            : wxString::Format("No sound can be recorded: %s. The recording goes on without sound.",
+                               why);
   } else if (!why.empty()) {
     result.message = wxString::Format(
         "Not every sound can be recorded: %s. The recording goes on with the rest.", why);
@@ -228,7 +169,7 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
 
   // The movie is opened before anything records, so that a folder or a
   // codec that refuses it is told now and nothing is recorded for nothing.
-  wxString folder = prefs->GetMovieFolder();
+  const wxString& folder = request.movieFolder;
   if (!platform::CreateFolderWithParents(folder)) {
     clock.CloseAudioInput();
     result.status = -1;
@@ -237,7 +178,7 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
         folder);
     return result;
   }
-  wxString path = BuildMoviePath(folder, MakeTimestamp(), prefs->GetPref("ProfileExtension"));
+  wxString path = BuildMoviePath(folder, request.stamp, request.extension);
   if (state.writer.OpenOutput(std::string(path.utf8_str())) != 0) {
     clock.CloseAudioInput();
     result.status = -1;
@@ -246,7 +187,7 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
                          wxString::FromUTF8(state.writer.LastError()));
     return result;
   }
-  prefs->SetPref("CurrentMovie", path);
+  result.moviePath = path;
 
   state.grabTrigger.Reset();
   state.capturer.reset();
@@ -259,7 +200,9 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   CThreadCapturer::ScreenOpener openScreen = [shared = cast.get()] {
     return shared ? shared->OpenConnection() : platform::ScreenConnection::Open();
   };
-  state.capturer = std::make_unique<CThreadCapturer>(&provider, drawCursor, tickMicros, openScreen);
+  followed.Reset(onWindowMoved);
+  state.capturer = std::make_unique<CThreadCapturer>(request.source, request.drawCursor, tickMicros,
+                                                     openScreen, &followed);
   if (state.capturer->Create() != wxTHREAD_NO_ERROR || state.capturer->Run() != wxTHREAD_NO_ERROR) {
     // Without a grabber the clock writes nothing; the stop still finishes the file.
     state.capturer.reset();
@@ -281,7 +224,6 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
 
 void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   RecorderState& state = GetRecorderState();
-  if (source) source->FollowSourceWindow();
   // Paused, or the set length reached: the tick's picture and sound are not kept.
   if (!state.paused && !lengthReached) {
     std::lock_guard<std::mutex> hold(state.engineLock);
@@ -312,11 +254,6 @@ void RecordingControl::SetPaused(bool paused) {
 }
 
 bool RecordingControl::IsPaused() const { return running && GetRecorderState().paused; }
-
-void RecordingControl::SetLengthLimit(double seconds, std::function<void()> reached) {
-  lengthLimit = seconds;
-  onLengthReached = std::move(reached);
-}
 
 void RecordingControl::Report(RecordingProblem problem, const wxString& text) {
   unsigned bit = 1u << static_cast<unsigned>(problem);
@@ -385,7 +322,6 @@ wxString RecordingControl::StopRecording() {
     state.writer.CloseOutput();
   }
   cast.reset();
-  source = nullptr;
 
   wxString problem;
   std::string writeError = state.writer.LastError();

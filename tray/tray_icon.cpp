@@ -1,15 +1,12 @@
 #include "tray/tray_icon.h"
 
-#include "capture/screen_dialog.h"
 #include "platform/desktop.h"
 #include "platform/screen_cast.h"
 #include "platform/window_focus.h"
 #include "settings/app_pref.h"
-#include "settings/take_timing.h"
 #include "tray/tray_menu.h"
 #include "ui/about_dialog.h"
-#include "ui/countdown.h"
-#include "ui/float_dock.h"
+#include "ui/countdown_window.h"
 #include "ui/message_box.h"
 #include "ui/monitor_place.h"
 #include "ui/preferences_dialog.h"
@@ -30,11 +27,7 @@
 
 namespace {
 const int kBlinkTimerId = 0;
-const int kMarkerTimerId = 1;
 const int kCountdownTimerId = 2;
-// The countdown's window is gone this long before the take's first picture.
-const int kCountdownClearMs = 200;
-const int kBlinkIntervalMs = 300;
 
 // A picture that does not read is fatal as a missing one is; should the
 // program go on, the tray shows the toolkit's built-in icon, never nothing.
@@ -90,15 +83,14 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_QUIT, NWTaskBarIcon::OnTrayQuit)
   EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
   EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
-  EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnBlinkTimer)
-  EVT_TIMER(kMarkerTimerId, NWTaskBarIcon::OnMarkerTimer)
-  EVT_TIMER(kCountdownTimerId, NWTaskBarIcon::OnCountdownTimer)
+  EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnSessionTimer)
+  EVT_TIMER(kCountdownTimerId, NWTaskBarIcon::OnSessionTimer)
 wxEND_EVENT_TABLE()
 
 NWTaskBarIcon::NWTaskBarIcon()
-    : blinkTimer(this, kBlinkTimerId),
-      markerTimer(this, kMarkerTimerId),
-      countdownTimer(this, kCountdownTimerId) {
+    : countdownTimer(this, kCountdownTimerId),
+      blinkTimer(this, kBlinkTimerId),
+      session(*NWAppPref::GetInstance(), *this, engine) {
   // clang-format on
   statusItem = platform::StatusItem::Create("lumivex-screen-recorder", [this](int command) {
     // Through the toolkit's own queue, so that what the command leaves for
@@ -127,66 +119,73 @@ NWTaskBarIcon::NWTaskBarIcon()
       });
     }
   }
-  UpdateMenuState();
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
-  ShowIcon(false);
-  recordingControl.SetProblemHandler([this](RecordingProblem, const wxString& text) {
-    // Clock thread: the user-interface thread shows it.
-    CallAfter([this, text] { ShowRecordingProblem(text); });
-  });
+  ShowStatus(session.Status());
 }
 
 NWTaskBarIcon::~NWTaskBarIcon() {
-  asking.reset();  // the desktop takes its question away
-  countdownTimer.Stop();
-  waitingCast.reset();
   NWAppPref::GetInstance()->SavePreferences();
-  if (recording) {
-    recording = false;
-    recordingControl.StopRecording();
-  }
+  // The take is finished while everything it shows still exists; no stop
+  // dialog is shown at the end of the program.
+  session.Quit();
+  countdownTimer.Stop();
   blinkTimer.Stop();
-  markerTimer.Stop();
   statusItem.reset();
   RemoveIcon();
 }
 
-void NWTaskBarIcon::ShowIcon(bool light) {
+void NWTaskBarIcon::ShowIcon(bool light, const wxString& tooltip) {
   if (statusItem) {
     // Status items have no tooltip: the title names the program and its state.
     statusItem->SetIcon(GetImagePath(light ? "StatusItemLight" : "StatusItem").utf8_string(),
-                        TooltipText().BeforeFirst('\n').utf8_string());
+                        tooltip.BeforeFirst('\n').utf8_string());
     return;
   }
-  SetIcon(wxBitmapBundle(light ? lightIcon : normalIcon), TooltipText());
+  SetIcon(wxBitmapBundle(light ? lightIcon : normalIcon), tooltip);
 }
 
-wxString NWTaskBarIcon::TooltipText() const {
-  wxString text = NWAppPref::GetInstance()->GetProductName();
-  if (asking) return text + ": waiting for your answer to the desktop's question";
-  if (countdown) return text + wxString::Format(": recording starts in %d s", secondsLeft);
-  if (!recording) return text;
-  text += recordingControl.IsPaused() ? ": recording paused" : ": recording";
-  RecordingFigures figures = recordingControl.Figures();
-  text += "\n" + FrameFiguresText(figures.frames, figures.repeated, figures.dropped);
-  if (!problemText.empty()) text += "\n" + problemText;
-  return text;
+void NWTaskBarIcon::ShowStatus(const SessionStatus& status) {
+  // The menu changes only with the take's pause state: a menu changed while
+  // it is open loses the row the user (or a test's keys) went to.
+  const int pauseRow = (status.pauseEnabled ? 1 : 0) | (status.paused ? 2 : 0);
+  if (pauseRow != shownPauseRow) UpdateMenuState(status.pauseEnabled, status.paused);
+  shownPauseRow = pauseRow;
+  ShowIcon(status.lightIcon, status.tooltip);
 }
 
-void NWTaskBarIcon::ShowRecordingProblem(const wxString& text) {
-  if (!recording) return;  // the stop has told the user already
-  problemText = text;
-  ShowIcon(false);
+void NWTaskBarIcon::Post(std::function<void()> work) { CallAfter(std::move(work)); }
+
+void NWTaskBarIcon::StartTimer(SessionTimer timer, int milliseconds, bool once) {
+  wxTimer& clock = timer == SessionTimer::Countdown ? countdownTimer : blinkTimer;
+  clock.Start(milliseconds, once ? wxTIMER_ONE_SHOT : wxTIMER_CONTINUOUS);
+}
+
+void NWTaskBarIcon::StopTimer(SessionTimer timer) {
+  (timer == SessionTimer::Countdown ? countdownTimer : blinkTimer).Stop();
+}
+
+void NWTaskBarIcon::OnSessionTimer(wxTimerEvent& event) {
+  session.OnTimer(event.GetId() == kCountdownTimerId ? SessionTimer::Countdown
+                                                     : SessionTimer::Blink);
+}
+
+void NWTaskBarIcon::Warn(const wxString& text) {
   wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
   note.SetFlags(wxICON_WARNING);
   if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
 }
 
-void NWTaskBarIcon::TellUser(const wxString& text) {
+void NWTaskBarIcon::Tell(const wxString& text) {
   wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
   note.SetFlags(wxICON_INFORMATION);
   if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
+}
+
+bool NWTaskBarIcon::AskYesNo(const wxString& question) {
+  PointerMonitorMessageDialog box(DialogParent(), question, "Message",
+                                  wxYES_NO | wxNO_DEFAULT | wxCENTRE);
+  return box.ShowModal() == wxID_YES;
 }
 
 void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
@@ -208,8 +207,8 @@ void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { OpenOverlay(CaptureScreen
 void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { OpenOverlay(CaptureRegion); }
 void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
   if (!platform::Capabilities().listWindows) {
-    if (TellIfAsking()) return;
-    TellUser("Windows cannot be picked in this session: drag the region to capture instead.");
+    if (session.TellIfBusy()) return;
+    Tell("Windows cannot be picked in this session: drag the region to capture instead.");
     return OpenOverlay(CaptureRegion);
   }
   OpenOverlay(CaptureWindow);
@@ -217,7 +216,7 @@ void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
 
 void NWTaskBarIcon::RunCommandLine(int command) {
   if (command == 0) {
-    TellUser(NWAppPref::GetInstance()->GetProductName() + " is already running");
+    Tell(NWAppPref::GetInstance()->GetProductName() + " is already running");
     return;
   }
   wxCommandEvent event(wxEVT_MENU, command);
@@ -228,10 +227,10 @@ void NWTaskBarIcon::OpenOverlay(int mode, std::function<void()> afterPause,
                                 RecordingSourceChosen onChosen) {
   if (!platform::ScreenPicturesAskDesktop())
     return RunScreenOverlay(DialogParent(), mode, afterPause, std::move(onChosen));
-  if (liveScreenDialog || TellIfAsking()) return;
-  Asked(platform::AskScreenPicture(
+  if (OverlayIsOpen() || session.TellIfBusy()) return;
+  session.AskForPicture(platform::AskScreenPicture(
       [this, mode, afterPause, onChosen](platform::ScreenPictureAnswer answer) {
-        Answered();
+        session.PictureAnswered();
         OnScreenPicture(mode, afterPause, onChosen, answer);
       }));
 }
@@ -277,27 +276,6 @@ void NWTaskBarIcon::OnScreenPicture(int mode, std::function<void()> afterPause,
   OpenOverlay(mode, std::move(afterPause), std::move(onChosen));
 }
 
-bool NWTaskBarIcon::TellIfAsking() {
-  if (countdown) {
-    TellUser("A recording starts in a moment. Choose \"Stop Record\" to cancel it.");
-    return true;
-  }
-  if (!asking) return false;
-  TellUser(
-      "The desktop is waiting for your answer to its question. Answer it first, or choose "
-      "\"Stop Record\" to withdraw the question.");
-  return true;
-}
-
-void NWTaskBarIcon::Asked(std::unique_ptr<platform::DesktopRequest> request) {
-  asking = std::move(request);
-  ShowIcon(false);  // the title says what the program waits for
-}
-
-void NWTaskBarIcon::Answered() {
-  asking.reset();
-  ShowIcon(false);
-}
 void NWTaskBarIcon::OnStartupPass() {
   // The pass warms up the direct screen grab; where pictures come from the
   // desktop instead, it would only ask the desktop for one at every start.
@@ -306,132 +284,97 @@ void NWTaskBarIcon::OnStartupPass() {
 }
 
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
-  // One recording at a time: a second record command offers to stop it.
-  if (recording) return OfferToStopRecording();
+  if (FrontModalDialogInstead(*this) || !session.RecordCommand()) return;
   // The screen is the monitor the user is on: the one under the pointer.
   // Where the desktop shares the screen, it is the monitor the desktop
   // shares, which fills the whole shared picture.
   const platform::DesktopLayout layout = platform::CurrentDesktopLayout();
-  const platform::Rect monitor =
-      platform::ScreenCast::Needed() ? layout.Area() : PointerMonitor(layout);
-  SetSourceRect(monitor.left, monitor.top, monitor.width, monitor.height);
-  SetCaptureMode(RecordScreen);
+  session.SetSourceRect(platform::ScreenCast::Needed() ? layout.Area() : PointerMonitor(layout));
+  session.SetCaptureMode(RecordScreen);
   ShowStartDialog(DialogParent());
 }
 
 // The overlay hands over the rectangle (and window) and shows the start dialog.
 void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
-  if (recording) return OfferToStopRecording();
+  if (FrontModalDialogInstead(*this) || !session.RecordCommand()) return;
   OpenOverlay(
-      RecordRegion, [this] { SetCaptureMode(RecordRegion); },
+      RecordRegion, [this] { session.SetCaptureMode(RecordRegion); },
       [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId) {
-        SetSourceRect(region.left, region.top, region.width, region.height);
+        session.SetSourceRect(region);
         ShowStartDialog(overlay);
       });
 }
 
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
-  if (recording) return OfferToStopRecording();
+  if (FrontModalDialogInstead(*this) || !session.RecordCommand()) return;
   if (!platform::Capabilities().listWindows) {
     if (platform::ScreenCast::OffersWindows()) {
       // The desktop asks the user for the window when the recording starts.
-      const platform::Rect desktop = platform::CurrentDesktopLayout().Area();
-      SetSourceRect(desktop.left, desktop.top, desktop.width, desktop.height);
-      SetSourceWindow(0);
-      SetCaptureMode(RecordWindow);
+      session.SetSourceRect(platform::CurrentDesktopLayout().Area());
+      session.SetSourceWindow(0);
+      session.SetCaptureMode(RecordWindow);
       return ShowStartDialog(DialogParent());
     }
-    TellUser("Windows cannot be picked in this session: drag the region to record instead.");
+    Tell("Windows cannot be picked in this session: drag the region to record instead.");
     wxCommandEvent region(wxEVT_MENU, ID_RECORD_REGION);
     return OnRecordRegion(region);
   }
   OpenOverlay(
-      RecordWindow, [this] { SetCaptureMode(RecordWindow); },
+      RecordWindow, [this] { session.SetCaptureMode(RecordWindow); },
       [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId window) {
-        SetSourceRect(region.left, region.top, region.width, region.height);
-        SetSourceWindow(window);
+        session.SetSourceRect(region);
+        session.SetSourceWindow(window);
         ShowStartDialog(overlay);
       });
 }
 
-void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) {
-  // Before a recording starts, the desktop's question is withdrawn and the
-  // countdown cancelled.
-  if (asking) return Answered();
-  if (countdown || countdownTimer.IsRunning()) return CancelCountdown();
-  EndRecording();
-}
+void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { session.Stop(); }
 
-void NWTaskBarIcon::OnPauseRecord(wxCommandEvent&) {
-  if (!recording) return;
-  recordingControl.SetPaused(!recordingControl.IsPaused());
-  UpdateMenuState();
-  blinkPhase = false;
-  ShowIcon(false);
-}
+void NWTaskBarIcon::OnPauseRecord(wxCommandEvent&) { session.TogglePause(); }
 
-void NWTaskBarIcon::UpdateMenuState() {
+void NWTaskBarIcon::UpdateMenuState(bool pauseEnabled, bool paused) {
   wxMenu* menu = GetTrayMenu();
-  menu->Enable(ID_PAUSE_RECORD, recording);
-  menu->SetLabel(
-      ID_PAUSE_RECORD,
-      GetLabel(recording && recordingControl.IsPaused() ? "Resume Record" : "Pause Record"));
+  menu->Enable(ID_PAUSE_RECORD, pauseEnabled);
+  menu->SetLabel(ID_PAUSE_RECORD, GetLabel(paused ? "Resume Record" : "Pause Record"));
   if (statusItem) statusItem->SetMenu(StatusMenuEntries(*menu));
 }
 
-void NWTaskBarIcon::StartAfterDelay(std::unique_ptr<platform::ScreenCast> cast,
-                                    const wxString& warning) {
-  const int delay =
-      std::clamp(NWAppPref::GetInstance()->GetPrefInteger("StartDelay"), 0, kMaxStartDelay);
-  if (delay == 0) {
-    StartRecordingWith(std::move(cast), warning);
+void NWTaskBarIcon::ShowCountdown(int seconds, const platform::Rect& around) {
+  if (!countdown) {
+    countdown = new CountdownWindow(DialogParent(), [this] { session.Stop(); });
+    countdown->ShowSecondsLeft(seconds);
+    countdown->Move(CentredOn(around, countdown->GetSize()));
+    countdown->ShowWithoutActivating();
     return;
   }
-  waitingCast = std::move(cast);
-  waitingWarning = warning;
-  secondsLeft = delay;
-  countdown = new nwCountdown(DialogParent(), [this] { CancelCountdown(); });
-  countdown->ShowSecondsLeft(secondsLeft);
-  countdown->Move(CentredOn(GetSourceRect(), countdown->GetSize()));
-  countdown->ShowWithoutActivating();
-  countdownTimer.Start(1000);
-  ShowIcon(false);
+  countdown->ShowSecondsLeft(seconds);
 }
 
-void NWTaskBarIcon::OnCountdownTimer(wxTimerEvent&) {
-  if (secondsLeft > 1) {
-    countdown->ShowSecondsLeft(--secondsLeft);
-    ShowIcon(false);
-    return;
-  }
-  if (countdown) {
-    // Gone from the screen before the take's first picture.
-    countdown->Hide();
-    countdown->Destroy();
-    countdown = nullptr;
-    secondsLeft = 0;
-    countdownTimer.StartOnce(kCountdownClearMs);
-    return;
-  }
-  StartRecordingWith(std::move(waitingCast), waitingWarning);
-}
-
-void NWTaskBarIcon::CancelCountdown() {
-  countdownTimer.Stop();
-  if (countdown) countdown->Destroy();
+void NWTaskBarIcon::CloseCountdown() {
+  if (!countdown) return;
+  countdown->Hide();
+  countdown->Destroy();
   countdown = nullptr;
-  waitingCast.reset();
-  ShowIcon(false);
 }
 
-void NWTaskBarIcon::OfferToStopRecording() {
-  PointerMonitorMessageDialog box(DialogParent(), "A recording is running. Stop it now?", "Message",
-                                  wxYES_NO | wxNO_DEFAULT | wxCENTRE);
-  if (box.ShowModal() == wxID_YES) EndRecording();
+void NWTaskBarIcon::ShowMarkers(const platform::Rect& around) {
+  markers.Show(DialogParent(), around);
 }
+
+void NWTaskBarIcon::ShowStopDialog(const RecordingFigures& figures) {
+  auto* info = new nwStopRecordInfo(  // deletes itself when closed
+      DialogParent(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped),
+      [this] {
+        wxCommandEvent none;
+        OnOpenMovieFolder(none);
+      },
+      [this] { PlayCurrentMovie(); });
+  info->Move(CentredOnPointerMonitor(info->GetSize()));
+  info->Show();
+  BringToForeground(info);
+}
+
+bool NWTaskBarIcon::SourceDialogOpen() { return openStartDialog || OverlayIsOpen(); }
 
 void NWTaskBarIcon::OnOpenMovieFolder(wxCommandEvent&) {
   ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetMovieFolder()));
@@ -474,109 +417,18 @@ void NWTaskBarIcon::OnHomepage(wxCommandEvent&) {
       platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetProductInfo().homepage));
 }
 
-void NWTaskBarIcon::SetSourceRect(int left, int top, int width, int height) {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  source.rect = platform::Rect{left, top, width, height};
-}
-
-void NWTaskBarIcon::SetSourceWindow(platform::WindowId window) {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  source.window = window;
-}
-
-void NWTaskBarIcon::SetCaptureMode(int mode) {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  source.captureMode = mode;
-}
-
-int NWTaskBarIcon::GetCaptureMode() {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  return source.captureMode;
-}
-
-platform::Rect NWTaskBarIcon::GetSourceRect() {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  return source.rect;
-}
-
-RecordingSource NWTaskBarIcon::CurrentSource() {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  return source;
-}
-
-void NWTaskBarIcon::FollowSourceWindow() {
-  RecordingSource now = CurrentSource();
-  if (now.captureMode != RecordWindow || now.window == 0 || !followConnection) return;
-  std::optional<platform::Rect> rect = followConnection->WindowRect(now.window);
-  if (!rect) {
-    // The window is gone: the recording goes on (black), and the user is told once.
-    if (!windowGoneTold.exchange(true)) {
-      CallAfter([this] {
-        ShowRecordingProblem(
-            "The recorded window was closed. The recording goes on, but shows nothing more.");
-      });
-    }
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> hold(sourceLock);
-    if (source.rect == *rect) return;
-    source.rect = *rect;
-  }
-  // Audio thread: the markers belong to the user-interface thread, and this
-  // callback must never wait for it (the stop waits for the callback).
-  if (!markerMovePending.exchange(true)) CallAfter(&NWTaskBarIcon::MoveCornerMarkers);
-}
-
 void NWTaskBarIcon::ShowStartDialog(wxWindow* parent) {
   if (openStartDialog) {
     BringToForeground(openStartDialog);
     return;
   }
-  nwStartRecordInfo dialog(parent, GetCaptureMode(), GetSourceRect(),
-                           [this] { return BeginRecording(); });
-  dialog.Move(CentredOn(GetSourceRect(), dialog.GetSize()));
+  const RecordingSource& source = session.Source();
+  nwStartRecordInfo dialog(parent, source.captureMode, source.rect,
+                           [this] { return session.Start(); });
+  dialog.Move(CentredOn(source.rect, dialog.GetSize()));
   openStartDialog = &dialog;
   dialog.ShowModal();
   openStartDialog = nullptr;
-}
-
-void NWTaskBarIcon::ShowCornerMarkers() {
-  for (nwFloatDock*& marker : markers) {
-    if (marker) marker->Destroy();  // never two sets at once
-    marker = new nwFloatDock(DialogParent());
-  }
-  MoveCornerMarkers();
-  // The markers take no input: they must not take the focus from the
-  // window being recorded.
-  for (nwFloatDock* marker : markers) marker->ShowWithoutActivating();
-  markersRed = true;
-  markerTimer.Start(nwFloatDock::kBlinkIntervalMs);
-}
-
-void NWTaskBarIcon::OnMarkerTimer(wxTimerEvent&) {
-  if (!markers[0]) return;
-  markersRed = !markersRed;
-  for (nwFloatDock* marker : markers) marker->SetRedPhase(markersRed);
-}
-
-void NWTaskBarIcon::MoveCornerMarkers() {
-  markerMovePending = false;
-  if (!markers[0]) return;  // the recording stopped before this move ran
-  // Placed by the toolkit, in its coordinates.
-  const wxRect around = ToolkitRect(platform::CurrentDesktopLayout(), GetSourceRect());
-  const auto places =
-      CornerMarkerPositions(platform::Rect{around.x, around.y, around.width, around.height});
-  for (size_t i = 0; i < places.size(); ++i) markers[i]->Move(places[i]);
-}
-
-void NWTaskBarIcon::RemoveCornerMarkers() {
-  markerTimer.Stop();
-  for (nwFloatDock*& marker : markers) {
-    if (marker) marker->Destroy();
-    marker = nullptr;
-  }
-  SetSourceWindow(0);
 }
 
 bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
@@ -586,132 +438,6 @@ bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
   if (top && top->IsActive()) return true;
   window->Raise();
   return platform::RequestWindowActivation(window->GetHandle());
-}
-
-bool NWTaskBarIcon::BeginRecording() {
-  if (recording) return false;
-  if (!platform::ScreenCast::Needed()) {
-    if (NWAppPref::GetInstance()->GetPrefInteger("StartDelay") <= 0)
-      return StartRecordingWith(nullptr, {});
-    const platform::Rect area = GetSourceRect();
-    if (GetCaptureMode() == RecordRegion && (area.width < 1 || area.height < 1)) {
-      ShowEngineMessage("The chosen area is empty: there is nothing to record.");
-      return false;
-    }
-    // Counted down once the start dialog has gone.
-    CallAfter([this] { StartAfterDelay(nullptr, {}); });
-    return true;
-  }
-  if (TellIfAsking()) return false;
-  const platform::Rect area = GetSourceRect();
-  if (GetCaptureMode() == RecordRegion && (area.width < 1 || area.height < 1)) {
-    ShowEngineMessage("The chosen area is empty: there is nothing to record.");
-    return false;
-  }
-  // The desktop asks once the start dialog has gone: it must be neither in
-  // the way nor offered as a window to record.
-  CallAfter(&NWTaskBarIcon::AskToShareScreen);
-  return true;
-}
-
-void NWTaskBarIcon::AskToShareScreen() {
-  if (openStartDialog || liveScreenDialog) return CallAfter(&NWTaskBarIcon::AskToShareScreen);
-  if (recording || asking) return;
-  const bool window = GetCaptureMode() == RecordWindow;
-  Asked(platform::ScreenCast::Ask(
-      ScreenShareRequest(window), [this, window](platform::ScreenCastStart started) {
-        Answered();
-        RecordingStart shared;
-        std::unique_ptr<platform::ScreenCast> cast = TakeSharedScreen(started, window, shared);
-        if (!cast) return ShowEngineMessage(shared.message);
-        StartAfterDelay(std::move(cast), shared.message);
-      }));
-}
-
-bool NWTaskBarIcon::StartRecordingWith(std::unique_ptr<platform::ScreenCast> cast,
-                                       const wxString& warning) {
-  windowGoneTold = false;
-  if (GetCaptureMode() == RecordWindow) {
-    followConnection = platform::ScreenConnection::Open();
-    FollowSourceWindow();
-  }
-  const int mode = GetCaptureMode();
-  const platform::Rect area = GetSourceRect();
-  if ((mode == RecordRegion || mode == RecordWindow) && (area.width < 1 || area.height < 1)) {
-    // A click without a drag, or a click where no window was: a movie of
-    // nothing would only be black.
-    followConnection.reset();
-    ShowEngineMessage("The chosen area is empty: there is nothing to record.");
-    return false;
-  }
-  // Markers need windows placed on the screen, which only X11 allows.
-  if ((mode == RecordRegion || mode == RecordWindow) && platform::Capabilities().placeWindows)
-    ShowCornerMarkers();
-  const std::optional<int> length = ParseTakeLength(NWAppPref::GetInstance()->GetPref("StopAfter"));
-  recordingControl.SetLengthLimit(length.value_or(0), [this] {
-    // Clock thread: the stop runs on the user-interface thread.
-    CallAfter([this] {
-      if (recording) EndRecording();
-    });
-  });
-  RecordingStart started = recordingControl.StartRecording(*this, std::move(cast));
-  if (started.status != 0) {
-    followConnection.reset();
-    RemoveCornerMarkers();
-    ShowEngineMessage(started.message);
-    return false;
-  }
-  recording = true;
-  problemText.clear();
-  UpdateMenuState();
-  ShowIcon(false);
-  blinkPhase = false;
-  blinkTimer.Start(kBlinkIntervalMs);
-  // Shown once the start dialog has closed, with the recording running.
-  wxString told = warning;
-  if (!started.message.empty()) told += (told.empty() ? "" : "\n\n") + started.message;
-  if (!told.empty()) CallAfter([this, told] { ShowEngineMessage(told); });
-  return true;
-}
-
-void NWTaskBarIcon::EndRecording() {
-  if (!recording) return;
-  recording = false;
-  wxString problem = recordingControl.StopRecording();
-  UpdateMenuState();
-  followConnection.reset();
-  // No audio callback runs any more, so no marker move can follow this.
-  RemoveCornerMarkers();
-  // The movie's length, not the time since the start: that also holds the
-  // stop's wait for an encoder that fell behind.
-  RecordingFigures figures = recordingControl.Figures();
-  NWAppPref::GetInstance()->SetPref("Duration", FormatDuration(static_cast<long>(figures.seconds)));
-  auto* info = new nwStopRecordInfo(  // deletes itself when closed
-      DialogParent(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped),
-      [this] {
-        wxCommandEvent none;
-        OnOpenMovieFolder(none);
-      },
-      [this] { PlayCurrentMovie(); });
-  info->Move(CentredOnPointerMonitor(info->GetSize()));
-  info->Show();
-  blinkTimer.Stop();
-  problemText.clear();
-  ShowIcon(false);
-  BringToForeground(info);
-  if (!problem.empty()) ShowEngineMessage(problem);
-}
-
-void NWTaskBarIcon::OnBlinkTimer(wxTimerEvent&) {
-  if (!recording) return;
-  // A paused take shows the steady icon; its title says it is paused.
-  if (GetCaptureMode() == RecordScreen && !recordingControl.IsPaused()) {
-    blinkPhase = !blinkPhase;
-    ShowIcon(blinkPhase);  // with the figures of now
-  } else if (++figuresAge * kBlinkIntervalMs >= 1000) {
-    figuresAge = 0;
-    ShowIcon(false);
-  }
 }
 
 void NWTaskBarIcon::PlayCurrentMovie() {

@@ -1,29 +1,25 @@
-// The notification-area icon, its command menu and the state of the current
-// recording (what is recorded, since when, and the corner markers).
+// The notification-area icon and its command menu: it shows the icon (or the
+// status item), pops up the menu and routes each command, to the capture
+// overlay, the dialogs, or the recording session, whose windows (countdown,
+// corner markers, stop dialog) and messages it shows for it.
 #pragma once
 
-#include "engine/recording_control.h"
-#include "engine/recording_source.h"
-#include "platform/desktop_request.h"
+#include "capture/screen_dialog.h"
 #include "platform/screen_picture_request.h"
 #include "platform/status_item.h"
+#include "session/recording_session.h"
+#include "session/take_backend.h"
+#include "ui/corner_markers.h"
 
 #include <wx/icon.h>
 #include <wx/taskbar.h>
 #include <wx/timer.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class wxWindow;
-class nwFloatDock;
-class nwCountdown;
-
-// A recording source chosen in the overlay (see capture/screen_dialog.h).
-using RecordingSourceChosen =
-    std::function<void(wxWindow* overlay, const platform::Rect& region, platform::WindowId window)>;
+class CountdownWindow;
 
 // Command identifiers of the tray menu.
 enum TrayCommand {
@@ -55,7 +51,7 @@ class TrayHost {
   virtual void QuitProgram() = 0;
 };
 
-class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
+class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost {
  public:
   NWTaskBarIcon();
   ~NWTaskBarIcon() override;
@@ -85,114 +81,68 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   // the user is told about.
   void RunCommandLine(int command);
 
-  // Recording operations (user-interface thread).
-  void SetSourceRect(int left, int top, int width, int height);
-  void SetSourceWindow(platform::WindowId window);
-  void SetCaptureMode(int mode);
-  int GetCaptureMode();
-  platform::Rect GetSourceRect();
-  void ShowStartDialog(wxWindow* parent);
+  void PlayCurrentMovie();
+  // Restores, raises and activates a top-level window; true when it is
+  // already active or the activation request was made.
+  bool BringToForeground(wxWindow* window);
+  bool IsRecording() const { return session.IsRecording(); }
+
+ private:
+  void OnTrayClick(wxTaskBarIconEvent& event);
+  void OnSessionTimer(wxTimerEvent& event);
+  // The normal or the light picture, in the tray or the status item.
+  void ShowIcon(bool light, const wxString& tooltip);
+  // The menu's pause row follows the take: enabled while it runs, and
+  // "Resume Record" while it is paused.
+  void UpdateMenuState(bool pauseEnabled, bool paused);
+  void ShowEngineMessage(const wxString& text);
   // Opens the overlay in `mode`; where the desktop hands out the screen's
   // picture only on request, once it has (`afterPause`, `onChosen`: as for
   // RunScreenOverlay).
   void OpenOverlay(int mode, std::function<void()> afterPause = {},
                    RecordingSourceChosen onChosen = {});
-  // Starts the recording chosen in the start dialog. False, after telling
-  // the user why, when nothing is recorded.
-  bool BeginRecording();
-  void EndRecording();
-  void PlayCurrentMovie();
-  // Restores, raises and activates a top-level window; true when it is
-  // already active or the activation request was made.
-  bool BringToForeground(wxWindow* window);
-  // The four markers around the source rectangle of a region or window
-  // recording (user-interface thread).
-  void ShowCornerMarkers();
-  void RemoveCornerMarkers();
-  bool IsRecording() const { return recording; }
-
-  // RecordingSourceProvider: any thread / audio thread.
-  RecordingSource CurrentSource() override;
-  void FollowSourceWindow() override;
-
- private:
-  void OnTrayClick(wxTaskBarIconEvent& event);
-  void OnBlinkTimer(wxTimerEvent& event);
-  void OnMarkerTimer(wxTimerEvent& event);
-  // The normal or the light picture, in the tray or the status item.
-  void ShowIcon(bool light);
-  void ShowEngineMessage(const wxString& text);
-  // A note that needs no answer: a desktop notification, or a message box
-  // where there is none.
-  void TellUser(const wxString& text);
-  // User-interface thread: a problem of the running recording, told at once
-  // through a desktop notification (a message box where there is none) and
-  // kept in the tooltip until the recording ends.
-  void ShowRecordingProblem(const wxString& text);
-  // A record command while recording: asks whether to stop the recording.
-  void OfferToStopRecording();
-  wxString TooltipText() const;
-  // While the desktop asks the user a question for us, a command that would
-  // ask it another is told so (true) and does nothing.
-  bool TellIfAsking();
-  void Asked(std::unique_ptr<platform::DesktopRequest> request);
-  void Answered();
   void OnScreenPicture(int mode, std::function<void()> afterPause, RecordingSourceChosen onChosen,
                        platform::ScreenPictureAnswer& answer);
-  void AskToShareScreen();
-  bool StartRecordingWith(std::unique_ptr<platform::ScreenCast> cast, const wxString& warning);
-  // Starts the take after the delay the user set ("StartDelay"), counting
-  // down in a small window; at once without one.
-  void StartAfterDelay(std::unique_ptr<platform::ScreenCast> cast, const wxString& warning);
-  void OnCountdownTimer(wxTimerEvent& event);
-  void CancelCountdown();
-  // The menu's pause row follows the take: enabled while recording, and
-  // "Resume Record" while paused.
-  void UpdateMenuState();
+  // The start dialog for the session's source; its Start starts the take.
+  void ShowStartDialog(wxWindow* parent);
+
+  // SessionHost.
+  void ShowStatus(const SessionStatus& status) override;
+  void Post(std::function<void()> work) override;
+  void StartTimer(SessionTimer timer, int milliseconds, bool once) override;
+  void StopTimer(SessionTimer timer) override;
+  void ShowMessage(const wxString& text) override { ShowEngineMessage(text); }
+  // A note that needs no answer: a desktop notification, or a message box
+  // where there is none.
+  void Tell(const wxString& text) override;
+  // A problem of the running take, told at once the same way.
+  void Warn(const wxString& text) override;
+  bool AskYesNo(const wxString& question) override;
+  bool SourceDialogOpen() override;
+  void ShowCountdown(int seconds, const platform::Rect& around) override;
+  void CloseCountdown() override;
+  void ShowMarkers(const platform::Rect& around) override;
+  void MoveMarkers(const platform::Rect& around) override { markers.Move(around); }
+  void RemoveMarkers() override { markers.Remove(); }
+  void ShowStopDialog(const RecordingFigures& figures) override;
 
   wxWindow* DialogParent() const { return host ? host->DialogParent() : nullptr; }
 
   TrayHost* host = nullptr;
-  RecordingControl recordingControl;
-  bool recording = false;
-  // Guards `source`: written by the user-interface thread and by
-  // FollowSourceWindow on the audio thread, read by the grabber thread.
-  std::mutex sourceLock;
-  RecordingSource source;
-  wxTimer blinkTimer;
-  // One timer for the four corner markers, so that they blink in step.
-  wxTimer markerTimer;
-  bool markersRed = true;
   wxIcon normalIcon;
   wxIcon lightIcon;
   // Where the desktop hosts status items instead of a tray (Wayland), the
   // icon and menu live there; null otherwise.
   std::unique_ptr<platform::StatusItem> statusItem;
-  bool blinkPhase = false;
-  // The question the desktop is asking the user for us, if any: the program
-  // goes on meanwhile; destroyed, it is withdrawn.
-  std::unique_ptr<platform::DesktopRequest> asking;
-  // The countdown before a take, while it runs: its window, the seconds
-  // left (0: the window is gone and the take starts), and what the take
-  // starts with.
-  nwCountdown* countdown = nullptr;
+  // The session's clocks.
   wxTimer countdownTimer;
-  int secondsLeft = 0;
-  std::unique_ptr<platform::ScreenCast> waitingCast;
-  wxString waitingWarning;
-  int figuresAge = 0;  // blink ticks since the tooltip's figures were refreshed
-  // Audio thread sets it when the followed window is gone; reset per recording.
-  std::atomic<bool> windowGoneTold{false};
-  wxString problemText;  // the running recording's last problem, for the tooltip
-  // Used only by FollowSourceWindow on the audio thread; opened per recording.
-  std::unique_ptr<platform::ScreenConnection> followConnection;
-  // User-interface thread: puts the markers at the current source rectangle.
-  void MoveCornerMarkers();
-  // Top-left, top-right, bottom-left, bottom-right; null when none are shown.
-  nwFloatDock* markers[4] = {};
-  // Set by the audio thread when a marker move is queued and not yet done,
-  // so that a moving window queues one move at a time.
-  std::atomic<bool> markerMovePending{false};
+  wxTimer blinkTimer;
+  CountdownWindow* countdown = nullptr;  // while the countdown shows
+  int shownPauseRow = -1;                // the pause row's state in the menu now
+  CornerMarkers markers;
+  // Declared last: its take ends before the windows and timers it uses go.
+  EngineTakeBackend engine;
+  RecordingSession session;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -164,13 +164,6 @@ wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog)
   EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview) EVT_CLOSE(nwStopRecordInfo::OnClose)
 wxEND_EVENT_TABLE()
 
-wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
-  wxString text = wxString::Format("%lld frames", static_cast<long long>(frames));
-  if (repeated > 0 || dropped > 0)
-    text += wxString::Format(", %d repeated, %d dropped", repeated, dropped);
-  return text;
-}
-
 nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures,
                                    std::function<void()> onViewRecorded,
                                    std::function<void()> onPreview)

@@ -7,6 +7,7 @@ class wxTextCtrl;
 
 #include <functional>
 
+#include "engine/recording_figures.h"
 #include "platform/screen.h"
 
 #include <wx/dialog.h>
@@ -36,10 +37,6 @@ StopRecordValues ReadStopRecordValues(NWAppPref& prefs);
 wxString MovieNameShown(const wxString& moviePath);
 // Top-left corner that centres a w x h window on `area`, dividing toward zero.
 wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size);
-
-// How the frames of a recording came out: "1500 frames", and when any were
-// repeated or dropped ", 12 repeated, 3 dropped".
-wxString FrameFiguresText(int64_t frames, int repeated, int dropped);
 
 // The start dialog's title: the record command that opened it.
 wxString StartDialogTitle(int captureMode);

@@ -70,6 +70,11 @@ PROFILES = [
     ("08-gif", profile("Animated GIF", "gif", video(rate="10"),
                        audio("none", ["44100"], "44100", bitrates=["64000"], bitrate="64000",
                              channels=["1", "2"]))),
+    # Animated WebP (libwebp_anim, lossy): like GIF, no sound and no bit rate
+    # control; it takes at most 16383x16383.
+    ("09-webp", profile("Animated WebP", "webp", video(rate="10"),
+                        audio("none", ["44100"], "44100", bitrates=["64000"], bitrate="64000",
+                              channels=["1", "2"]))),
 ]
 
 ROOT = {"Common Video": dict(PROFILES)}

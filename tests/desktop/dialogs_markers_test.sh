@@ -10,15 +10,6 @@ make_workdir
 ROW_RECORD_REGION=5
 LEFT=300 TOP=200 RIGHT=700 BOTTOM=500   # the drag; the region is 400x300
 
-# Frames of the program's visible 20x20 windows, "x,y" sorted.
-marker_frames() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 20$' || continue
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Height: 20$' || continue
-    frame_geometry "$w" && echo "$FX,$FY"
-  done | sort
-}
 four_markers() { [ "$(marker_frames | wc -l)" -eq 4 ]; }
 no_markers() { [ "$(marker_frames | wc -l)" -eq 0 ]; }
 

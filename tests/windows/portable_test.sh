@@ -16,7 +16,7 @@ base="$dest/$PRODUCT"
 [ "$(cd "$base" && ls -A | LC_ALL=C sort | tr '\n' ' ')" = "COPYING.txt Licences Profiles Themes talvane.exe " ] ||
   fail "the portable folder holds: $(ls -A "$base")"
 cmp -s "$base/COPYING.txt" "$LUMIVEX_SOURCE_DIR/COPYING" || fail "COPYING.txt is not the program's licence"
-libraries="FFmpeg LAME NOTICE.txt Ogg Opus PortAudio Theora Vorbis expat libpng libvpx libyuv wxWidgets x264 zlib "
+libraries="FFmpeg LAME NOTICE.txt Ogg Opus PortAudio Theora Vorbis expat libpng libvpx libwebp libyuv wxWidgets x264 zlib "
 [ "$(cd "$base/Licences" && ls -A | LC_ALL=C sort | tr '\n' ' ')" = "$libraries" ] ||
   fail "Licences/ holds: $(ls -A "$base/Licences")"
 for lib in $libraries; do

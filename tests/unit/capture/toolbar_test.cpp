@@ -3,30 +3,59 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
-TEST(ToolbarKeys, EveryToolHasItsOwnButtonAndKey) {
-  struct Case {
-    AnnotationKind tool;
-    ToolbarButton button;
-    int key;
-  };
-  const Case cases[] = {
-      {AnnotationKind::Line, ToolbarButton::Line, 'L'},
-      {AnnotationKind::Rectangle, ToolbarButton::Rectangle, 'R'},
-      {AnnotationKind::Ellipse, ToolbarButton::Ellipse, 'E'},
-      {AnnotationKind::Arrow, ToolbarButton::Arrow, 'A'},
-      {AnnotationKind::Text, ToolbarButton::Text, 'T'},
-      {AnnotationKind::Highlighter, ToolbarButton::Highlighter, 'H'},
-      {AnnotationKind::Pixelate, ToolbarButton::Pixelate, 'P'},
-      {AnnotationKind::Step, ToolbarButton::Steps, 'N'},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ButtonOfTool(c.tool), c.button) << static_cast<char>(c.key);
-    EXPECT_EQ(ToolOfButton(c.button), c.tool) << static_cast<char>(c.key);
-    EXPECT_EQ(ShortcutOfTool(c.tool), c.key);
-    EXPECT_EQ(ToolOfShortcut(c.key), c.tool) << static_cast<char>(c.key);
+// Every drawing tool; Step is the last kind of annotation.
+std::vector<AnnotationKind> AllTools() {
+  std::vector<AnnotationKind> tools;
+  for (int k = 0; k <= static_cast<int>(AnnotationKind::Step); ++k)
+    tools.push_back(static_cast<AnnotationKind>(k));
+  return tools;
+}
+
+// The toolbar's buttons that pick a drawing tool.
+std::vector<ToolbarButton> ToolButtons() {
+  std::vector<ToolbarButton> buttons;
+  for (int b = 0; b < kToolbarButtonCount; ++b)
+    if (ToolOfButton(static_cast<ToolbarButton>(b))) buttons.push_back(static_cast<ToolbarButton>(b));
+  return buttons;
+}
+
+TEST(ToolbarKeys, EveryToolHasOneButtonThatPicksItBack) {
+  std::set<ToolbarButton> buttons;
+  for (AnnotationKind tool : AllTools()) {
+    const ToolbarButton button = ButtonOfTool(tool);
+    EXPECT_EQ(ToolOfButton(button), tool) << "tool " << static_cast<int>(tool);
+    buttons.insert(button);
+  }
+  EXPECT_EQ(buttons.size(), AllTools().size()) << "two tools share a button";
+  // And no other button picks a tool: a button's tool has that button.
+  EXPECT_EQ(ToolButtons().size(), AllTools().size());
+  for (ToolbarButton button : ToolButtons())
+    EXPECT_EQ(ButtonOfTool(*ToolOfButton(button)), button) << "button " << static_cast<int>(button);
+}
+
+TEST(ToolbarKeys, EveryToolHasItsOwnCapitalLetterThatPicksItBack) {
+  std::set<int> keys;
+  for (AnnotationKind tool : AllTools()) {
+    const int key = ShortcutOfTool(tool);
+    EXPECT_TRUE(key >= 'A' && key <= 'Z') << "tool " << static_cast<int>(tool) << ": key " << key;
+    EXPECT_EQ(ToolOfShortcut(key), tool) << static_cast<char>(key);
+    keys.insert(key);
+  }
+  EXPECT_EQ(keys.size(), AllTools().size()) << "two tools share a key";
+}
+
+// Of all key codes (letters, digits, the toolkit's special keys), only a
+// tool's own key picks a tool.
+TEST(ToolbarKeys, NoOtherKeyPicksATool) {
+  std::set<int> keys;
+  for (AnnotationKind tool : AllTools()) keys.insert(ShortcutOfTool(tool));
+  for (int key = 0; key < 0x1000; ++key) {
+    if (keys.count(key)) continue;
+    EXPECT_FALSE(ToolOfShortcut(key).has_value()) << "key code " << key;
   }
 }
 

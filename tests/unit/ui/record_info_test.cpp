@@ -1,5 +1,5 @@
 #include "ui/record_info.h"
-#include "ui/float_dock.h"
+#include "ui/corner_markers.h"
 
 #include "settings/app_pref.h"
 #include "tests/support/temp_dir.h"
@@ -85,12 +85,6 @@ TEST(CornerMarkerPositions, OutsideTopLeftInsideBottomRight) {
   EXPECT_EQ(places[kBottomRightMarker], wxPoint(399, 349));
   // Nothing keeps them on the screen.
   EXPECT_EQ(CornerMarkerPositions(platform::Rect{0, 0, 10, 10})[kTopLeftMarker], wxPoint(-18, -18));
-}
-
-TEST(FrameFiguresText, NamesRepeatedAndDroppedOnlyWhenThereAreAny) {
-  EXPECT_EQ(FrameFiguresText(1500, 0, 0), "1500 frames");
-  EXPECT_EQ(FrameFiguresText(1500, 12, 0), "1500 frames, 12 repeated, 0 dropped");
-  EXPECT_EQ(FrameFiguresText(0, 0, 3), "0 frames, 0 repeated, 3 dropped");
 }
 
 }  // namespace

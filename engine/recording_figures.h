@@ -1,0 +1,19 @@
+// How the frames of a take came out, for the tray's title and the stop dialog.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+
+// Every tick of the clock writes one frame; a repeated frame shows the
+// picture before it again because no new one was ready in time; a dropped
+// frame (and its sound) was left out because the encoder fell too far behind.
+struct RecordingFigures {
+  int64_t frames = 0;
+  int repeated = 0;
+  int dropped = 0;
+  double seconds = 0;  // the movie's length: what was written, not how long it took
+};
+
+// "1500 frames", and when any were repeated or dropped ", 12 repeated, 3 dropped".
+wxString FrameFiguresText(int64_t frames, int repeated, int dropped);

@@ -1,0 +1,15 @@
+# Reading pictures back (screen shots, frames of movies, snapshots): the
+# colours of their areas.
+
+# colour_of <image> <WxH+X+Y>: mean colour of the area, "r g b".
+colour_of() {
+  convert "$1" -crop "$2" +repage -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+}
+
+# colour_near "<r g b>" "<r g b>" <tolerance>
+colour_near() {
+  local a b
+  read -ra a <<<"$1"
+  read -ra b <<<"$2"
+  near "${a[0]}" "${b[0]}" "$3" && near "${a[1]}" "${b[1]}" "$3" && near "${a[2]}" "${b[2]}" "$3"
+}
