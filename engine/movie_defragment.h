@@ -19,3 +19,8 @@ extern "C" {
 // closed in every case. On failure the fragmented movie stays (it plays),
 // the copy is removed and `problem` says why.
 bool DefragmentMovie(platform::NewFile& movie, const AVOutputFormat* format, std::string& problem);
+
+// A new stream of `out` for copies of the packets of `from`: its codec
+// parameters (less the container's own codec tag), time base, disposition
+// and metadata. Null when it cannot be made.
+AVStream* AddCopyOfStream(AVFormatContext* out, const AVStream* from);
