@@ -1,8 +1,5 @@
 #include "engine/movie_trim.h"
 
-#include <wx/file.h>
-#include <wx/log.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -80,19 +77,20 @@ class HiddenCopy {
   HiddenCopy(const HiddenCopy&) = delete;
   HiddenCopy& operator=(const HiddenCopy&) = delete;
 
-  // 0 or the errno of the failed creation.
+  // 0 or the errno of the failed creation. The copy is made new: a name
+  // that is taken (a planted link or FIFO too) is passed by.
   int Create(const fs::path& movie) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      const fs::path name =
-          movie.parent_path() / fs::u8path(LeftoverName(movie.filename().u8string()));
-      if (file.Create(wxString::FromUTF8(name.u8string()), false, wxS_IRUSR | wxS_IWUSR)) {
-        path = name;
-        return 0;
-      }
-      const int error = file.GetLastError() ? file.GetLastError() : EIO;
-      if (error != EEXIST) return error;
-    }
-    return EEXIST;
+    int attempts = 0;
+    std::string problem;
+    const int failure = platform::CreateNewFile(
+        [&]() -> std::string {
+          if (attempts++ >= kNameAttempts) return std::string();
+          return (movie.parent_path() / fs::u8path(LeftoverName(movie.filename().u8string())))
+              .u8string();
+        },
+        file, problem);
+    if (failure == 0) path = fs::u8path(file.Path());
+    return failure;
   }
 
   // The muxer's output, owned here. Null when out of memory.
@@ -111,8 +109,9 @@ class HiddenCopy {
   // and closes it: 0 or the errno.
   int Finish() {
     if (io) avio_flush(io);
-    if (error == 0 && !file.Flush()) error = file.GetLastError() ? file.GetLastError() : EIO;
-    if (!file.Close() && error == 0) error = file.GetLastError() ? file.GetLastError() : EIO;
+    if (error == 0) error = file.Sync();
+    const int closed = file.Close();
+    if (error == 0) error = closed;
     return error;
   }
 
@@ -126,7 +125,7 @@ class HiddenCopy {
       av_freep(&io->buffer);
       avio_context_free(&io);
     }
-    if (file.IsOpened()) file.Close();
+    if (file.IsOpen()) file.Close();
     std::error_code ignored;
     if (!kept && !path.empty()) fs::remove(path, ignored);
   }
@@ -134,39 +133,40 @@ class HiddenCopy {
   static int Write(void* opaque, uint8_t* data, int size) {
     auto& self = *static_cast<HiddenCopy*>(opaque);
     if (self.error) return AVERROR(self.error);
-    for (int done = 0; done < size;) {
-      const size_t n = self.file.Write(data + done, static_cast<size_t>(size - done));
-      if (n == 0) {
-        self.error = self.file.GetLastError() ? self.file.GetLastError() : EIO;
-        return AVERROR(self.error);
-      }
-      done += static_cast<int>(n);
-    }
+    self.error = self.file.WriteAt(self.position, data, static_cast<size_t>(size));
+    if (self.error) return AVERROR(self.error);
+    self.position += size;
     return size;
   }
 
   static int64_t Seek(void* opaque, int64_t offset, int whence) {
     auto& self = *static_cast<HiddenCopy*>(opaque);
-    wxSeekMode mode = wxFromStart;
+    int64_t at;
     switch (whence & ~AVSEEK_FORCE) {
       case AVSEEK_SIZE:
-        return self.file.Length();
+        return self.file.Size();
       case SEEK_SET:
+        at = offset;
         break;
       case SEEK_CUR:
-        mode = wxFromCurrent;
+        at = self.position + offset;
         break;
-      case SEEK_END:
-        mode = wxFromEnd;
+      case SEEK_END: {
+        const int64_t size = self.file.Size();
+        if (size < 0) return AVERROR(static_cast<int>(-size));
+        at = size + offset;
         break;
+      }
       default:
         return AVERROR(EINVAL);
     }
-    const wxFileOffset at = self.file.Seek(offset, mode);
-    return at == wxInvalidOffset ? AVERROR(EINVAL) : at;
+    if (at < 0) return AVERROR(EINVAL);
+    self.position = at;
+    return at;
   }
 
-  wxFile file;
+  platform::NewFile file;
+  int64_t position = 0;  // where the muxer writes next
   fs::path path;
   AVIOContext* io = nullptr;
   int error = 0;  // the first failed write's errno
@@ -612,9 +612,6 @@ bool Trimmer::CopyPackets(HiddenCopy& copy) {
 }
 
 TrimResult Trimmer::Run() {
-  // The toolkit reports file errors through its log (a message box in the
-  // program): here they come back in the result instead.
-  wxLogNull quiet;
   platform::LinkEnd end;
   std::string why;
   if (!platform::FollowLinks(request.moviePath, end, why)) {
