@@ -48,9 +48,9 @@ run_kind() {  # run_kind <name> <options> <how>
       IFS=, read -r FL FR FT FB <<<"$(xprop -id "$WID" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')"
     }
     if [ "${OPTS[0]}" = gtk ]; then
-      python3 "$SRC/tests/wayland/scroll_page.py" "$WIDTH" "$VIEW" --expected "$WORK/reference.ppm"
+      /usr/bin/python3 "$SRC/tests/wayland/scroll_page.py" "$WIDTH" "$VIEW" --expected "$WORK/reference.ppm"
       convert "$WORK/reference.ppm" "$WORK/reference.png"
-      python3 "$SRC/tests/wayland/scroll_page.py" "$WIDTH" "$VIEW" >"$WORK/short.log" 2>&1 &
+      /usr/bin/python3 "$SRC/tests/wayland/scroll_page.py" "$WIDTH" "$VIEW" >"$WORK/short.log" 2>&1 &
       on_cleanup "kill $! 2>/dev/null"
       wait_for 10 grep -q shown "$WORK/short.log" || fail "no GTK page"
       sleep 0.5
@@ -104,7 +104,7 @@ run_kind() {  # run_kind <name> <options> <how>
       convert "$SNAP" -crop "${REF_W}x$REF_H+$FL+$FT" +repage "$WORK/content.png"
       differ=$(compare -metric AE "$WORK/content.png" "$WORK/reference.png" "$WORK/diff.png" 2>&1)
       [ "$differ" = 0 ] || where=$(convert "$WORK/content.png" "$WORK/reference.png" -compose difference \
-        -composite -threshold 0 -trim -format '%wx%h+%X+%Y' info:)
+        -composite -threshold 0 -trim -format '%wx%h%X%Y' info:)
     fi
     told=no
     grep -q "changes by itself" "$HOME/.local/state/lumivex/talvane.log" 2>/dev/null && told=yes
