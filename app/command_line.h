@@ -5,12 +5,15 @@
 #include <string>
 
 struct ProgramCommandLine {
-  enum class Action { Run, Help, Version, Error };
+  // CheckTextModel: the program's own self-check of a text language model
+  // (`textModel`), run in a child process before the model is loaded.
+  enum class Action { Run, Help, Version, Error, CheckTextModel };
   Action action = Action::Run;
   std::string command;  // "" or a command name such as "record-region"
   bool verbose = false;
   std::string usage;    // the usage text, for Help and Error
   std::string problem;  // Error: what was wrong
+  std::string textModel;  // CheckTextModel: the model file's path
 };
 
 ProgramCommandLine ParseProgramCommandLine(int argc, char** argv);

@@ -93,6 +93,7 @@ void MyFrame::OnHotKey(const platform::HotKeyPress& event) {
       {&NWTaskBarIcon::OnCaptureScreen, ID_CAPTURE_SCREEN},
       {&NWTaskBarIcon::OnCaptureRegion, ID_CAPTURE_REGION},
       {&NWTaskBarIcon::OnCaptureWindow, ID_CAPTURE_WINDOW},
+      {&NWTaskBarIcon::OnCaptureText, ID_CAPTURE_TEXT},
       {&NWTaskBarIcon::OnRecordScreen, ID_RECORD_SCREEN},
       {&NWTaskBarIcon::OnRecordRegion, ID_RECORD_REGION},
       {&NWTaskBarIcon::OnRecordWindow, ID_RECORD_WINDOW},

@@ -4,6 +4,7 @@
 #include "capture/dim_picture.h"
 #include "capture/pickers.h"
 #include "capture/snapshot_output.h"
+#include "capture/text_copy.h"
 #include "capture/text_entry.h"
 #include "capture/toolbar.h"
 #include "engine/recording_source.h"
@@ -32,7 +33,9 @@ const int kNudgeStep = 1;
 const int kShiftNudgeStep = 10;
 const wxColour kFrameRed(255, 0, 0);
 
-bool IsRegionMode(int mode) { return mode == CaptureRegion || mode == RecordRegion; }
+bool IsRegionMode(int mode) {
+  return mode == CaptureRegion || mode == RecordRegion || mode == CaptureText;
+}
 bool IsWindowMode(int mode) { return mode == CaptureWindow || mode == RecordWindow; }
 
 // One display connection serves every overlay (user-interface thread only):
@@ -103,6 +106,7 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen,
 }
 
 NWScreenDialog::~NWScreenDialog() {
+  EndReadingText();
   placementTimer.Stop();
   caretTimer.Stop();
   if (liveScreenDialog == this) liveScreenDialog = nullptr;
@@ -245,6 +249,8 @@ void NWScreenDialog::ForwardKeysOf(wxWindow* window) {
 
 void NWScreenDialog::SetMode(int newMode) {
   mode = newMode;
+  // The models load while the user drags.
+  if (mode == CaptureText) PrepareTextCopy();
   if (mode != CaptureScreen && mode != StartupPass) return;
   state = OverlayState::Chosen;
   // The whole screen is the monitor the pointer is on.
@@ -396,6 +402,10 @@ bool NWScreenDialog::HandleShortcut(const wxKeyEvent& event) {
     ChooseTool(*kind);
     return true;
   }
+  if (std::optional<ToolbarButton> button = ButtonOfShortcut(key)) {
+    OnToolCommand(*button);
+    return true;
+  }
   return false;
 }
 
@@ -430,6 +440,8 @@ void NWScreenDialog::OnCaretTimer(wxTimerEvent&) {
 
 void NWScreenDialog::OnMouse(wxMouseEvent& event) {
   const wxPoint at = PictureAt(event.GetPosition() + canvas->GetScreenPosition());
+  // The pointer shows that the selection is being read, and waits.
+  if (readingText) return;
   if (event.LeftDClick()) {
     CopyToClipboard();
     return;
@@ -490,6 +502,8 @@ void NWScreenDialog::HandleRegionDrag(const wxMouseEvent& event, wxPoint at) {
     canvas->Refresh();
     if (mode == RecordRegion) {
       HandOverRecording(false);
+    } else if (mode == CaptureText) {
+      CopyText();
     } else {
       PlaceToolbar();
       canvas->SetFocus();
@@ -643,6 +657,9 @@ void NWScreenDialog::OnToolCommand(ToolbarButton button) {
       break;
     case ToolbarButton::Copy:
       CopyToClipboard();
+      break;
+    case ToolbarButton::CopyText:
+      CopyText();
       break;
     case ToolbarButton::Save:
       SaveSnapshot(false);
@@ -855,6 +872,35 @@ wxBitmap NWScreenDialog::OutputPicture() {
 void NWScreenDialog::CopyToClipboard() {
   if (!IsChosen()) return;
   if (CopyPictureToClipboard(OutputPicture())) CloseOverlay();
+}
+
+// The text of the finished picture (marks flattened, so that a pixelated
+// secret stays secret) is read off this thread; the overlay waits with a
+// busy pointer and closes once the text is on the clipboard. With nothing
+// copied the user was told why: Capture Text lets them drag again.
+void NWScreenDialog::CopyText() {
+  if (!IsChosen() || readingText || mode == StartupPass) return;
+  const wxBitmap picture = OutputPicture();
+  if (!picture.IsOk()) return;
+  readingText = true;
+  wxBeginBusyCursor();
+  canvas->SetCursor(wxCursor(wxCURSOR_WAIT));
+  CopyTextOf(picture.ConvertToImage(), alive, this, [this](TextCopyOutcome outcome) {
+    EndReadingText();
+    if (outcome == TextCopyOutcome::Copied) {
+      CloseOverlay();
+    } else if (mode == CaptureText) {
+      BackToChoosing();
+      canvas->Refresh();
+    }
+  });
+}
+
+void NWScreenDialog::EndReadingText() {
+  if (!readingText) return;
+  readingText = false;
+  wxEndBusyCursor();
+  if (canvas) canvas->SetCursor(wxNullCursor);
 }
 
 void NWScreenDialog::SaveSnapshot(bool openInPainter) {

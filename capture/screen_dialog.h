@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,8 @@ class NWScreenDialog : public wxDialog {
   // The snapshot outputs (capture/snapshot_output.h); the overlay closes
   // once the picture has left, and stays open when it could not.
   void CopyToClipboard();
+  // Copy Text (capture/text_copy.h): the selection's text to the clipboard.
+  void CopyText();
   void SaveSnapshot(bool openInPainter);
   void RestoreWorkingBitmap();
   void PlaceToolbar();
@@ -99,6 +102,7 @@ class NWScreenDialog : public wxDialog {
   void PickWindowUnderPointer();
   void SetPickedWindow(platform::WindowId window, const platform::Rect& frame);
   void HandOverRecording(bool withWindow);
+  void EndReadingText();
   void ChooseTool(AnnotationKind kind);
   void ClearMarks();
   void BackToChoosing();
@@ -180,6 +184,10 @@ class NWScreenDialog : public wxDialog {
   std::unique_ptr<platform::TopLevelWindowWatch> windowWatch;  // made at the first pick
   int paintCount = 0;
   int placementTries = 0;
+  // While Copy Text reads the selection; `alive` tells the reading whether
+  // the overlay that asked for it is still open.
+  bool readingText = false;
+  std::shared_ptr<const int> alive = std::make_shared<const int>(0);
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -24,6 +24,7 @@ const ButtonInfo kButtons[kToolbarButtonCount] = {
     {ToolbarButton::Steps, "steps", "Numbered steps", nullptr},
     {ToolbarButton::Painter, "painter", "Open in painter", nullptr},
     {ToolbarButton::Copy, "copy", "Copy", "Ctrl+C"},
+    {ToolbarButton::CopyText, "copytext", "Copy Text", "O"},
     {ToolbarButton::Save, "save", "Save", "Ctrl+S"},
     {ToolbarButton::Close, "close", "Close", "Esc"},
 };
@@ -43,7 +44,22 @@ const ToolKeys kTools[] = {
     {AnnotationKind::Pixelate, ToolbarButton::Pixelate, 'P'},
     {AnnotationKind::Step, ToolbarButton::Steps, 'N'},
 };
+
+// Plain keys of the buttons that are no tool's.
+struct ButtonKey {
+  ToolbarButton button;
+  int key;
+};
+const ButtonKey kButtonKeys[] = {
+    {ToolbarButton::CopyText, 'O'},
+};
 }  // namespace
+
+std::optional<ToolbarButton> ButtonOfShortcut(int keyCode) {
+  for (const ButtonKey& b : kButtonKeys)
+    if (b.key == keyCode) return b.button;
+  return std::nullopt;
+}
 
 std::optional<AnnotationKind> ToolOfButton(ToolbarButton button) {
   for (const ToolKeys& t : kTools)

@@ -13,6 +13,8 @@ enum CaptureMode {
   RecordRegion = 4,
   RecordWindow = 5,
   StartupPass = 6,
+  // A dragged region whose text (or codes) goes to the clipboard.
+  CaptureText = 8,
 };
 
 struct RecordingSource {

@@ -7,9 +7,17 @@
 
 namespace {
 
+// In the tray menu's order, which the Hot Keys page's rows follow.
 const char* const kPreferenceKeys[kHotKeyCount] = {
-    "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey", "RecordScreenHotkey",
-    "RecordRegionHotkey",  "RecordWindowHotkey",  "QuitRecordHotkey",    "PauseRecordHotkey",
+    "CaptureScreenHotkey",
+    "CaptureRegionHotkey",
+    "CaptureWindowHotkey",
+    "CaptureTextHotkey",
+    "RecordScreenHotkey",
+    "RecordRegionHotkey",
+    "RecordWindowHotkey",
+    "QuitRecordHotkey",
+    "PauseRecordHotkey",
 };
 
 // One key: its Windows virtual-key code and the toolkit key codes that stand

@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
-ROW_RECORD_REGION=5
+ROW_RECORD_REGION=$(menu_row "Record Region")
 LEFT=300 TOP=200 RIGHT=700 BOTTOM=500   # the drag; the region is 400x300
 
 four_markers() { [ "$(marker_frames | wc -l)" -eq 4 ]; }

@@ -97,11 +97,10 @@ sleep 1
 
 note "menu commands while About is open"
 open_tray_menu 1
-# Help (the 11th row) opens its submenu; About is its second row.
-xdotool key --delay 60 Down Down Down Down Down Down Down Down Down Down Down Right Down Return
+choose_help_item 2   # About
 wait_app_dialog 10 300 || fail "About did not open"
 ABOUT=$DIALOG
-for row in "$ROW_RECORD_SCREEN" 10; do  # Record Screen, Preferences...
+for row in "$ROW_RECORD_SCREEN" "$(menu_row "Preferences...")"; do
   focus_other
   open_menu_over "$ABOUT"
   choose_menu_item "$row"

@@ -109,11 +109,49 @@ choose_menu_item() {
 
 # ---- recording helpers ----
 
-# Menu rows (selectable rows, 1-based).
-ROW_RECORD_SCREEN=4
-ROW_STOP_RECORD=7
-ROW_QUIT=12
-ROW_QUIT_WHILE_RECORDING=13
+# The tray menu's selectable rows, top to bottom ("Pause Record" is
+# selectable only while a take runs; "Help" opens the submenu).
+MENU_ROWS=(
+  "Capture Screen"
+  "Capture Region"
+  "Capture Window"
+  "Capture Text"
+  "Record Screen"
+  "Record Region"
+  "Record Window"
+  "Stop Record"
+  "Pause Record"
+  "View Snapshot"
+  "View Recorded"
+  "Preferences..."
+  "Help"
+  "Quit"
+)
+# menu_row <label> [recording]: the row's place for choose_menu_item, with
+# no take running (or, with "recording", while one runs).
+menu_row() {
+  local label n=0
+  for label in "${MENU_ROWS[@]}"; do
+    [ "$label" = "Pause Record" ] && [ "${2:-}" != recording ] && continue
+    n=$((n + 1))
+    [ "$label" = "$1" ] && { echo "$n"; return 0; }
+  done
+  echo "no menu row '$1'" >&2
+  return 1
+}
+# choose_help_item <n>: the n-th row of the open menu's "Help" submenu
+# (1 "Homepage", 2 "About").
+choose_help_item() {
+  local keys=() i
+  for ((i = 0; i < $(menu_row Help); i++)); do keys+=(Down); done
+  keys+=(Right)
+  for ((i = 1; i < $1; i++)); do keys+=(Down); done
+  xdotool key --delay 60 "${keys[@]}" Return
+}
+ROW_RECORD_SCREEN=$(menu_row "Record Screen")
+ROW_STOP_RECORD=$(menu_row "Stop Record" recording)
+ROW_QUIT=$(menu_row Quit)
+ROW_QUIT_WHILE_RECORDING=$(menu_row Quit recording)
 
 # Keys typed into a popup menu are now and then lost before its keyboard grab
 # takes hold; a command whose window did not come is therefore chosen again.

@@ -47,8 +47,8 @@ while IFS='|' read -r keys title; do
   if [ "$first" = 1 ]; then
     eval "$(xdotool getwindowgeometry --shell "$MENU")"
     note "menu ${WIDTH}x$HEIGHT"
-    # 13 rows of text and 5 separators: never less than 13 rows of 14 pixels.
-    [ "$HEIGHT" -ge $((13 * 14)) ] || fail "the menu is ${HEIGHT} pixels tall: too short for its rows"
+    # 14 rows of text and 5 separators: never less than 14 rows of 14 pixels.
+    [ "$HEIGHT" -ge $((14 * 14)) ] || fail "the menu is ${HEIGHT} pixels tall: too short for its rows"
     first=0
   fi
   # shellcheck disable=SC2086 # the keys are words
@@ -57,7 +57,7 @@ while IFS='|' read -r keys title; do
   keys_to "$WINDOW" Escape
   wait_for 10 window_gone "$WINDOW" || fail "'$title' did not close on Escape"
 done <<ROWS
-Down Down Down Down|Record Screen
+Down Down Down Down Down|Record Screen
 Up Up Up|Preferences
 ROWS
 [ "$(movie_count)" -eq 0 ] || fail "a cancelled start dialog recorded a movie"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <wx/defs.h>
 
 #include <utility>
@@ -191,12 +193,15 @@ TEST(KeyTable, ToolkitCodesAreUnambiguous) {
   EXPECT_EQ(VirtualKeyForToolkitKey(WXK_NUMLOCK), 0);
 }
 
-TEST(HotKeyPreferences, EightKeysInIdentifierOrder) {
-  EXPECT_STREQ(HotKeyPreferenceKey(0), "CaptureScreenHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(3), "RecordScreenHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(6), "QuitRecordHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(7), "PauseRecordHotkey");
-  EXPECT_EQ(HotKeyPreferenceKey(8), nullptr);
+TEST(HotKeyPreferences, KeysInTheMenusOrder) {
+  const char* const expected[] = {
+      "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey",
+      "CaptureTextHotkey",   "RecordScreenHotkey",  "RecordRegionHotkey",
+      "RecordWindowHotkey",  "QuitRecordHotkey",    "PauseRecordHotkey",
+  };
+  ASSERT_EQ(kHotKeyCount, static_cast<int>(std::size(expected)));
+  for (int id = 0; id < kHotKeyCount; ++id) EXPECT_STREQ(HotKeyPreferenceKey(id), expected[id]) << id;
+  EXPECT_EQ(HotKeyPreferenceKey(kHotKeyCount), nullptr);
   EXPECT_EQ(HotKeyPreferenceKey(-1), nullptr);
 }
 
