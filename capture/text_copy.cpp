@@ -2,11 +2,9 @@
 
 #include "platform/desktop.h"
 #include "platform/log.h"
-#include "platform/program_files.h"
 #include "platform/self_check.h"
-#include "recognize/text_languages.h"
-#include "settings/app_pref.h"
 #include "ui/message_box.h"
+#include "ui/text_languages_choice.h"
 #include "ui/theme_manager.h"
 #if LUMIVEX_TEXT_RECOGNITION
 #include "recognize/code_reader.h"
@@ -17,12 +15,9 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/intl.h>
 #include <wx/notifmsg.h>
 
 #include <cstdio>
-
-const char kNoTextRecognitionText[] = "Text recognition is not part of this build.";
 
 namespace {
 
@@ -153,20 +148,6 @@ void Deliver(const recognize::SelectionReading& reading, wxWindow* parent,
 #endif  // LUMIVEX_TEXT_RECOGNITION
 
 }  // namespace
-
-bool TextRecognitionBuilt() { return LUMIVEX_TEXT_RECOGNITION != 0; }
-
-std::string TextModelsFolderInUse() {
-  return recognize::TessdataFolder(platform::TextModelsFolder().utf8_string());
-}
-
-std::string ChosenTextLanguages() {
-  const wxString stored = NWAppPref::GetInstance()->GetPref(kTextLanguagesKey);
-  if (!stored.empty()) return stored.utf8_string();
-  const wxString locale = wxLocale::GetLanguageCanonicalName(wxLocale::GetSystemLanguage());
-  return recognize::DefaultTextLanguage(locale.utf8_string(),
-                                        recognize::InstalledLanguages(TextModelsFolderInUse()));
-}
 
 wxString FirstLineOf(const wxString& text, size_t limit) {
   wxString line;

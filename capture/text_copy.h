@@ -35,17 +35,6 @@ void PrepareTextCopy();
 // the program's libraries go; what it read then is dropped.
 void EndTextCopy();
 
-// Whether this build reads text at all (the Windows build may be made
-// without the engine); when not, the user is told so where it would be.
-bool TextRecognitionBuilt();
-extern const char kNoTextRecognitionText[];
-
-// The models' folder and the languages to read in: the "TextLanguages"
-// preference, else the locale's language where its model is installed,
-// else English.
-std::string TextModelsFolderInUse();
-std::string ChosenTextLanguages();
-
 // The first line of `text` that is not blank, cut to `limit` characters
 // (with "…"), for a notification.
 wxString FirstLineOf(const wxString& text, size_t limit = 80);
