@@ -52,6 +52,7 @@ void OfferLink(const wxString& link) {
                        link),
       "Message", wxYES_NO | wxNO_DEFAULT | wxCENTRE);
   box.SetYesNoLabels(::GetLabel("Open in Browser"), ::GetLabel("Close"));
+  box.SetEscapeId(wxID_NO);  // Escape closes, as the box has no Cancel
   if (box.ShowModal() != wxID_YES) return;
   ReportIfNotStarted(platform::OpenWithDefaultHandler(link));
 }
