@@ -13,6 +13,7 @@
 #include "settings/app_pref.h"
 #include "ui/message_box.h"
 
+#include <wx/app.h>
 #include <wx/brush.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
@@ -877,7 +878,8 @@ void NWScreenDialog::CopyToClipboard() {
 // The text of the finished picture (marks flattened, so that a pixelated
 // secret stays secret) is read off this thread; the overlay waits with a
 // busy pointer and closes once the text is on the clipboard. With nothing
-// copied the user was told why: Capture Text lets them drag again.
+// copied the user is told why, over the overlay, which stays for the other
+// outputs; Capture Text, which has no others, closes first.
 void NWScreenDialog::CopyText() {
   if (!IsChosen() || readingText || mode == StartupPass) return;
   const wxBitmap picture = OutputPicture();
@@ -885,14 +887,14 @@ void NWScreenDialog::CopyText() {
   readingText = true;
   wxBeginBusyCursor();
   canvas->SetCursor(wxCursor(wxCURSOR_WAIT));
-  CopyTextOf(picture.ConvertToImage(), alive, this, [this](TextCopyOutcome outcome) {
+  CopyTextOf(picture.ConvertToImage(), alive, [this](TextCopyOutcome outcome, const wxString& why) {
     EndReadingText();
-    if (outcome == TextCopyOutcome::Copied) {
-      CloseOverlay();
-    } else if (mode == CaptureText) {
-      BackToChoosing();
-      canvas->Refresh();
-    }
+    if (outcome == TextCopyOutcome::Copied) return CloseOverlay();
+    if (mode != CaptureText) return ShowMessageBox(why, this);
+    // Capture Text is done either way; the message stands on its own once
+    // the overlay has gone.
+    CloseOverlay();
+    wxTheApp->CallAfter([why] { ShowMessageBox(why); });
   });
 }
 

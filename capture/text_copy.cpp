@@ -116,23 +116,20 @@ platform::Picture PictureOf(const wxImage& image) {
   return picture;
 }
 
-// The reading, back on the user-interface thread. The asker hears first
-// (it stops waiting), the user after.
-void Deliver(const recognize::SelectionReading& reading, wxWindow* parent,
-             const std::function<void(TextCopyOutcome)>& finished) {
+// The reading, back on the user-interface thread.
+void Deliver(const recognize::SelectionReading& reading, const TextCopyFinished& finished) {
   using Outcome = recognize::SelectionReading::Outcome;
-  auto nothingCopied = [&](const wxString& why) {
-    finished(TextCopyOutcome::NothingCopied);
-    ShowMessageBox(why, parent);
-  };
-  if (reading.outcome == Outcome::Failed) return nothingCopied(wxString::FromUTF8(reading.message));
+  if (reading.outcome == Outcome::Failed)
+    return finished(TextCopyOutcome::NothingCopied, wxString::FromUTF8(reading.message));
   const wxString text = wxString::FromUTF8(reading.text);
   // A code of no content is no text either: nothing empty is copied.
   if (reading.outcome == Outcome::NoText || text.Strip(wxString::both).empty())
-    return nothingCopied(::GetLabel("No text was found in the selection."));
-  if (!PutTextOnClipboard(text))
-    return nothingCopied(::GetLabel("The clipboard is busy, so the text was not copied. Try again."));
-  finished(TextCopyOutcome::Copied);
+    return finished(TextCopyOutcome::NothingCopied, ::GetLabel("No text was found in the selection."));
+  if (!PutTextOnClipboard(text)) {
+    return finished(TextCopyOutcome::NothingCopied,
+                    ::GetLabel("The clipboard is busy, so the text was not copied. Try again."));
+  }
+  finished(TextCopyOutcome::Copied, wxString());
   platform::LogLine("Copy Text: " + std::to_string(reading.text.size()) + " bytes to the clipboard");
   if (reading.outcome != Outcome::Codes) return Tell(::GetLabel("Text copied"), FirstLineOf(text));
   Tell(wxString::Format(::GetLabel("%s copied"), wxString::FromUTF8(reading.codes.front().kind)),
@@ -170,24 +167,21 @@ void PrepareTextCopy() {
 #endif
 }
 
-void CopyTextOf(const wxImage& picture, std::weak_ptr<const void> asker, wxWindow* parent,
-                std::function<void(TextCopyOutcome)> finished) {
+void CopyTextOf(const wxImage& picture, std::weak_ptr<const void> asker, TextCopyFinished finished) {
 #if LUMIVEX_TEXT_RECOGNITION
   Reader().Read(PictureOf(picture), ChosenTextLanguages(), TextModelsFolderInUse(),
-                [asker, parent, finished](recognize::SelectionReading reading) {
+                [asker, finished](recognize::SelectionReading reading) {
                   // The reader's thread: the rest happens on the interface's.
                   wxAppConsole* app = wxTheApp;
                   if (!app) return;
-                  app->CallAfter([asker, parent, finished, reading] {
-                    if (asker.expired()) return;
-                    Deliver(reading, parent, finished);
+                  app->CallAfter([asker, finished, reading] {
+                    if (!asker.expired()) Deliver(reading, finished);
                   });
                 });
 #else
   (void)picture;
   (void)asker;
-  ShowMessageBox(::GetLabel(kNoTextRecognitionText), parent);
-  finished(TextCopyOutcome::NothingCopied);
+  finished(TextCopyOutcome::NothingCopied, ::GetLabel(kNoTextRecognitionText));
 #endif
 }
 

@@ -14,19 +14,18 @@
 #include <memory>
 #include <string>
 
-class wxWindow;
-
 enum class TextCopyOutcome {
   Copied,         // the text is on the clipboard: the asker's work is done
-  NothingCopied,  // the user was told why (no text, a failure): the asker stays
+  NothingCopied,  // nothing is; the asker tells the user why
 };
+// The outcome and, when nothing was copied, why (for the user).
+using TextCopyFinished = std::function<void(TextCopyOutcome, const wxString& why)>;
 
 // Starts reading `picture`. `finished` runs later on the user-interface
 // thread, unless `asker` has expired by then (the window that asked has
-// closed: nothing is copied then, nor told). Messages are shown over
-// `parent` while the asker lives.
-void CopyTextOf(const wxImage& picture, std::weak_ptr<const void> asker, wxWindow* parent,
-                std::function<void(TextCopyOutcome)> finished);
+// closed: nothing is copied then, nor told). After Copied a notification
+// shows the first line, and a code's web link is offered.
+void CopyTextOf(const wxImage& picture, std::weak_ptr<const void> asker, TextCopyFinished finished);
 
 // Checks and loads the chosen languages' models ahead of a CopyTextOf, on
 // the recognizer's thread (the overlay of Capture Text opens).

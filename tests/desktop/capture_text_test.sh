@@ -93,7 +93,7 @@ xdotool windowactivate --sync "$BOX" 2>/dev/null
 xdotool key shift+Tab Return
 wait_for 5 grep -qxF "$LINK" "$WORK/opened.log" || fail "the link was not handed to the desktop's handler"
 
-note "an empty area: no text, nothing copied, the overlay stays for another drag"
+note "an empty area: no text, nothing copied, the overlay gone"
 printf 'before' | xclip -selection clipboard -i
 import -window root "$WORK/before.png"
 via_menu
@@ -104,11 +104,10 @@ wait_message_box 15 "that there is no text"
 grep -q "No text was found in the selection." "$WORK/app.log" 2>/dev/null ||
   grep -rq "No text was found in the selection." "$HOME/.local/state/lumivex" ||
   fail "the message does not say that there is no text"
+overlay_open && fail "the overlay is still open under the message"
 dismiss_message_box
 sleep 0.5
 clipboard_is before || fail "the clipboard changed to '$(clipboard_text)' although nothing was read"
-xdotool key Escape
-sleep 0.5
 
 note "a damaged language model: told as damaged, the program lives on"
 quit_via_menu
@@ -135,6 +134,5 @@ grep -rq "eng.traineddata is damaged" "$HOME/.local/state/lumivex" ||
   fail "the message does not say that the model is damaged: $(tail -n 3 "$HOME/.local/state/lumivex/talvane.log")"
 process_gone "$APP_PID" && fail "the program ended"
 dismiss_message_box
-xdotool key Escape
 quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"

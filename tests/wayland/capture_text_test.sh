@@ -52,9 +52,10 @@ copy_text_of 100 300 500 480
 wait_for 15 grep -q "No text was found in the selection." "$WORK/home/.local/state/lumivex/talvane.log" ||
   fail "no message that there is no text"
 clipboard_is "$LINK" || fail "the clipboard changed to '$(clipboard_text)' although nothing was read"
+overlay_shown() { windows | awk -v pid="$APP_PID" -v w="$SCREEN_W" '$1 == pid && $5 >= w { f = 1 } END { exit !f }'; }
+overlay_shown && fail "the overlay is still open under the message"
 keys -k Return
 sleep 0.5
-keys -k Escape
 
 quit_via_menu || fail "the program did not end after Quit"
 note "ok"
