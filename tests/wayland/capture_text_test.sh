@@ -54,8 +54,12 @@ wait_for 15 grep -q "No text was found in the selection." "$WORK/home/.local/sta
 clipboard_is "$LINK" || fail "the clipboard changed to '$(clipboard_text)' although nothing was read"
 overlay_shown() { windows | awk -v pid="$APP_PID" -v w="$SCREEN_W" '$1 == pid && $5 >= w { f = 1 } END { exit !f }'; }
 overlay_shown && fail "the overlay is still open under the message"
-keys -k Return
-sleep 0.5
+wait_app_dialog 10 0 Message || fail "the message is not shown"
+sleep 0.3
+# The test's keys reach a dialog but press no button: Escape closes it.
+keys -k Escape
+message_gone() { ! app_window 0 >/dev/null; }
+wait_for 5 message_gone || fail "Escape did not close the message"
 
 quit_via_menu || fail "the program did not end after Quit"
 note "ok"

@@ -49,8 +49,12 @@ copy_text_of 205 175 715 295 "$(cat "$WORK/expected.txt")"
 note "a QR code"
 side=$(identify -format %w "$WORK/qr.png")
 copy_text_of 900 150 $((900 + side)) $((150 + side)) "$LINK"
-wait_for 10 sh -c 'xdotool search --onlyvisible --name "^Message$" >/dev/null' || fail "the link was not offered"
+offer_shown() { BOX=$(xdotool search --onlyvisible --name "^Message$" 2>/dev/null | head -n1); [ -n "$BOX" ]; }
+wait_for 10 offer_shown || fail "the link was not offered"
+# Escape answers "Close": nothing is opened, and the program takes commands again.
+xdotool windowactivate --sync "$BOX" 2>/dev/null
 xdotool key Escape
+wait_for 10 window_gone "$BOX" || fail "Escape did not close the offer"
 
 stop_program
 note "ok"

@@ -48,7 +48,8 @@ TEST(SelfCheck, TheChildsEndIsItsOutcome) {
   EXPECT_EQ(Child("pass").outcome, SelfCheck::Outcome::Passed);
   const SelfCheck failed = Child("fail");
   EXPECT_EQ(failed.outcome, SelfCheck::Outcome::Failed);
-  EXPECT_NE(failed.output.find("it is not a language model\n"), std::string::npos) << failed.output;
+  // (Windows writes the line break as CR LF.)
+  EXPECT_NE(failed.output.find("it is not a language model"), std::string::npos) << failed.output;
   EXPECT_EQ(Child("abort").outcome, SelfCheck::Outcome::Stopped);
   EXPECT_EQ(Child("other status").outcome, SelfCheck::Outcome::Stopped);
 }
