@@ -49,12 +49,20 @@ copy_text_of 205 175 715 295 "$(cat "$WORK/expected.txt")"
 note "a QR code"
 side=$(identify -format %w "$WORK/qr.png")
 copy_text_of 900 150 $((900 + side)) $((150 + side)) "$LINK"
-offer_shown() { BOX=$(xdotool search --onlyvisible --name "^Message$" 2>/dev/null | head -n1); [ -n "$BOX" ]; }
-wait_for 10 offer_shown || fail "the link was not offered"
-# Escape answers "Close": nothing is opened, and the program takes commands again.
-xdotool windowactivate --sync "$BOX" 2>/dev/null
-xdotool key Escape
-wait_for 10 window_gone "$BOX" || fail "Escape did not close the offer"
+PROGRAM_LOG="$USER_DIR/AppData/Local/$PRODUCT/talvane.log"
+wait_for 10 grep -q "The code holds a link" "$PROGRAM_LOG" ||
+  fail "the link was not offered: $(tail -n 5 "$PROGRAM_LOG" 2>&1)"
+# Escape answers "Close" (nothing is opened); every box the program shows
+# is answered so, until none is left and the program takes commands again.
+box_shown() { BOX=$(xdotool search --onlyvisible --name "^Message$" 2>/dev/null | head -n1); [ -n "$BOX" ]; }
+for attempt in 1 2 3 4; do
+  wait_for 3 box_shown || break
+  xdotool windowactivate --sync "$BOX" 2>/dev/null
+  xdotool key Escape
+  wait_for 5 window_gone "$BOX" || fail "Escape did not close the box"
+done
+grep "Message: " "$PROGRAM_LOG" | sed 's/^/  shown: /'
+box_shown && fail "a box is still open"
 
 stop_program
 note "ok"
