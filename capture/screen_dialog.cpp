@@ -894,7 +894,7 @@ void NWScreenDialog::CopyText() {
     // Capture Text is done either way; the message stands on its own once
     // the overlay has gone.
     CloseOverlay();
-    wxTheApp->CallAfter([why] { ShowMessageBox(why); });
+    WhenNoOverlay([why] { ShowMessageBox(why); });
   });
 }
 
@@ -934,6 +934,18 @@ void NWScreenDialog::SaveSnapshot(bool openInPainter) {
 // ---- the overlay protocol ----
 
 bool OverlayIsOpen() { return liveScreenDialog != nullptr; }
+
+void WhenNoOverlay(std::function<void()> work) {
+  if (!liveScreenDialog) return work();
+  // Asked again a little later: the overlay is destroyed once its loop has
+  // returned.
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, work](wxTimerEvent&) {
+    wxTheApp->CallAfter([timer] { delete timer; });
+    WhenNoOverlay(work);
+  });
+  timer->StartOnce(100);
+}
 
 void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& afterPause,
                       RecordingSourceChosen onChosen, platform::Picture* picture) {

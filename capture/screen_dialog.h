@@ -194,6 +194,10 @@ class NWScreenDialog : public wxDialog {
 
 // Whether an overlay is open (one at a time).
 bool OverlayIsOpen();
+// Runs `work` on the user-interface thread once no overlay is open (at
+// once when none is): a window opened while an overlay's own loop ends
+// stays under it, unseen and modal, on Windows.
+void WhenNoOverlay(std::function<void()> work);
 
 // The overlay protocol of the tray commands: pause 20 ms so that the tray
 // menu has left the screen, run `afterPause`, show an overlay in `mode`

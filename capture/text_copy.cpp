@@ -1,5 +1,7 @@
 #include "capture/text_copy.h"
 
+#include "capture/screen_dialog.h"
+
 #include "platform/desktop.h"
 #include "platform/log.h"
 #include "platform/self_check.h"
@@ -136,9 +138,8 @@ void Deliver(const recognize::SelectionReading& reading, const TextCopyFinished&
        FirstLineOf(text));
   for (const recognize::FoundCode& code : reading.codes) {
     if (!recognize::IsWebLink(code.text)) continue;
-    // After the overlay's own loop has ended.
     const wxString link = wxString::FromUTF8(code.text);
-    wxTheApp->CallAfter([link] { OfferLink(link); });
+    WhenNoOverlay([link] { OfferLink(link); });
     break;
   }
 }
