@@ -149,7 +149,8 @@ void NWGeneralPanel::BuildLayout() {
         wxString::Format(::GetLabel("No text language data is installed in %s."),
                          wxString::FromUTF8(TextModelsFolderInUse()))));
   } else {
-    textLanguages = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(280, 80), 0,
+    // Two rows high: the page is tall already, and the list scrolls.
+    textLanguages = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(280, 56), 0,
                                        nullptr, 0, wxDefaultValidator, "textLanguages");
     for (const std::string& code : installed) textLanguages->Append(wxString::FromUTF8(code));
     copyText->Add(textLanguages);

@@ -54,9 +54,17 @@ wait_for 10 grep -q "The code holds a link" "$PROGRAM_LOG" ||
   fail "the link was not offered: $(tail -n 5 "$PROGRAM_LOG" 2>&1)"
 # Escape answers "Close" (nothing is opened); every box the program shows
 # is answered so, until none is left and the program takes commands again.
-box_shown() { BOX=$(xdotool search --onlyvisible --name "^Message$" 2>/dev/null | head -n1); [ -n "$BOX" ]; }
+# (Searched without xdotool's --onlyvisible, which missed the box here.)
+box_shown() {
+  local w
+  BOX=""
+  for w in $(xdotool search --name "^Message$" 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && BOX=$w
+  done
+  [ -n "$BOX" ]
+}
 for attempt in 1 2 3 4; do
-  wait_for 3 box_shown || break
+  wait_for 5 box_shown || break
   xdotool windowactivate --sync "$BOX" 2>/dev/null
   xdotool key Escape
   wait_for 5 window_gone "$BOX" || fail "Escape did not close the box"
