@@ -54,23 +54,30 @@ wait_for 10 grep -q "The code holds a link" "$PROGRAM_LOG" ||
   fail "the link was not offered: $(tail -n 5 "$PROGRAM_LOG" 2>&1)"
 # Escape answers "Close" (nothing is opened); every box the program shows
 # is answered so, until none is left and the program takes commands again.
-# (Searched without xdotool's --onlyvisible, which missed the box here.)
+# (Searched by its name alone and its map state: xdotool's --onlyvisible
+# and an anchored pattern missed the box here.)
 box_shown() {
   local w
   BOX=""
-  for w in $(xdotool search --name "^Message$" 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && BOX=$w
+  for w in $(xdotool search --name Message 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Message ] &&
+      xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && BOX=$w
   done
   [ -n "$BOX" ]
 }
-for attempt in 1 2 3 4; do
-  wait_for 5 box_shown || break
+answered=0
+while [ $answered -lt 4 ] && wait_for 5 box_shown; do
   xdotool windowactivate --sync "$BOX" 2>/dev/null
   xdotool key Escape
   wait_for 5 window_gone "$BOX" || fail "Escape did not close the box"
+  answered=$((answered + 1))
 done
 grep "Message: " "$PROGRAM_LOG" | sed 's/^/  shown: /'
 box_shown && fail "a box is still open"
+# The link's question at least was shown: a search that finds no box at all
+# must not pass for "every box answered".
+[ $answered -ge 1 ] || fail "the link's question was logged but no box was found to answer"
+note "boxes answered: $answered"
 
 stop_program
 note "ok"
