@@ -21,6 +21,7 @@ const CommandOption kCommands[] = {
     {"capture-window", "take a snapshot of a window", ID_CAPTURE_WINDOW},
     {"capture-scrolling", "capture a region or window as it scrolls, as one tall picture",
      ID_CAPTURE_SCROLLING},
+    {"capture-text", "copy the text of a dragged region", ID_CAPTURE_TEXT},
     {"record-screen", "record the screen", ID_RECORD_SCREEN},
     {"record-region", "record a dragged region", ID_RECORD_REGION},
     {"record-window", "record a window", ID_RECORD_WINDOW},
@@ -30,6 +31,8 @@ const CommandOption kCommands[] = {
     {"preferences", "open the preferences", ID_PREFERENCES},
     {"quit", "save the preferences and end the program", ID_QUIT},
 };
+
+const char kCheckTextModelOption[] = "check-text-model";
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -57,6 +60,9 @@ ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
     else
       parser.AddSwitch("", option.name, option.help);
   }
+  // Not for users: the program starts itself with it (capture/text_copy.cpp).
+  parser.AddOption("", kCheckTextModelOption, "load a text language model and read with it",
+                   wxCMD_LINE_VAL_STRING, wxCMD_LINE_HIDDEN);
   parser.AddUsageText(
       "\nA command goes to the program when it runs, else the program starts and runs it.");
 
@@ -77,6 +83,12 @@ ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
     return line;
   }
   line.verbose = parser.Found("verbose");
+  wxString model;
+  if (parser.Found(kCheckTextModelOption, &model)) {
+    line.action = ProgramCommandLine::Action::CheckTextModel;
+    line.textModel = Utf8(model);
+    return line;
+  }
   if (parser.Found("version")) {
     line.action = ProgramCommandLine::Action::Version;
     return line;

@@ -5,7 +5,9 @@
 #include <string>
 
 struct ProgramCommandLine {
-  enum class Action { Run, Help, Version, Error };
+  // CheckTextModel: the program's own self-check of a text language model
+  // (`textModel`), run in a child process before the model is loaded.
+  enum class Action { Run, Help, Version, Error, CheckTextModel };
   Action action = Action::Run;
   // "" or a command as CommandText makes it: a name such as
   // "record-region", with the file of "edit" after it.
@@ -13,6 +15,7 @@ struct ProgramCommandLine {
   bool verbose = false;
   std::string usage;    // the usage text, for Help and Error
   std::string problem;  // Error: what was wrong
+  std::string textModel;  // CheckTextModel: the model file's path
 };
 
 ProgramCommandLine ParseProgramCommandLine(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/main_frame.h"
+#include "capture/text_copy.h"
 #include "engine/library_log.h"
 #include "engine/recording_control.h"
 #include "platform/log.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "talvane: %s\n%s", platform::LoggedInput(commandLine.problem).c_str(),
                    commandLine.usage.c_str());
       return 2;
+    case ProgramCommandLine::Action::CheckTextModel:
+      return CheckTextModelHere(commandLine.textModel);
     case ProgramCommandLine::Action::Run:
       break;
   }
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
   char* toolkitArgs[] = {argv[0], nullptr};
   int toolkitArgc = 1;
   const int status = wxEntry(toolkitArgc, toolkitArgs);
+  EndTextCopy();
   instance.reset();
   return status;
 }

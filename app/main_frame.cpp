@@ -95,6 +95,7 @@ void MyFrame::OnHotKey(const platform::HotKeyPress& event) {
       {&NWTaskBarIcon::OnCaptureRegion, ID_CAPTURE_REGION},
       {&NWTaskBarIcon::OnCaptureWindow, ID_CAPTURE_WINDOW},
       {&NWTaskBarIcon::OnCaptureScrolling, ID_CAPTURE_SCROLLING},
+      {&NWTaskBarIcon::OnCaptureText, ID_CAPTURE_TEXT},
       {&NWTaskBarIcon::OnRecordScreen, ID_RECORD_SCREEN},
       {&NWTaskBarIcon::OnRecordRegion, ID_RECORD_REGION},
       {&NWTaskBarIcon::OnRecordWindow, ID_RECORD_WINDOW},

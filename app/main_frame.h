@@ -19,7 +19,7 @@ class MyFrame : public wxFrame, public TrayHost {
   void QuitProgram() override { Close(true); }
 
   void OnQuit(wxCommandEvent& event);
-  // Releases the hot keys this program holds, then registers all seven from
+  // Releases the hot keys this program holds, then registers them all from
   // the preferences.
   void RegisterHotKeys();
   // Registers the combination of a stored text when it can act (has Ctrl);

@@ -117,6 +117,10 @@ bool AnnotationEditor::KeyDown(int keyCode, bool ctrl, bool shift, bool alt) {
     ChooseTool(*kind);
     return true;
   }
+  if (std::optional<ToolbarButton> button = ButtonOfShortcut(keyCode)) {
+    Button(*button);
+    return true;
+  }
   return false;
 }
 
@@ -139,6 +143,9 @@ void AnnotationEditor::Button(ToolbarButton button) {
     case ToolbarButton::Copy:
       FinishText();
       return host.Carry(EditorRequest::Copy);
+    case ToolbarButton::CopyText:
+      FinishText();
+      return host.Carry(EditorRequest::CopyText);
     case ToolbarButton::Save:
       FinishText();
       return host.Carry(EditorRequest::Save);

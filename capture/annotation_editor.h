@@ -26,6 +26,7 @@ enum class EditorRequest {
   StopCaret,       // the text was finished or dropped
   ToolChanged,     // a tool was picked, picked again, or dropped (Tool(), ToolPickedAgain())
   Copy,            // the picture, marks flattened in, to the clipboard
+  CopyText,        // ... its text (or codes) to the clipboard
   Save,            // ... saved as a snapshot file
   SaveForPainter,  // ... saved and opened in the paint program
   Close,           // the user is done with the picture

@@ -2,6 +2,7 @@
 
 #include "capture/picture_input.h"
 #include "capture/snapshot_output.h"
+#include "capture/text_copy.h"
 #include "platform/desktop_layout.h"
 #include "platform/window_focus.h"
 #include "ui/message_box.h"
@@ -74,6 +75,7 @@ NWEditorFrame::NWEditorFrame(wxWindow* parent, EditorPicture source)
 
 NWEditorFrame::~NWEditorFrame() {
   caretTimer.Stop();
+  EndReadingText();
   std::vector<NWEditorFrame*>& open = OpenEditors();
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
@@ -177,6 +179,9 @@ void NWEditorFrame::Carry(EditorRequest request) {
     case EditorRequest::Copy:
       Copy();
       break;
+    case EditorRequest::CopyText:
+      CopyText();
+      break;
     case EditorRequest::Save:
       Save(false);
       break;
@@ -221,6 +226,29 @@ void NWEditorFrame::Copy() {
   sentRevision = editor.Marks().Revision();
   Say(wxString::Format(::GetLabel("Copied to the clipboard (%d x %d pixels)."), out.GetWidth(),
                        out.GetHeight()));
+}
+
+// The text of the picture as it leaves (marks flattened, so that a
+// pixelated secret stays secret), read off this thread with a busy pointer;
+// the window stays for the other outputs either way.
+void NWEditorFrame::CopyText() {
+  if (readingText) return;
+  const wxImage out = OutputPicture();
+  if (!out.IsOk()) return;
+  readingText = true;
+  wxBeginBusyCursor();
+  CopyTextOf(out, alive, [this](TextCopyOutcome outcome, const wxString& why) {
+    EndReadingText();
+    if (outcome == TextCopyOutcome::Copied) return;
+    Say(why);
+    ShowMessageBox(why, this);
+  });
+}
+
+void NWEditorFrame::EndReadingText() {
+  if (!readingText) return;
+  readingText = false;
+  wxEndBusyCursor();
 }
 
 void NWEditorFrame::Save(bool forPainter) {

@@ -67,6 +67,8 @@ class NWEditorFrame : public wxFrame, private EditorHost {
   ToolStyle StyleFor(AnnotationKind kind) const override;
 
   void Copy();
+  void CopyText();
+  void EndReadingText();
   void Save(bool forPainter);
 
   void SetZoom(double newZoom, bool fit);
@@ -103,6 +105,10 @@ class NWEditorFrame : public wxFrame, private EditorHost {
   wxBitmap zoomed;
   unsigned zoomedRevision = 0;
   double zoomedAt = 0;
+  // While Copy Text reads the picture; `alive` tells the reading whether
+  // the window is still there when it ends.
+  bool readingText = false;
+  std::shared_ptr<const int> alive = std::make_shared<const int>(0);
 };
 
 // Opens a picture file in an editor; a file that cannot be shown is told at

@@ -3,12 +3,15 @@
 #include "capture/capture_geometry.h"
 #include "capture/dim_picture.h"
 #include "capture/snapshot_output.h"
+#include "capture/text_copy.h"
+#include "capture/toolbar.h"
 #include "engine/recording_source.h"
 #include "platform/log.h"
 #include "platform/gui/screen_bitmap.h"
 #include "settings/app_pref.h"
 #include "ui/message_box.h"
 
+#include <wx/app.h>
 #include <wx/brush.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
@@ -29,7 +32,9 @@ const int kNudgeStep = 1;
 const int kShiftNudgeStep = 10;
 const wxColour kFrameRed(255, 0, 0);
 
-bool IsRegionMode(int mode) { return mode == CaptureRegion || mode == RecordRegion; }
+bool IsRegionMode(int mode) {
+  return mode == CaptureRegion || mode == RecordRegion || mode == CaptureText;
+}
 bool IsWindowMode(int mode) { return mode == CaptureWindow || mode == RecordWindow; }
 // A press that moves less than this far is a click (on a window), not a drag.
 const int kClickSlack = 4;
@@ -102,6 +107,7 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen,
 }
 
 NWScreenDialog::~NWScreenDialog() {
+  EndReadingText();
   placementTimer.Stop();
   caretTimer.Stop();
   if (liveScreenDialog == this) liveScreenDialog = nullptr;
@@ -233,6 +239,8 @@ void NWScreenDialog::BuildChildren() {
 
 void NWScreenDialog::SetMode(int newMode) {
   mode = newMode;
+  // The models load while the user drags.
+  if (mode == CaptureText) PrepareTextCopy();
   if (mode != CaptureScreen && mode != StartupPass) return;
   state = OverlayState::Chosen;
   // The whole screen is the monitor the pointer is on.
@@ -372,6 +380,8 @@ void NWScreenDialog::OnCaretTimer(wxTimerEvent&) { editor.CaretTick(); }
 
 void NWScreenDialog::OnMouse(wxMouseEvent& event) {
   const wxPoint at = PictureAt(event.GetPosition() + canvas->GetScreenPosition());
+  // The pointer shows that the selection is being read, and waits.
+  if (readingText) return;
   if (event.LeftDClick()) {
     CopyToClipboard();
     return;
@@ -434,6 +444,8 @@ void NWScreenDialog::HandleRegionDrag(const wxMouseEvent& event, wxPoint at) {
     canvas->Refresh();
     if (mode == RecordRegion) {
       HandOverRecording(false);
+    } else if (mode == CaptureText) {
+      CopyText();
     } else {
       PlaceToolbar();
       canvas->SetFocus();
@@ -573,6 +585,9 @@ void NWScreenDialog::Carry(EditorRequest request) {
     case EditorRequest::Copy:
       CopyToClipboard();
       break;
+    case EditorRequest::CopyText:
+      CopyText();
+      break;
     case EditorRequest::Save:
       SaveSnapshot(false);
       break;
@@ -709,6 +724,36 @@ void NWScreenDialog::CopyToClipboard() {
   if (outcome == ClipboardOutcome::Refused) ShowMessageBox(NotCopiedText(outcome, picture));
 }
 
+// The text of the finished picture (marks flattened, so that a pixelated
+// secret stays secret) is read off this thread; the overlay waits with a
+// busy pointer and closes once the text is on the clipboard. With nothing
+// copied the user is told why, over the overlay, which stays for the other
+// outputs; Capture Text, which has no others, closes first.
+void NWScreenDialog::CopyText() {
+  if (!IsChosen() || readingText || mode == StartupPass) return;
+  const wxBitmap picture = OutputPicture();
+  if (!picture.IsOk()) return;
+  readingText = true;
+  wxBeginBusyCursor();
+  canvas->SetCursor(wxCursor(wxCURSOR_WAIT));
+  CopyTextOf(picture.ConvertToImage(), alive, [this](TextCopyOutcome outcome, const wxString& why) {
+    EndReadingText();
+    if (outcome == TextCopyOutcome::Copied) return CloseOverlay();
+    if (mode != CaptureText) return ShowMessageBox(why, this);
+    // Capture Text is done either way; the message stands on its own once
+    // the overlay has gone.
+    CloseOverlay();
+    WhenNoOverlay([why] { ShowMessageBox(why); });
+  });
+}
+
+void NWScreenDialog::EndReadingText() {
+  if (!readingText) return;
+  readingText = false;
+  wxEndBusyCursor();
+  if (canvas) canvas->SetCursor(wxNullCursor);
+}
+
 void NWScreenDialog::SaveSnapshot(bool openInPainter) {
   if (!IsChosen()) return;
   const wxImage picture = OutputPicture();
@@ -725,6 +770,18 @@ void NWScreenDialog::SaveSnapshot(bool openInPainter) {
 // ---- the overlay protocol ----
 
 bool OverlayIsOpen() { return liveScreenDialog != nullptr; }
+
+void WhenNoOverlay(std::function<void()> work) {
+  if (!liveScreenDialog) return work();
+  // Asked again a little later: the overlay is destroyed once its loop has
+  // returned.
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, work](wxTimerEvent&) {
+    wxTheApp->CallAfter([timer] { delete timer; });
+    WhenNoOverlay(work);
+  });
+  timer->StartOnce(100);
+}
 
 void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& afterPause,
                       RecordingSourceChosen onChosen, platform::Picture* picture) {

@@ -61,6 +61,8 @@ class NWScreenDialog : public wxDialog, private EditorHost {
   // The snapshot outputs (capture/snapshot_output.h); the overlay closes
   // once the picture has left, and stays open when it could not.
   void CopyToClipboard();
+  // Copy Text (capture/text_copy.h): the selection's text to the clipboard.
+  void CopyText();
   void SaveSnapshot(bool openInPainter);
   void RestoreWorkingBitmap();
   void PlaceToolbar();
@@ -99,6 +101,7 @@ class NWScreenDialog : public wxDialog, private EditorHost {
   void PickWindowUnderPointer();
   void SetPickedWindow(platform::WindowId window, const platform::Rect& frame);
   void HandOverRecording(bool withWindow);
+  void EndReadingText();
   void BackToChoosing();
   void SelectionChanged();
   // Whether the chosen selection may be moved and resized (the region and
@@ -164,12 +167,20 @@ class NWScreenDialog : public wxDialog, private EditorHost {
   std::unique_ptr<platform::TopLevelWindowWatch> windowWatch;  // made at the first pick
   int paintCount = 0;
   int placementTries = 0;
+  // While Copy Text reads the selection; `alive` tells the reading whether
+  // the overlay that asked for it is still open.
+  bool readingText = false;
+  std::shared_ptr<const int> alive = std::make_shared<const int>(0);
 
   wxDECLARE_EVENT_TABLE();
 };
 
 // Whether an overlay is open (one at a time).
 bool OverlayIsOpen();
+// Runs `work` on the user-interface thread once no overlay is open (at
+// once when none is): a window opened while an overlay's own loop ends
+// stays under it, unseen and modal, on Windows.
+void WhenNoOverlay(std::function<void()> work);
 
 // The overlay protocol of the tray commands: pause 20 ms so that the tray
 // menu has left the screen, run `afterPause`, show an overlay in `mode`

@@ -31,6 +31,7 @@ constexpr ButtonInfo kButtons[kToolbarButtonCount] = {
     {ToolbarButton::Steps, "steps", "Numbered steps", AnnotationKind::Step, 'N', nullptr},
     {ToolbarButton::Painter, "painter", "Open in painter", std::nullopt, 0, nullptr},
     {ToolbarButton::Copy, "copy", "Copy", std::nullopt, 0, "Ctrl+C"},
+    {ToolbarButton::CopyText, "copytext", "Copy Text", std::nullopt, 0, "O"},
     {ToolbarButton::Save, "save", "Save", std::nullopt, 0, "Ctrl+S"},
     {ToolbarButton::Close, "close", "Close", std::nullopt, 0, "Esc"},
 };
@@ -41,7 +42,22 @@ constexpr bool RowsInButtonOrder() {
   return true;
 }
 static_assert(RowsInButtonOrder(), "kButtons must hold every button once, in ToolbarButton order");
+
+// Plain keys of the buttons that are no tool's.
+struct ButtonKey {
+  ToolbarButton button;
+  int key;
+};
+const ButtonKey kButtonKeys[] = {
+    {ToolbarButton::CopyText, 'O'},
+};
 }  // namespace
+
+std::optional<ToolbarButton> ButtonOfShortcut(int keyCode) {
+  for (const ButtonKey& b : kButtonKeys)
+    if (b.key == keyCode) return b.button;
+  return std::nullopt;
+}
 
 std::optional<AnnotationKind> ToolOfButton(ToolbarButton button) {
   for (const ButtonInfo& b : kButtons)

@@ -27,6 +27,7 @@ enum class ToolbarButton {
   Steps,
   Painter,
   Copy,
+  CopyText,
   Save,
   Close,
   Count
@@ -40,6 +41,9 @@ ToolbarButton ButtonOfTool(AnnotationKind kind);
 // The plain key (a capital letter) that picks a tool while nothing is typed.
 int ShortcutOfTool(AnnotationKind kind);
 std::optional<AnnotationKind> ToolOfShortcut(int keyCode);
+// The button other than a tool's that a plain key (a capital letter)
+// presses while nothing is typed: Copy Text's O.
+std::optional<ToolbarButton> ButtonOfShortcut(int keyCode);
 
 class nwToolbar : public wxPanel {
  public:

@@ -16,6 +16,8 @@ enum CaptureMode {
   // A region dragged or a window clicked, handed over for a scrolling
   // capture (the overlay only; never recorded).
   CaptureScrolling = 7,
+  // A dragged region whose text (or codes) goes to the clipboard.
+  CaptureText = 8,
 };
 
 struct RecordingSource {

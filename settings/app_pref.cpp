@@ -4,6 +4,7 @@
 #include "platform/file_sync.h"
 #include "platform/log.h"
 #include "platform/program_files.h"
+#include "recognize/text_languages.h"
 #include "settings/take_timing.h"
 
 #include <wx/filefn.h>
@@ -40,6 +41,11 @@ const PrefKey kPrefKeys[] = {
     {"SnapOutput", PrefKind::EncodedText, PrefDefault::SnapshotFolder, "", 0},
     {"Painter", PrefKind::EncodedText, PrefDefault::Painter, "", 0},
     {kSnapshotFormatKey, PrefKind::Text, PrefDefault::Fixed, "bmp", 0},
+    // The languages Copy Text reads, as the text engine names them ("eng",
+    // "deu+eng"); empty: the locale's where installed, else English. Part
+    // of a path the engine opens: anything else reads as empty.
+    {kTextLanguagesKey, PrefKind::Text, PrefDefault::Fixed, "", 0, 0, 0,
+     [](const wxString& text) { return recognize::IsLanguageList(text.utf8_string()); }},
     {"Player", PrefKind::EncodedText, PrefDefault::Player, "", 0},
     {"CurrentMovie", PrefKind::EncodedText, PrefDefault::Fixed, "", 0},
     {"Duration", PrefKind::Text, PrefDefault::Fixed, "00:00:00", 0},
@@ -64,6 +70,7 @@ const PrefKey kPrefKeys[] = {
     {"CaptureRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureScrollingHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureTextHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},

@@ -75,6 +75,7 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_CAPTURE_REGION, NWTaskBarIcon::OnCaptureRegion)
   EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
   EVT_MENU(ID_CAPTURE_SCROLLING, NWTaskBarIcon::OnCaptureScrolling)
+  EVT_MENU(ID_CAPTURE_TEXT, NWTaskBarIcon::OnCaptureText)
   EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
   EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
   EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
@@ -252,6 +253,8 @@ void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
   }
   OpenOverlay(CaptureWindow);
 }
+
+void NWTaskBarIcon::OnCaptureText(wxCommandEvent&) { OpenOverlay(CaptureText); }
 
 void NWTaskBarIcon::RunCommandLine(int command, const wxString& file) {
   if (command == 0) {

@@ -28,6 +28,7 @@ enum TrayCommand {
   ID_CAPTURE_REGION = 2002,
   ID_CAPTURE_WINDOW = 2003,
   ID_CAPTURE_SCROLLING = 2030,
+  ID_CAPTURE_TEXT = 2031,
   ID_RECORD_SCREEN = 2004,
   ID_RECORD_REGION = 2006,
   ID_RECORD_WINDOW = 2007,
@@ -69,6 +70,8 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost, private ScrollC
   void OnCaptureWindow(wxCommandEvent& event);
   // Starts a scrolling capture, or ends the one that runs.
   void OnCaptureScrolling(wxCommandEvent& event);
+  // A dragged region's text (or codes) to the clipboard.
+  void OnCaptureText(wxCommandEvent& event);
   void OnRecordScreen(wxCommandEvent& event);
   void OnRecordRegion(wxCommandEvent& event);
   void OnRecordWindow(wxCommandEvent& event);

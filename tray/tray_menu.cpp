@@ -13,6 +13,7 @@ wxMenu* GetTrayMenu() {
   menu->Append(ID_CAPTURE_REGION, GetLabel("Capture Region"));
   menu->Append(ID_CAPTURE_WINDOW, GetLabel("Capture Window"));
   menu->Append(ID_CAPTURE_SCROLLING, GetLabel("Capture Scrolling"));
+  menu->Append(ID_CAPTURE_TEXT, GetLabel("Capture Text"));
   menu->AppendSeparator();
   menu->Append(ID_RECORD_SCREEN, GetLabel("Record Screen"));
   menu->Append(ID_RECORD_REGION, GetLabel("Record Region"));

@@ -21,6 +21,7 @@ const char* const kRowLabels[] = {
     "Capture Region:",
     "Capture Window:",
     "Capture Scrolling:",
+    "Capture Text:",
     "Record Screen:",
     "Record Region:",
     "Record Window:",

@@ -19,6 +19,7 @@ inline constexpr const char* kHotKeyPreferenceKeys[] = {
     "CaptureRegionHotkey",
     "CaptureWindowHotkey",
     "CaptureScrollingHotkey",
+    "CaptureTextHotkey",
     "RecordScreenHotkey",
     "RecordRegionHotkey",
     "RecordWindowHotkey",

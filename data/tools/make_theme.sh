@@ -29,7 +29,7 @@ ${background:+$(cat "$icons/$background.mvg")
 render StatusItem 22 8
 render StatusItemLight 22 8
 render logo128 128 4
-for tool in line rectangle circle arrow text highlighter pen pixelate steps clear painter copy save close; do
+for tool in line rectangle circle arrow text highlighter pen pixelate steps clear painter copy copytext save close; do
   render "$tool" 25 8 tile
 done
 echo "pictures written to $out"

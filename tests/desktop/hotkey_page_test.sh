@@ -14,6 +14,7 @@ HOTKEY_ROWS=(
   CaptureRegionHotkey
   CaptureWindowHotkey
   CaptureScrollingHotkey
+  CaptureTextHotkey
   RecordScreenHotkey
   RecordRegionHotkey
   RecordWindowHotkey
@@ -70,9 +71,9 @@ find_fields() {
   done
 }
 
-# press_in_field <row> <keys>: clicks the field of the row and presses keys.
+# press_in_field <preference key> <keys>: clicks the field of its row and presses keys.
 press_in_field() {
-  xdotool mousemove "$FIELD_X" "${FIELD_Y[$1]}" click 1
+  xdotool mousemove "$FIELD_X" "${FIELD_Y[$(row_of "$1")]}" click 1
   sleep 0.3
   xdotool key "$2"
   sleep 0.3
@@ -127,11 +128,12 @@ wait_tray_icon
 sleep 2  # the hot keys are registered at the end of the start-up
 
 open_hot_keys_page
-press_in_field "$(row_of RecordScreenHotkey)" ctrl+alt+t
-press_in_field "$(row_of QuitRecordHotkey)" ctrl+F2
-press_in_field "$(row_of RecordRegionHotkey)" Home   # a key without Ctrl
-press_in_field "$(row_of RecordWindowHotkey)" ctrl+shift+a
-press_in_field "$(row_of PauseRecordHotkey)" ctrl+alt+p
+press_in_field RecordScreenHotkey ctrl+alt+t
+press_in_field QuitRecordHotkey ctrl+F2
+press_in_field RecordRegionHotkey Home   # a key without Ctrl
+press_in_field RecordWindowHotkey ctrl+shift+a
+press_in_field PauseRecordHotkey ctrl+alt+p
+press_in_field CaptureTextHotkey ctrl+alt+o
 # The "Reset" of Capture Window sits at the right end of its row.
 xdotool mousemove $((X + 362)) "${FIELD_Y[$(row_of CaptureWindowHotkey)]}" click 1
 sleep 0.3
@@ -153,7 +155,7 @@ quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 for kv in "RecordScreenHotkey=Ctrl + Alt + T" "QuitRecordHotkey=Ctrl + 113" "RecordRegionHotkey=36" \
   "RecordWindowHotkey=Ctrl + Shift + A" "CaptureWindowHotkey=None" "CaptureScreenHotkey=None" \
-  "PauseRecordHotkey=Ctrl + Alt + P"; do
+  "PauseRecordHotkey=Ctrl + Alt + P" "CaptureTextHotkey=Ctrl + Alt + O"; do
   [ "$(value_of "${kv%%=*}")" = "${kv#*=}" ] || fail "${kv%%=*} is '$(value_of "${kv%%=*}")', expected '${kv#*=}'"
 done
 note "ok"

@@ -108,6 +108,7 @@ MENU_ROWS=(
   "Capture Region"
   "Capture Window"
   "Capture Scrolling"
+  "Capture Text"
   "Record Screen"
   "Record Region"
   "Record Window"
@@ -150,6 +151,9 @@ choose_submenu_item() {
   for ((i = 1; i < $2; i++)); do keys+=(Down); done
   xdotool key --delay 60 "${keys[@]}" Return
 }
+# choose_help_item <n>: the n-th row of the open menu's "Help" submenu
+# (1 "Homepage", 2 "About").
+choose_help_item() { choose_submenu_item "$(menu_row Help)" "$1"; }
 
 # ---- recording helpers ----
 

@@ -61,10 +61,23 @@ TEST(ToolbarKeys, NoOtherKeyPicksATool) {
 
 TEST(ToolbarKeys, ActionButtonsAndOtherKeysPickNoTool) {
   for (ToolbarButton b : {ToolbarButton::Clear, ToolbarButton::Painter, ToolbarButton::Copy,
-                          ToolbarButton::Save, ToolbarButton::Close})
+                          ToolbarButton::CopyText, ToolbarButton::Save, ToolbarButton::Close})
     EXPECT_FALSE(ToolOfButton(b).has_value()) << static_cast<int>(b);
   for (int key : {int('C'), int('S'), int('Z'), int('Y'), int('l'), int('1'), 0})
     EXPECT_FALSE(ToolOfShortcut(key).has_value()) << key;
+}
+
+// O presses Copy Text; no key is both a tool's and a button's, and no
+// other key presses a button.
+TEST(ToolbarKeys, OPressesCopyTextAndNoToolsKeyPressesAButton) {
+  EXPECT_EQ(ButtonOfShortcut('O'), ToolbarButton::CopyText);
+  EXPECT_FALSE(ToolOfShortcut('O').has_value());
+  for (AnnotationKind tool : AllTools())
+    EXPECT_FALSE(ButtonOfShortcut(ShortcutOfTool(tool)).has_value()) << static_cast<int>(tool);
+  for (int key = 0; key < 0x1000; ++key) {
+    if (key == 'O') continue;
+    EXPECT_FALSE(ButtonOfShortcut(key).has_value()) << "key code " << key;
+  }
 }
 
 }  // namespace

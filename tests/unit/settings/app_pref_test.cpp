@@ -181,6 +181,23 @@ TEST_F(Preferences, StoredExtensionOtherThanLettersAndDigitsReadsAsTheDefault) {
   }
 }
 
+// The text languages name the engine's model files: anything else reads as
+// empty (the locale's default), so that no stored text reaches a path.
+TEST_F(Preferences, StoredTextLanguagesOtherThanLanguageListsReadAsEmpty) {
+  const struct {
+    const char* stored;
+    const char* read;
+  } cases[] = {
+      {"eng", "eng"}, {"deu+eng", "deu+eng"}, {"chi_sim", "chi_sim"}, {"../eng", ""},
+      {"eng+", ""},   {"de u", ""},           {"/tmp/x", ""},         {"", ""},
+  };
+  NWAppPref prefs(Base());
+  for (const auto& c : cases) {
+    prefs.SetPref(kTextLanguagesKey, c.stored);
+    EXPECT_EQ(prefs.GetPref(kTextLanguagesKey), c.read) << c.stored;
+  }
+}
+
 TEST_F(Preferences, SectionThatIsNotADictionaryIsReplacedOnWrite) {
   WriteFile(Config(),
             "<plist version=\"1.0\"><dict><key>Preferences</key><string>x</string>"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <wx/defs.h>
 
 #include <algorithm>
@@ -198,7 +200,7 @@ TEST(KeyTable, ToolkitCodesAreUnambiguous) {
 TEST(HotKeyPreferences, KeysInTheMenusOrder) {
   const std::vector<std::string> menuOrder = {
       "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey",
-      "CaptureScrollingHotkey", "RecordScreenHotkey", "RecordRegionHotkey",
+      "CaptureScrollingHotkey", "CaptureTextHotkey", "RecordScreenHotkey", "RecordRegionHotkey",
       "RecordWindowHotkey", "QuitRecordHotkey", "PauseRecordHotkey"};
   std::vector<std::string> keys;
   for (int id = 0; id < kHotKeyCount; ++id) keys.push_back(HotKeyPreferenceKey(id));
