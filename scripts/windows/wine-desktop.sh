@@ -50,7 +50,9 @@ lv_wine_helpers() {
   src=$(cd "$LV_WINE_SCRIPTS/../.." && pwd)
   gcc -O2 -o "$LV_WINE_DIR/selection_owner" "$src/tests/desktop/selection_owner.c" -lX11 &&
     x86_64-w64-mingw32-gcc-posix -O2 -o "$LV_WINE_DIR/tray-warmup.exe" \
-      "$LV_WINE_SCRIPTS/tray-warmup.c" -static -lshell32 -luser32
+      "$LV_WINE_SCRIPTS/tray-warmup.c" -static -lshell32 -luser32 &&
+    x86_64-w64-mingw32-gcc-posix -O2 -o "$LV_WINE_DIR/desktop-keeper.exe" \
+      "$LV_WINE_SCRIPTS/desktop-keeper.c" -static -luser32
 }
 
 # A home of the desktop's own: Wine links the prefix's Desktop, Documents,
@@ -100,6 +102,14 @@ wine_redock_tray_icons() {
 
 lv_wine_no_icons() { [ -z "$(wine_tray_icons)" ]; }
 
+# Starts desktop-keeper.exe (see there: without it every program's start
+# waits for a new Wine desktop) and waits until its window exists.
+lv_wine_keep_desktop() {
+  wine "$LV_WINE_DIR/desktop-keeper.exe" >"$LV_WINE_DIR/logs/desktop-keeper.log" 2>&1 &
+  LV_WINE_PIDS+=("$!")
+  lv_wine_wait 30 grep -q KEEPING "$LV_WINE_DIR/logs/desktop-keeper.log"
+}
+
 # A fresh prefix (booting one is quicker than keeping its 700 MB), then the
 # throw-away tray icon: it has docked and is gone again.
 lv_wine_prefix() {
@@ -115,6 +125,7 @@ lv_wine_prefix() {
   lv_wine_wait 30 wine_tray_icons_docked || { kill "$warmup"; return 1; }
   wait "$warmup" || return 1
   lv_wine_wait 10 lv_wine_no_icons || return 1
+  lv_wine_keep_desktop || return 1
   LV_WINE_WARMUP_MS=$(( ($(date +%s%N) - t0) / 1000000 ))
 }
 
