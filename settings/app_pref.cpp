@@ -46,7 +46,8 @@ const PrefKey kPrefKeys[] = {
     {"ProfileName", PrefKind::Text, PrefDefault::Fixed, "", 0},
     // Becomes part of the movie's file name.
     {"ProfileExtension", PrefKind::Text, PrefDefault::Fixed, "avi", 0, 0, 0, IsFileExtension},
-    {"Resolution", PrefKind::Text, PrefDefault::Fixed, "640x480", 0},
+    // A frame size nobody chose is the source's own ("Source").
+    {"Resolution", PrefKind::Text, PrefDefault::Fixed, "Source", 0},
     {"Framerate", PrefKind::Text, PrefDefault::Fixed, "25", 0},
     {"Bitrate", PrefKind::Text, PrefDefault::Fixed, "200000", 0},
     {"Aspect", PrefKind::Text, PrefDefault::Fixed, "", 0},
