@@ -228,12 +228,9 @@ bool RecordingSession::BeginTake(std::unique_ptr<platform::ScreenCast> cast,
     host.ShowMessage(kEmptyArea);
     return false;
   }
-  markersShown = HasMarkers();
-  if (markersShown) host.ShowMarkers(source.rect);
+  markersShown = false;
   RecordingStart started = backend.Start(ReadRecordingRequest(prefs, source), std::move(cast));
   if (started.status != 0) {
-    if (markersShown) host.RemoveMarkers();
-    markersShown = false;
     source.window = 0;
     host.ShowMessage(started.message);
     return false;
@@ -245,6 +242,9 @@ bool RecordingSession::BeginTake(std::unique_ptr<platform::ScreenCast> cast,
   figuresAge = 0;
   ShowStatus();
   host.StartTimer(SessionTimer::Blink, kBlinkIntervalMs, false);
+  // The markers stand around what is being recorded, so they come once the
+  // take runs and the start dialog is gone (else a blink tick tries again).
+  if (HasMarkers()) host.Post([this] { ShowMarkersOnceClear(); });
   // Shown once the start dialog has closed, with the take running.
   wxString told = warning;
   if (!started.message.empty()) told += (told.empty() ? "" : "\n\n") + started.message;
@@ -308,8 +308,15 @@ void RecordingSession::OnTimer(SessionTimer timer) {
   }
 }
 
+void RecordingSession::ShowMarkersOnceClear() {
+  if (!IsRecording() || markersShown || !HasMarkers() || host.SourceDialogOpen()) return;
+  markersShown = true;
+  host.ShowMarkers(source.rect);
+}
+
 void RecordingSession::OnBlinkTick() {
   if (!IsRecording()) return;
+  ShowMarkersOnceClear();
   // A paused take shows the steady icon; its title says it is paused. Region
   // and window takes have their markers blink instead.
   if (source.captureMode == RecordScreen && state == SessionState::Recording) {

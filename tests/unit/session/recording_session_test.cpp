@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -293,7 +294,8 @@ struct Row {
 
 using S = SessionState;
 using C = Command;
-const Log kStart = {"markers.show", "engine.start", "timer.start:Blink:300"};
+// The markers come once the take runs (posted: the start dialog goes first).
+const Log kStart = {"engine.start", "timer.start:Blink:300", "markers.show"};
 const Log kFinish = {"engine.stop", "markers.remove", "timer.stop:Blink", "stop-dialog"};
 
 Log Then(Log first, const Log& second) {
@@ -328,7 +330,7 @@ const Row kTable[] = {
     {S::AskingDesktop,
      C::ShareAnswer,
      S::Recording,
-     {"desktop.withdrawn", "markers.show", "engine.start:cast", "timer.start:Blink:300"}},
+     {"desktop.withdrawn", "engine.start:cast", "timer.start:Blink:300", "markers.show"}},
     {S::AskingDesktop, C::Quit, S::Idle, {"desktop.withdrawn"}},
 
     {S::CountingDown, C::Record, S::CountingDown, {kTellCountdown}},
@@ -473,6 +475,7 @@ TEST_F(Session, CountsDownThenClearsTheWindowBeforeTheTake) {
   EXPECT_EQ(session().State(), S::CountingDown);
   log_.clear();
   session().OnTimer(SessionTimer::Countdown);
+  host().RunPosted();
   EXPECT_EQ(log_, kStart);
   EXPECT_EQ(session().State(), S::Recording);
 }
@@ -493,6 +496,7 @@ TEST_F(Session, StartsWithWhatThePreferencesSayAndKeepsTheMovie) {
   // The window's frame of now, not where it was picked.
   EXPECT_EQ(asked.source.rect, kWindowNow);
   EXPECT_EQ(asked.source.window, kWindow);
+  host().RunPosted();
   EXPECT_EQ(host().markersAt, kWindowNow);
   EXPECT_EQ(Text(prefs_->GetPref("CurrentMovie")), "/movies/Movie 1.avi");
 
@@ -512,13 +516,33 @@ TEST_F(Session, AnEmptyAreaOrARefusedStartRecordsNothing) {
   session().SetSourceRect(kPicked);
   backend().refuse = true;
   EXPECT_FALSE(session().Start());
-  EXPECT_EQ(log_, (Log{"markers.show", "engine.start", "markers.remove", "message:refused"}));
+  EXPECT_EQ(log_, (Log{"engine.start", "message:refused"})) << "markers around nothing";
   EXPECT_EQ(session().State(), S::Idle);
+}
+
+// The markers stand around a take that runs: never while the start dialog
+// (or the overlay) is still open, nor before the engine started.
+TEST_F(Session, MarkersComeOnceTheTakeRunsAndTheDialogIsGone) {
+  PickWindow();
+  host().dialogOpen = true;
+  ASSERT_TRUE(session().Start());
+  host().RunPosted();
+  session().OnTimer(SessionTimer::Blink);
+  EXPECT_EQ(log_, (Log{"engine.start", "timer.start:Blink:300"}));
+  host().dialogOpen = false;
+  session().OnTimer(SessionTimer::Blink);
+  session().OnTimer(SessionTimer::Blink);
+  EXPECT_EQ(log_, (Log{"engine.start", "timer.start:Blink:300", "markers.show"}));
+  EXPECT_EQ(host().markersAt, kWindowNow);
+  session().Stop();
+  EXPECT_EQ(log_.back(), "stop-dialog");
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "markers.remove"), log_.end());
 }
 
 TEST_F(Session, AFollowedWindowMovesTheMarkersAndIsToldOnceWhenGone) {
   PickWindow();
   ASSERT_TRUE(session().Start());
+  host().RunPosted();
   log_.clear();
   // Two reports before the user-interface thread runs: one move.
   backend().followed = FollowedWindow{true, false, kWindowMoved};
@@ -619,6 +643,7 @@ TEST_F(Session, TheTrayShowsTheTakeAndItsPause) {
 TEST_F(Session, TheStopsProblemIsToldAfterTheStopDialog) {
   PickWindow();
   ASSERT_TRUE(session().Start());
+  host().RunPosted();
   backend().stopProblem = "Writing the movie failed: disk full.";
   log_.clear();
   session().Stop();
