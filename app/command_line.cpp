@@ -17,15 +17,34 @@ const CommandOption kCommands[] = {
     {"capture-screen", "take a snapshot of the screen", ID_CAPTURE_SCREEN},
     {"capture-region", "take a snapshot of a dragged region", ID_CAPTURE_REGION},
     {"capture-window", "take a snapshot of a window", ID_CAPTURE_WINDOW},
+    {"capture-last-region", "save a snapshot of the region dragged last", ID_CAPTURE_LAST_REGION},
     {"record-screen", "record the screen", ID_RECORD_SCREEN},
     {"record-region", "record a dragged region", ID_RECORD_REGION},
     {"record-window", "record a window", ID_RECORD_WINDOW},
+    {"record-last-region", "record the region dragged last", ID_RECORD_LAST_REGION},
     {"stop", "stop the recording", ID_STOP_RECORD},
     {"preferences", "open the preferences", ID_PREFERENCES},
     {"quit", "save the preferences and end the program", ID_QUIT},
 };
 
+const char kDelayOption[] = "delay";
+
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+// The commands that take a snapshot, which --delay goes with.
+bool IsCaptureCommand(const std::string& command) { return command.rfind("capture-", 0) == 0; }
+
+// A whole number of seconds from 0 to kMaxCommandDelay, written as digits.
+std::optional<int> DelayOf(const std::string& text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int seconds = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+  }
+  if (seconds > kMaxCommandDelay) return std::nullopt;
+  return seconds;
+}
 
 // Keeps what the parser would print, so that the caller says it once,
 // with the usage, where it belongs.
@@ -46,6 +65,10 @@ ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
   parser.AddSwitch("", "verbose", "generate verbose log messages");
   parser.AddSwitch("", "version", "show the program's version");
   for (const CommandOption& option : kCommands) parser.AddSwitch("", option.name, option.help);
+  parser.AddOption("", kDelayOption,
+                   wxString::Format("with a capture command: wait N seconds (0 to %d) first",
+                                    kMaxCommandDelay),
+                   wxCMD_LINE_VAL_STRING);
   parser.AddUsageText(
       "\nA command goes to the program when it runs, else the program starts and runs it.");
 
@@ -79,7 +102,43 @@ ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
     }
     line.command = option.name;
   }
+  wxString delay;
+  if (parser.Found(kDelayOption, &delay)) {
+    line.delaySeconds = DelayOf(Utf8(delay));
+    if (!line.delaySeconds) {
+      line.action = ProgramCommandLine::Action::Error;
+      line.problem = "--delay takes whole seconds from 0 to " + std::to_string(kMaxCommandDelay) +
+                     ", not '" + Utf8(delay) + "'";
+      return line;
+    }
+    if (!IsCaptureCommand(line.command)) {
+      line.action = ProgramCommandLine::Action::Error;
+      line.problem = "--delay goes with a capture command (--capture-screen, --capture-region, "
+                     "--capture-window, --capture-last-region)";
+      return line;
+    }
+  }
   return line;
+}
+
+std::string ForwardedCommandText(const ProgramCommandLine& line) {
+  std::string text = line.command;
+  if (line.delaySeconds) text += " --delay " + std::to_string(*line.delaySeconds);
+  return text;
+}
+
+ForwardedCommand ParseForwardedCommand(const std::string& text) {
+  ForwardedCommand forwarded;
+  if (text.empty()) return forwarded;
+  const std::string delayMark = " --delay ";
+  const size_t mark = text.find(delayMark);
+  const std::string name = text.substr(0, mark);
+  forwarded.trayCommand = TrayCommandOf(name);
+  if (mark != std::string::npos) forwarded.delaySeconds = DelayOf(text.substr(mark + delayMark.size()));
+  forwarded.known = forwarded.trayCommand != 0 &&
+                    (mark == std::string::npos || (forwarded.delaySeconds && IsCaptureCommand(name)));
+  if (!forwarded.known) forwarded = ForwardedCommand{false, 0, std::nullopt};
+  return forwarded;
 }
 
 int TrayCommandOf(const std::string& command) {

@@ -44,12 +44,13 @@ void FinishAndLeave(int status) {
 // A command from the command line, run from the main loop (it may open
 // modal windows).
 void RunLater(MyFrame* frame, const std::string& command) {
-  const int id = TrayCommandOf(command);
-  if (!command.empty() && id == 0) {
+  const ForwardedCommand forwarded = ParseForwardedCommand(command);
+  if (!forwarded.known) {
     platform::LogLine("Unknown command from a later start: " + platform::LoggedInput(command));
     return;
   }
-  frame->CallAfter([frame, id] { frame->RunCommandLine(id); });
+  frame->CallAfter(
+      [frame, forwarded] { frame->RunCommandLine(forwarded.trayCommand, forwarded.delaySeconds); });
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ class MyApp : public wxApp {
     // when the program is up.
     wxString notice = NWAppPref::GetInstance()->TakeStartupNotice();
     if (!notice.empty()) CallAfter([notice] { ShowMessageBox(notice); });
-    if (!commandLine.command.empty()) RunLater(frame, commandLine.command);
+    if (!commandLine.command.empty()) RunLater(frame, ForwardedCommandText(commandLine));
     if (instance)
       instance->SetHandler([frame](const std::string& command) { RunLater(frame, command); });
     return true;
@@ -102,8 +103,8 @@ int main(int argc, char** argv) {
       break;
   }
   platform::SingleInstance::Outcome outcome;
-  instance = platform::SingleInstance::Claim(kInstanceName, commandLine.command, &outcome,
-                                             &runsAloneBecause);
+  instance = platform::SingleInstance::Claim(kInstanceName, ForwardedCommandText(commandLine),
+                                             &outcome, &runsAloneBecause);
   // The running program took the command (a plain start tells the user it runs).
   if (outcome == platform::SingleInstance::Outcome::Forwarded) {
     std::printf(

@@ -93,9 +93,11 @@ void MyFrame::OnHotKey(const platform::HotKeyPress& event) {
       {&NWTaskBarIcon::OnCaptureScreen, ID_CAPTURE_SCREEN},
       {&NWTaskBarIcon::OnCaptureRegion, ID_CAPTURE_REGION},
       {&NWTaskBarIcon::OnCaptureWindow, ID_CAPTURE_WINDOW},
+      {&NWTaskBarIcon::OnCaptureLastRegion, ID_CAPTURE_LAST_REGION},
       {&NWTaskBarIcon::OnRecordScreen, ID_RECORD_SCREEN},
       {&NWTaskBarIcon::OnRecordRegion, ID_RECORD_REGION},
       {&NWTaskBarIcon::OnRecordWindow, ID_RECORD_WINDOW},
+      {&NWTaskBarIcon::OnRecordLastRegion, ID_RECORD_LAST_REGION},
       {&NWTaskBarIcon::OnStopRecord, ID_STOP_RECORD},
       {&NWTaskBarIcon::OnPauseRecord, ID_PAUSE_RECORD},
   };

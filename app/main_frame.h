@@ -19,7 +19,7 @@ class MyFrame : public wxFrame, public TrayHost {
   void QuitProgram() override { Close(true); }
 
   void OnQuit(wxCommandEvent& event);
-  // Releases the hot keys this program holds, then registers all seven from
+  // Releases the hot keys this program holds, then registers all of them from
   // the preferences.
   void RegisterHotKeys();
   // Registers the combination of a stored text when it can act (has Ctrl);
@@ -28,7 +28,9 @@ class MyFrame : public wxFrame, public TrayHost {
   // Runs the tray command of the pressed hot key; only with Ctrl held.
   void OnHotKey(const platform::HotKeyPress& event);
   // Runs a command of the command line (see NWTaskBarIcon::RunCommandLine).
-  void RunCommandLine(int command) { trayIcon.RunCommandLine(command); }
+  void RunCommandLine(int command, std::optional<int> delaySeconds = std::nullopt) {
+    trayIcon.RunCommandLine(command, delaySeconds);
+  }
 
  private:
   void OnAboutItem(wxCommandEvent&) {}

@@ -854,16 +854,21 @@ wxBitmap NWScreenDialog::OutputPicture() {
 
 void NWScreenDialog::CopyToClipboard() {
   if (!IsChosen()) return;
-  if (CopyPictureToClipboard(OutputPicture())) CloseOverlay();
+  if (!CopyPictureToClipboard(OutputPicture())) return;
+  CloseOverlay();
+  ReportSnapshot({mode, OutputRegion(), wxString()});
+}
+
+platform::Rect NWScreenDialog::OutputRegion() const {
+  return DesktopRect(ClampToScreen(box.Rect(), PictureW(), PictureH()));
 }
 
 void NWScreenDialog::SaveSnapshot(bool openInPainter) {
   if (!IsChosen()) return;
   wxBitmap picture = OutputPicture();
   NWAppPref* prefs = NWAppPref::GetInstance();
-  // The paint program is always handed a bitmap file, as it always was.
-  const SnapshotFormat format =
-      openInPainter ? SnapshotFormat::Bmp : SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey));
+  // The paint program is handed the format the user picked, as a save is.
+  const SnapshotFormat format = SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey));
   const wxString timestamp = MakeTimestamp();
   if (!picture.IsOk()) return;
   wxString path, problem;
@@ -876,6 +881,7 @@ void NWScreenDialog::SaveSnapshot(bool openInPainter) {
     return;
   }
   CloseOverlay();
+  ReportSnapshot({mode, OutputRegion(), path});
   if (openInPainter) {
     // The overlay has closed: the message stands on its own.
     OpenInPainter(prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true),

@@ -12,6 +12,21 @@
 
 #include <string>
 
+namespace {
+std::function<void(const SnapshotTaken&)>& Listener() {
+  static std::function<void(const SnapshotTaken&)> listener;
+  return listener;
+}
+}  // namespace
+
+void SetSnapshotListener(std::function<void(const SnapshotTaken&)> listener) {
+  Listener() = std::move(listener);
+}
+
+void ReportSnapshot(const SnapshotTaken& taken) {
+  if (Listener()) Listener()(taken);
+}
+
 bool CopyPictureToClipboard(const wxBitmap& picture) {
   if (!wxTheClipboard->Open()) return false;
   // The clipboard owns the data object and offers it for as long as the

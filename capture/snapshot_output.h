@@ -5,11 +5,26 @@
 #pragma once
 
 #include "capture/snapshot_name.h"
+#include "platform/screen.h"
 
 #include <wx/bitmap.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class wxWindow;
+
+// A snapshot that left the overlay (or Capture Last Region), for whoever
+// listens: the tray says where a saved one went and keeps the region.
+struct SnapshotTaken {
+  int mode = 0;             // the capture mode it was taken in (CaptureRegion ...)
+  platform::Rect region;    // what it shows, in the desktop's device pixels
+  wxString path;            // the file it was saved as; empty: the clipboard
+};
+// One listener for the program; an empty function removes it.
+void SetSnapshotListener(std::function<void(const SnapshotTaken&)> listener);
+// Tells the listener, if any, on the user-interface thread.
+void ReportSnapshot(const SnapshotTaken& taken);
 
 // Puts `picture` on the clipboard, where it is offered (as image/png among
 // others) for as long as the program runs. False when the clipboard is busy

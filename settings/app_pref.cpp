@@ -64,9 +64,11 @@ const PrefKey kPrefKeys[] = {
     {"CaptureScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureLastRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"RecordLastRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"QuitRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"PauseRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     // Seconds between Start and the take's start, and the take's set length

@@ -8,8 +8,16 @@
 namespace {
 
 const char* const kPreferenceKeys[kHotKeyCount] = {
-    "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey", "RecordScreenHotkey",
-    "RecordRegionHotkey",  "RecordWindowHotkey",  "QuitRecordHotkey",    "PauseRecordHotkey",
+    "CaptureScreenHotkey",
+    "CaptureRegionHotkey",
+    "CaptureWindowHotkey",
+    "CaptureLastRegionHotkey",
+    "RecordScreenHotkey",
+    "RecordRegionHotkey",
+    "RecordWindowHotkey",
+    "RecordLastRegionHotkey",
+    "QuitRecordHotkey",
+    "PauseRecordHotkey",
 };
 
 // One key: its Windows virtual-key code and the toolkit key codes that stand

@@ -11,11 +11,12 @@
 
 #include <optional>
 
-// Number of global hot keys; their registration identifiers are 0 to 7.
-inline constexpr int kHotKeyCount = 8;
+// Number of global hot keys; their registration identifiers are 0 to
+// kHotKeyCount - 1, in the tray menu's order of their commands.
+inline constexpr int kHotKeyCount = 10;
 
 // Preference key (section "Preferences") of hot key `identifier`, or
-// nullptr outside 0 to 7.
+// nullptr outside 0 to kHotKeyCount - 1.
 const char* HotKeyPreferenceKey(int identifier);
 
 // Modifiers are the toolkit's wxMOD_ALT (1), wxMOD_CONTROL (2) and

@@ -12,6 +12,7 @@
 #include "ui/theme_manager.h"
 
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -42,11 +43,30 @@ StopRecordValues ReadStopRecordValues(NWAppPref& prefs) {
   v.channels = Plain(prefs, "Channels", "");
   v.duration = Plain(prefs, "Duration", "00:00:00");
   v.currentMovie = prefs.GetText("CurrentMovie", kPreferencesSection, "None", true);
+  v.folder = MovieFolderShown(v.currentMovie);
+  if (platform::FileExists(v.currentMovie)) {
+    const wxULongLong bytes = wxFileName::GetSize(v.currentMovie);
+    if (bytes != wxInvalidSize) v.size = FileSizeText(static_cast<int64_t>(bytes.GetValue()));
+  }
   return v;
 }
 
 wxString MovieNameShown(const wxString& moviePath) {
   return moviePath.AfterLast(platform::PathSeparator()[0]);
+}
+
+wxString MovieFolderShown(const wxString& moviePath) {
+  const wxChar separator = platform::PathSeparator()[0];
+  if (moviePath.Find(separator) == wxNOT_FOUND) return wxString();
+  const wxString folder = moviePath.BeforeLast(separator);
+  // A movie in the root folder.
+  return folder.empty() ? wxString(separator) : folder;
+}
+
+wxString ResolutionShown(const wxString& stored, int width, int height) {
+  if (width <= 0 || height <= 0) return stored;
+  const wxString made = wxString::Format("%dx%d", width, height);
+  return stored == made ? stored : stored + " (" + made + ")";
 }
 
 wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size) {
@@ -164,7 +184,7 @@ wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog)
   EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview) EVT_CLOSE(nwStopRecordInfo::OnClose)
 wxEND_EVENT_TABLE()
 
-nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures,
+nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const RecordingFigures& figures,
                                    std::function<void()> onViewRecorded,
                                    std::function<void()> onPreview)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -172,7 +192,8 @@ nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const wxString& frameFigure
       values(ReadStopRecordValues(*NWAppPref::GetInstance())),
       onViewRecorded(std::move(onViewRecorded)),
       onPreview(std::move(onPreview)) {
-  values.frames = frameFigures;
+  values.frames = FrameFiguresText(figures.frames, figures.repeated, figures.dropped);
+  values.resolution = ResolutionShown(values.resolution, figures.width, figures.height);
   SetTitle(::GetLabel("Stop Record"));
   BuildLayout();
 }
@@ -205,6 +226,8 @@ void nwStopRecordInfo::BuildLayout() {
   row("Channels:", values.channels, below);
   separator();
   row("Recorded Movie Path:", MovieNameShown(values.currentMovie), below);
+  if (!values.folder.empty()) row("Folder:", values.folder, below);
+  if (!values.size.empty()) row("Size:", values.size, below);
   row("Recorded Duration:", values.duration, below);
   if (!values.frames.empty()) row("Recorded Frames:", values.frames, below);
   separator();

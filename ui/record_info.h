@@ -28,6 +28,8 @@ struct StopRecordValues {
   wxString channels;
   wxString duration;
   wxString currentMovie;
+  wxString folder;  // the movie's folder; empty when there is none
+  wxString size;    // the movie file's size ("3.4 MB"); empty when there is no file
   wxString frames;  // how the frames came out; empty: not shown
 };
 
@@ -35,6 +37,12 @@ StopRecordValues ReadStopRecordValues(NWAppPref& prefs);
 // The file name part of a movie path: what follows the last separator, or
 // the whole text when there is none.
 wxString MovieNameShown(const wxString& moviePath);
+// The folder part of a movie path: what comes before the last separator, or
+// nothing when there is none.
+wxString MovieFolderShown(const wxString& moviePath);
+// The stored resolution, with the movie's own frame size after it where
+// that says more ("Source (1920x1080)", "853x479 (852x478)").
+wxString ResolutionShown(const wxString& stored, int width, int height);
 // Top-left corner that centres a w x h window on `area`, dividing toward zero.
 wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size);
 
@@ -65,9 +73,9 @@ class nwStartRecordInfo : public wxDialog {
 // Modeless; any of its buttons (and the close box) destroys it.
 class nwStopRecordInfo : public wxDialog {
  public:
-  // `frameFigures`: FrameFiguresText of the recording. The callbacks run
-  // after the dialog has closed.
-  nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures,
+  // `figures`: how the recording came out. The callbacks run after the
+  // dialog has closed.
+  nwStopRecordInfo(wxWindow* parent, const RecordingFigures& figures,
                    std::function<void()> onViewRecorded, std::function<void()> onPreview);
   ~nwStopRecordInfo() override;
 

@@ -10,7 +10,7 @@
 # file appears in the folder whole, never written under its own name.
 source "$(dirname "$0")/lib.sh"
 
-ROW_CAPTURE_REGION=2
+ROW_CAPTURE_REGION=$(menu_row capture-region)
 SEL_X=400; SEL_Y=200; SEL_W=500; SEL_H=400   # the selection every case starts from
 
 make_workdir

@@ -7,7 +7,7 @@
 # system's reason, leaves nothing behind and keeps the overlay open.
 source "$(dirname "$0")/lib.sh"
 
-ROW_CAPTURE_REGION=2
+ROW_CAPTURE_REGION=$(menu_row capture-region)
 
 snapshot_count() { find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' 2>/dev/null | wc -l; }
 

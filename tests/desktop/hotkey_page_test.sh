@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 make_workdir
 
 MOVIES="$HOME/Videos/Lumivex Screen Recorder"
-ROW_PREFERENCES=10
+ROW_PREFERENCES=$(menu_row preferences)
 
 cat >"$WORK/config.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -33,9 +33,18 @@ dark_rows() {
                   sub(/.*\(/, "", g); sub(/\).*/, "", g); if (g + 0 < 230) print y }'
 }
 
-# Finds the eight hot key fields of the shown page: the horizontal border
-# lines that cross the field column but not the gap left of it, paired into
-# top and bottom edges. Sets FIELD_X and FIELD_Y[0..7] (screen coordinates).
+# The page's rows, top to bottom, in the tray menu's order.
+HOTKEY_ROWS=(capture-screen capture-region capture-window capture-last-region record-screen
+  record-region record-window record-last-region quit-recording pause-recording)
+hotkey_row() {
+  local i
+  for i in "${!HOTKEY_ROWS[@]}"; do [ "${HOTKEY_ROWS[$i]}" = "$1" ] && { echo "$i"; return 0; }; done
+  fail "no hot key row $1"
+}
+
+# Finds the hot key fields of the shown page: the horizontal border lines
+# that cross the field column but not the gap left of it, paired into top and
+# bottom edges. Sets FIELD_X and FIELD_Y[0..] (screen coordinates).
 find_fields() {
   local shot="$WORK/page.png" top=$((Y + 40)) height=$((HEIGHT - 100)) lines=() prev=-2 y
   import -window root "$shot"
@@ -45,9 +54,11 @@ find_fields() {
     prev=$y
   done < <(comm -23 <(dark_rows "$shot" "$FIELD_X" "$top" "$height" | sort) \
                     <(dark_rows "$shot" $((X + 140)) "$top" "$height" | sort) | sort -n)
-  [ "${#lines[@]}" -eq 16 ] || fail "found ${#lines[@]} field edges instead of 16: ${lines[*]}"
+  local rows=${#HOTKEY_ROWS[@]}
+  [ "${#lines[@]}" -eq $((2 * rows)) ] ||
+    fail "found ${#lines[@]} field edges instead of $((2 * rows)): ${lines[*]}"
   FIELD_Y=()
-  for ((i = 0; i < 8; i++)); do
+  for ((i = 0; i < rows; i++)); do
     FIELD_Y+=($((top + (lines[2 * i] + lines[2 * i + 1]) / 2 + 1)))
   done
 }
@@ -109,13 +120,14 @@ wait_tray_icon
 sleep 2  # the hot keys are registered at the end of the start-up
 
 open_hot_keys_page
-press_in_field 3 ctrl+alt+t      # Record Screen
-press_in_field 6 ctrl+F2         # Quit Recording
-press_in_field 4 Home            # Record Region: a key without Ctrl
-press_in_field 5 ctrl+shift+a    # Record Window
-press_in_field 7 ctrl+alt+p      # Pause Recording
-# "Reset" of row 2 (Capture Window) sits at the right end of its row.
-xdotool mousemove $((X + 362)) "${FIELD_Y[2]}" click 1
+press_in_field "$(hotkey_row record-screen)" ctrl+alt+t
+press_in_field "$(hotkey_row quit-recording)" ctrl+F2
+press_in_field "$(hotkey_row record-region)" Home   # a key without Ctrl
+press_in_field "$(hotkey_row record-window)" ctrl+shift+a
+press_in_field "$(hotkey_row pause-recording)" ctrl+alt+p
+press_in_field "$(hotkey_row record-last-region)" ctrl+alt+l
+# "Reset" of the Capture Window row sits at the right end of its row.
+xdotool mousemove $((X + 362)) "${FIELD_Y[$(hotkey_row capture-window)]}" click 1
 sleep 0.3
 import -window root "$WORK/edited.png"
 # OK: the right-most button of the bottom row.
@@ -135,7 +147,8 @@ quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 for kv in "RecordScreenHotkey=Ctrl + Alt + T" "QuitRecordHotkey=Ctrl + 113" "RecordRegionHotkey=36" \
   "RecordWindowHotkey=Ctrl + Shift + A" "CaptureWindowHotkey=None" "CaptureScreenHotkey=None" \
-  "PauseRecordHotkey=Ctrl + Alt + P"; do
+  "PauseRecordHotkey=Ctrl + Alt + P" "RecordLastRegionHotkey=Ctrl + Alt + L" \
+  "CaptureLastRegionHotkey=None"; do
   [ "$(value_of "${kv%%=*}")" = "${kv#*=}" ] || fail "${kv%%=*} is '$(value_of "${kv%%=*}")', expected '${kv#*=}'"
 done
 note "ok"

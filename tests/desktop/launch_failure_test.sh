@@ -11,8 +11,8 @@ make_workdir
 SNAPS="$HOME/Pictures/Lumivex Screen Recorder"
 PAINTER=lumivex-no-such-painter
 PLAYER="/nowhere/lumivex-player"
-ROW_CAPTURE_REGION=2
-ROW_VIEW_SNAPSHOT=8
+ROW_CAPTURE_REGION=$(menu_row capture-region)
+ROW_VIEW_SNAPSHOT=$(menu_row view-snapshot)
 
 encoded() { printf 'bin%s' "$(printf '%s' "$1" | xxd -p -u | tr -d '\n')"; }
 cat >"$WORK/config.plist" <<PLIST

@@ -100,20 +100,44 @@ open_tray_menu() {
   fail "no menu popped up after a button ${1:-1} press"
 }
 
-# choose_menu_item <n>: the n-th selectable row of the open menu (1-based).
+# choose_menu_item <n> [<m>]: the n-th selectable row of the open menu
+# (1-based), or the m-th row of the submenu it opens.
 choose_menu_item() {
   local downs=()
   for ((i = 0; i < $1; i++)); do downs+=(Down); done
+  if [ $# -ge 2 ]; then
+    downs+=(Right)
+    for ((i = 1; i < $2; i++)); do downs+=(Down); done
+  fi
   xdotool key --delay 60 "${downs[@]}" Return
 }
 
 # ---- recording helpers ----
 
-# Menu rows (selectable rows, 1-based).
-ROW_RECORD_SCREEN=4
-ROW_STOP_RECORD=7
-ROW_QUIT=12
-ROW_QUIT_WHILE_RECORDING=13
+# The tray menu's rows, top to bottom, separators left out: the one list
+# that every test counts rows from (each row added to the menu goes here, at
+# its place). A row that ends in "*" is selectable only while a take runs.
+TRAY_MENU_ROWS=(capture-screen capture-region capture-window capture-last-region
+  record-screen record-region record-window record-last-region stop-record 'pause-record*'
+  view-snapshot view-recorded preferences help quit)
+
+# menu_row <name> [recording]: the row's place among the rows the keys
+# reach (1-based), while no take runs or, with "recording", while one does.
+menu_row() {
+  local n=0 row
+  for row in "${TRAY_MENU_ROWS[@]}"; do
+    [ "${row%\*}" != "$row" ] && [ "${2:-}" != recording ] && continue
+    n=$((n + 1))
+    [ "${row%\*}" = "$1" ] && { echo "$n"; return 0; }
+  done
+  echo "menu_row: no row $1" >&2
+  return 1
+}
+
+ROW_RECORD_SCREEN=$(menu_row record-screen)
+ROW_STOP_RECORD=$(menu_row stop-record)
+ROW_QUIT=$(menu_row quit)
+ROW_QUIT_WHILE_RECORDING=$(menu_row quit recording)
 
 # Keys typed into a popup menu are now and then lost before its keyboard grab
 # takes hold; a command whose window did not come is therefore chosen again.
@@ -147,6 +171,39 @@ quit_via_menu() {
     xdotool key Escape
     sleep 0.5
   done
+}
+
+# ---- the tray's tooltip ----
+
+# The tooltip of the tray icon, while it shows: a visible window of ours
+# wider than the icon, near it, that is no menu (none is open).
+tray_tooltip_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    if [ "$WIDTH" -gt 60 ] && [ "$HEIGHT" -lt 300 ] && [ "$Y" -lt 300 ]; then
+      TOOLTIP_GEOMETRY="${WIDTH}x$HEIGHT+$X+$Y"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# tray_tooltip [<picture>]: hovers the pointer on the tray icon and prints
+# the text its tooltip shows (read by OCR); with <picture>, the screen is
+# kept there as it looked. The pointer is taken away again afterwards.
+tray_tooltip() {
+  local shot=${1:-$WORK/tooltip.png}
+  eval "$(xdotool getwindowgeometry --shell "$TRAY")"
+  xdotool mousemove $((X + WIDTH / 2 - 4)) $((Y + HEIGHT / 2))
+  sleep 0.2
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  wait_for 5 tray_tooltip_window || { xdotool mousemove 960 700; return 1; }
+  sleep 0.3  # drawn
+  tray_tooltip_window
+  import -window root "$shot"
+  xdotool mousemove 960 700
+  text_in "$shot" "$TOOLTIP_GEOMETRY"
 }
 
 # ---- dialog helpers ----

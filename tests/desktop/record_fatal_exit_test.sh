@@ -14,8 +14,7 @@ started=$(date +%s.%N)
 sleep 3
 rm -f "$WORK/Themes/default/logo128."*
 open_tray_menu 1
-choose_menu_item 12            # Help (while recording "Pause Record" is selectable too)
-xdotool key --delay 100 Right Down Return   # Help > About
+choose_menu_item "$(menu_row help recording)" 2   # Help > About
 wait_message_box 10 "about the missing logo"
 ended=$(date +%s.%N)
 grep -q 'logo128-logo128:skin lost' "$WORK/app.log" || fail "the message does not name the picture"

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
-ROW_RECORD_WINDOW=6
+ROW_RECORD_WINDOW=$(menu_row record-window)
 xsetroot -solid '#000000'
 xmessage -title lumivex-followed -geometry 300x200+500+300 -bg '#30c050' -fg '#30c050' "followed window" &
 target_pid=$!

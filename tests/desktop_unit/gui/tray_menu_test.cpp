@@ -25,7 +25,7 @@ class ToolkitEnvironment : public ::testing::Environment {
 };
 ::testing::Environment* const toolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 
-TEST(TrayMenu, HasTheEighteenRowsInOrder) {
+TEST(TrayMenu, HasItsRowsInOrder) {
   struct Row {
     const char* label;  // nullptr: separator
     int id;
@@ -33,10 +33,12 @@ TEST(TrayMenu, HasTheEighteenRowsInOrder) {
       {"Capture Screen", 2000},
       {"Capture Region", 2002},
       {"Capture Window", 2003},
+      {"Capture Last Region", 2032},
       {nullptr, 0},
       {"Record Screen", 2004},
       {"Record Region", 2006},
       {"Record Window", 2007},
+      {"Record Last Region", 2033},
       {"Stop Record", 2008},
       {"Pause Record", 2009},
       {nullptr, 0},
@@ -50,9 +52,10 @@ TEST(TrayMenu, HasTheEighteenRowsInOrder) {
       {"Quit", 2016},
   };
   wxMenu* menu = GetTrayMenu();
-  ASSERT_EQ(menu->GetMenuItemCount(), 18u);
+  const size_t rows = sizeof expected / sizeof expected[0];
+  ASSERT_EQ(menu->GetMenuItemCount(), rows);
   EXPECT_EQ(GetTrayMenu(), menu) << "the menu is built once and kept";
-  for (size_t i = 0; i < 18; ++i) {
+  for (size_t i = 0; i < rows; ++i) {
     wxMenuItem* item = menu->FindItemByPosition(i);
     if (!expected[i].label) {
       EXPECT_TRUE(item->IsSeparator()) << "row " << i + 1;
@@ -66,7 +69,7 @@ TEST(TrayMenu, HasTheEighteenRowsInOrder) {
     EXPECT_FALSE(item->IsCheckable());
     EXPECT_TRUE(item->GetHelp().empty());
   }
-  wxMenu* help = menu->FindItemByPosition(15)->GetSubMenu();
+  wxMenu* help = menu->FindItemByPosition(rows - 3)->GetSubMenu();
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(help->GetMenuItemCount(), 2u);
   EXPECT_EQ(help->FindItemByPosition(0)->GetItemLabelText(), "Homepage");

@@ -618,9 +618,17 @@ TEST_F(Session, TheTrayShowsTheTakeAndItsPause) {
   ASSERT_TRUE(session().Start());
   backend().figures.frames = 1500;
   backend().figures.repeated = 2;
+  backend().figures.seconds = 65.9;
+  backend().figures.bytes = 3400000;
   SessionStatus status = session().Status();
+  // The first line, all a status item shows, has the movie's length and size.
   EXPECT_EQ(Text(status.tooltip),
-            "Lumivex Screen Recorder: recording\n1500 frames, 2 repeated, 0 dropped");
+            "Lumivex Screen Recorder: recording, 00:01:05, 3.4 MB\n1500 frames, 2 repeated, 0 "
+            "dropped");
+  backend().figures.sound = true;
+  backend().figures.soundPeak = 0;
+  EXPECT_EQ(Text(session().Status().tooltip).substr(Text(session().Status().tooltip).rfind('\n')),
+            "\nSound: silent");
   EXPECT_TRUE(status.pauseEnabled);
   EXPECT_FALSE(status.paused);
   // A screen take blinks the icon; paused, it stays steady.
@@ -632,7 +640,8 @@ TEST_F(Session, TheTrayShowsTheTakeAndItsPause) {
   session().TogglePause();
   EXPECT_FALSE(host().status.lightIcon);
   EXPECT_TRUE(host().status.paused);
-  EXPECT_EQ(Text(host().status.tooltip).substr(0, 41), "Lumivex Screen Recorder: recording paused");
+  EXPECT_EQ(Text(host().status.tooltip).substr(0, 52),
+            "Lumivex Screen Recorder: recording paused, 00:01:05,");
   for (int i = 0; i < 6; ++i) session().OnTimer(SessionTimer::Blink);
   EXPECT_FALSE(host().status.lightIcon);
   session().Stop();

@@ -191,12 +191,16 @@ TEST(KeyTable, ToolkitCodesAreUnambiguous) {
   EXPECT_EQ(VirtualKeyForToolkitKey(WXK_NUMLOCK), 0);
 }
 
-TEST(HotKeyPreferences, EightKeysInIdentifierOrder) {
-  EXPECT_STREQ(HotKeyPreferenceKey(0), "CaptureScreenHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(3), "RecordScreenHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(6), "QuitRecordHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(7), "PauseRecordHotkey");
-  EXPECT_EQ(HotKeyPreferenceKey(8), nullptr);
+// Identifiers follow the tray menu's order of the commands.
+TEST(HotKeyPreferences, KeysInTheMenusOrder) {
+  const char* expected[] = {"CaptureScreenHotkey",     "CaptureRegionHotkey",
+                            "CaptureWindowHotkey",     "CaptureLastRegionHotkey",
+                            "RecordScreenHotkey",      "RecordRegionHotkey",
+                            "RecordWindowHotkey",      "RecordLastRegionHotkey",
+                            "QuitRecordHotkey",        "PauseRecordHotkey"};
+  ASSERT_EQ(sizeof expected / sizeof expected[0], size_t(kHotKeyCount));
+  for (int id = 0; id < kHotKeyCount; ++id) EXPECT_STREQ(HotKeyPreferenceKey(id), expected[id]);
+  EXPECT_EQ(HotKeyPreferenceKey(kHotKeyCount), nullptr);
   EXPECT_EQ(HotKeyPreferenceKey(-1), nullptr);
 }
 
