@@ -51,10 +51,6 @@ wxThread::ExitCode CThreadCapturer::Entry() {
       continue;
     }
     GrabAndConvert();
-    {
-      std::lock_guard<std::mutex> hold(state.engineLock);
-      state.frameReady = true;
-    }
     // A grab that ran late is not made up with a burst of grabs: the writer
     // repeats a picture instead.
     next += period;

@@ -3,6 +3,7 @@
 #include "engine/capturer.h"
 #include "engine/recorder_state.h"
 #include "platform/desktop.h"
+#include "platform/file_sync.h"
 #include "platform/log.h"
 
 #include <wx/filename.h>
@@ -72,9 +73,9 @@ RecordingFigures RecordingControl::Figures() const {
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
   wxString base = platform::JoinPath(folder, "Movie " + stamp);
   wxString path = base + "." + extension;
-  auto taken = [](const wxString& p) {
-    return platform::FileExists(p) || platform::FolderExists(p);
-  };
+  // Anything at all takes a name: a link, even one that leads nowhere, or a
+  // FIFO as much as a file or a folder.
+  auto taken = [](const wxString& p) { return platform::NameTaken(std::string(p.utf8_str())); };
   for (int n = 2; taken(path); ++n) path = wxString::Format("%s (%d).%s", base, n, extension);
   return path;
 }
@@ -188,8 +189,17 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
         folder);
     return result;
   }
-  wxString path = BuildMoviePath(folder, request.stamp, request.extension);
-  if (state.writer.OpenOutput(std::string(path.utf8_str())) != 0) {
+  // The writer makes the movie new: should its name be taken by then (a
+  // movie started in the same second, a planted link or FIFO), it asks for
+  // the next free one.
+  // A failed write is told the moment the writer meets it, not at the next tick.
+  state.writer.SetFailureHandler([this] { ReportWriteFailure(); });
+  wxString path;
+  auto nextName = [&] {
+    path = BuildMoviePath(folder, request.stamp, request.extension);
+    return std::string(path.utf8_str());
+  };
+  if (state.writer.OpenOutput(nextName) != 0) {
     clock.CloseAudioInput();
     result.status = -1;
     result.message =
@@ -204,10 +214,6 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
 
   state.grabTrigger.Reset();
   state.capturer.reset();
-  {
-    std::lock_guard<std::mutex> hold(state.engineLock);
-    state.frameReady = false;
-  }
   const int64_t tickMicros = int64_t(framesPerBuffer) * 1000000 / AudioClock::kSampleRate;
   cast = std::move(newCast);
   CThreadCapturer::ScreenOpener openScreen = [shared = cast.get()] {
@@ -243,10 +249,8 @@ void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   // Paused, or the set length reached: the tick's picture and sound are not kept.
   if (!state.paused && !lengthReached) {
     std::lock_guard<std::mutex> hold(state.engineLock);
-    if (state.frameReady) {
-      state.writer.WriteVideoFrame();
-      state.writer.PushAudioSamples(samples, frameCount);
-    }
+    state.writer.WriteVideoFrame();
+    state.writer.PushAudioSamples(samples, frameCount);
     if (lengthLimit > 0 && state.writer.WrittenSeconds() >= lengthLimit - 1e-6) {
       lengthReached = true;
       if (onLengthReached) onLengthReached();
@@ -262,7 +266,7 @@ void RecordingControl::SetPaused(bool paused) {
     state.paused = true;
     // The first frame after the resume is a picture grabbed after it.
     std::lock_guard<std::mutex> hold(state.engineLock);
-    state.frameReady = false;
+    state.writer.HoldUntilNextPicture();
   } else {
     state.paused = false;
     state.grabTrigger.Set();
@@ -273,9 +277,14 @@ bool RecordingControl::IsPaused() const { return running && GetRecorderState().p
 
 void RecordingControl::Report(RecordingProblem problem, const wxString& text) {
   unsigned bit = 1u << static_cast<unsigned>(problem);
-  if (reported & bit) return;
-  reported |= bit;
+  if (reported.fetch_or(bit) & bit) return;
   if (onProblem) onProblem(problem, text);
+}
+
+void RecordingControl::ReportWriteFailure() {
+  Report(RecordingProblem::WriteFailed,
+         wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
+                          wxString::FromUTF8(GetRecorderState().writer.LastError())));
 }
 
 void RecordingControl::ReportProblems() {
@@ -311,11 +320,8 @@ void RecordingControl::ReportProblems() {
            "The desktop stopped sharing the screen. The recording goes on with the last picture "
            "until you stop it.");
   }
-  if (state.writer.HasFailed()) {
-    Report(RecordingProblem::WriteFailed,
-           wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
-                            wxString::FromUTF8(state.writer.LastError())));
-  } else if (state.writer.DroppedTicks() > 0) {
+  // A failed write is told by the writer itself (ReportWriteFailure).
+  if (!state.writer.HasFailed() && state.writer.DroppedTicks() > 0) {
     Report(RecordingProblem::FramesDropped,
            "The computer cannot keep up with this recording: frames are being dropped. A smaller "
            "frame size or a lower frame rate helps.");
@@ -346,6 +352,8 @@ wxString RecordingControl::StopRecording() {
     std::lock_guard<std::mutex> hold(state.engineLock);
     state.writer.CloseOutput();
   }
+  // What failed while closing is told by the returned text.
+  state.writer.SetFailureHandler(nullptr);
   cast.reset();
 
   wxString problem;

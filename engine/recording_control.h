@@ -28,7 +28,8 @@ struct RecordingStart {
 };
 
 // "<folder>/Movie <stamp>.<ext>", or with " (2)", " (3)" ... before the
-// extension when that file exists already, so no movie is ever overwritten.
+// extension when something has that name already (a file, a folder, a link
+// or a FIFO), so no movie is ever overwritten or written through a link.
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension);
 
 // The frame size a recording of `source` gets when its resolution is
@@ -54,8 +55,10 @@ inline constexpr double kSilentMicrophoneSeconds = 5.0;
 
 class RecordingControl {
  public:
-  // Called on the clock's thread with the problem and a text for the user;
-  // must not wait for anything (hand it to the user-interface thread).
+  // Called with the problem and a text for the user on the clock's thread,
+  // or (a failed write) on the writer's or the grabber's the moment it
+  // happens; must not wait for anything (hand it to the user-interface
+  // thread).
   using ProblemHandler = std::function<void(RecordingProblem, const wxString& text)>;
 
   RecordingControl() = default;
@@ -106,13 +109,16 @@ class RecordingControl {
   void OnClockTick(const int16_t* samples, int frameCount);
   void ReportProblems();
   void Report(RecordingProblem problem, const wxString& text);
+  // The writer's failure handler: any thread of the take.
+  void ReportWriteFailure();
   void FinishNow();
 
   AudioClock clock;
   std::atomic<bool> running{false};
   ProblemHandler onProblem;
-  // Clock thread only: what was already reported in this recording.
-  unsigned reported = 0;
+  // What was already reported in this recording: a bit per problem, set by
+  // the clock's thread and by the writer's (ReportWriteFailure).
+  std::atomic<unsigned> reported{0};
   bool expectSound = false;
   SoundSource soundSource = SoundSource::None;  // of the running recording
   SoundLevelMeter level;                        // written by the clock's thread
