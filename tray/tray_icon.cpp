@@ -1,6 +1,7 @@
 #include "tray/tray_icon.h"
 
 #include "capture/region_snapshot.h"
+#include "engine/movie_trim.h"
 #include "engine/recording_figures.h"
 #include "platform/desktop.h"
 #include "platform/file_notice.h"
@@ -139,6 +140,12 @@ NWTaskBarIcon::NWTaskBarIcon()
       });
     }
   }
+  // Copies that trims cut short by a kill left beside the movies; no trim
+  // runs before the first stop dialog of this program.
+  const int leftovers =
+      RemoveTrimLeftovers(std::string(NWAppPref::GetInstance()->GetMovieFolder().utf8_str()));
+  if (leftovers > 0)
+    platform::LogLine("Removed " + std::to_string(leftovers) + " copies that unfinished trims left");
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
   ShowStatus(session.Status());
@@ -536,8 +543,10 @@ void NWTaskBarIcon::ShowMarkers(const platform::Rect& around) {
 }
 
 void NWTaskBarIcon::ShowStopDialog(const RecordingFigures& figures) {
+  // Where the stop is a click in the desktop's panel (Wayland), that click is
+  // the take's end: its last half second is offered as the cut.
   auto* info = new nwStopRecordInfo(  // deletes itself when closed
-      DialogParent(), figures,
+      DialogParent(), figures, DefaultCutAtEnd(platform::ScreenCast::Needed()),
       [this] {
         wxCommandEvent none;
         OnOpenMovieFolder(none);

@@ -78,6 +78,40 @@ TEST(ResolutionShown, TheMoviesOwnSizeWhereItSaysMore) {
   EXPECT_EQ(ResolutionShown("Auto", 0, 0), "Auto");
 }
 
+// The stop dialog's cut fields: seconds from 0, as people type them.
+TEST(ParseCutSeconds, SecondsFromZeroAsTyped) {
+  const struct {
+    const char* text;
+    double seconds;  // -1: refused
+  } cases[] = {{"", 0},      {" 1 ", 1},    {"0.5", 0.5}, {"0,5", 0.5}, {".5", 0.5},
+               {"2.", 2},    {"-1", -1},    {"1e3", -1},  {"abc", -1}, {"1.2.3", -1},
+               {".", -1},    {"86400", 86400}, {"86401", -1}, {"0x10", -1}};
+  for (const auto& c : cases) {
+    const std::optional<double> got = ParseCutSeconds(c.text);
+    if (c.seconds < 0) {
+      EXPECT_FALSE(got) << c.text;
+    } else {
+      ASSERT_TRUE(got) << c.text;
+      EXPECT_DOUBLE_EQ(*got, c.seconds) << c.text;
+    }
+  }
+}
+
+TEST(TrimOutcomeText, SaysWhatWasCutOrWhyNot) {
+  TrimRequest request;
+  request.cutAtStart = 1;
+  request.cutAtEnd = 0.5;
+  TrimResult result;
+  result.outcome = TrimOutcome::Trimmed;
+  EXPECT_EQ(TrimOutcomeText(request, result), "Cut 1 s off the start and 0.5 s off the end.");
+  result.startsEarly = 0.32;
+  EXPECT_TRUE(TrimOutcomeText(request, result).Contains("starts 0.32 s before the cut"));
+  result.outcome = TrimOutcome::CutTooLong;
+  result.problem = "the cuts leave nothing of the movie";
+  EXPECT_EQ(TrimOutcomeText(request, result),
+            "Cannot trim the movie: the cuts leave nothing of the movie. It is as it was.");
+}
+
 TEST(MovieFolderShown, PartBeforeLastSeparator) {
 #ifdef _WIN32
   GTEST_SKIP() << "Linux only: the movie paths are written with /";
