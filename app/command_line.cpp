@@ -65,10 +65,10 @@ ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
   parser.AddSwitch("", "verbose", "generate verbose log messages");
   parser.AddSwitch("", "version", "show the program's version");
   for (const CommandOption& option : kCommands) parser.AddSwitch("", option.name, option.help);
-  parser.AddOption("", kDelayOption,
-                   wxString::Format("with a capture command: wait N seconds (0 to %d) first",
-                                    kMaxCommandDelay),
-                   wxCMD_LINE_VAL_STRING);
+  parser.AddOption(
+      "", kDelayOption,
+      wxString::Format("with a capture command: wait N seconds (0 to %d) first", kMaxCommandDelay),
+      wxCMD_LINE_VAL_STRING);
   parser.AddUsageText(
       "\nA command goes to the program when it runs, else the program starts and runs it.");
 
@@ -113,8 +113,9 @@ ProgramCommandLine ParseProgramCommandLine(int argc, char** argv) {
     }
     if (!IsCaptureCommand(line.command)) {
       line.action = ProgramCommandLine::Action::Error;
-      line.problem = "--delay goes with a capture command (--capture-screen, --capture-region, "
-                     "--capture-window, --capture-last-region)";
+      line.problem =
+          "--delay goes with a capture command (--capture-screen, --capture-region, "
+          "--capture-window, --capture-last-region)";
       return line;
     }
   }
@@ -134,9 +135,11 @@ ForwardedCommand ParseForwardedCommand(const std::string& text) {
   const size_t mark = text.find(delayMark);
   const std::string name = text.substr(0, mark);
   forwarded.trayCommand = TrayCommandOf(name);
-  if (mark != std::string::npos) forwarded.delaySeconds = DelayOf(text.substr(mark + delayMark.size()));
-  forwarded.known = forwarded.trayCommand != 0 &&
-                    (mark == std::string::npos || (forwarded.delaySeconds && IsCaptureCommand(name)));
+  if (mark != std::string::npos)
+    forwarded.delaySeconds = DelayOf(text.substr(mark + delayMark.size()));
+  forwarded.known =
+      forwarded.trayCommand != 0 &&
+      (mark == std::string::npos || (forwarded.delaySeconds && IsCaptureCommand(name)));
   if (!forwarded.known) forwarded = ForwardedCommand{false, 0, std::nullopt};
   return forwarded;
 }

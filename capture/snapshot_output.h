@@ -17,9 +17,9 @@ class wxWindow;
 // A snapshot that left the overlay (or Capture Last Region), for whoever
 // listens: the tray says where a saved one went and keeps the region.
 struct SnapshotTaken {
-  int mode = 0;             // the capture mode it was taken in (CaptureRegion ...)
-  platform::Rect region;    // what it shows, in the desktop's device pixels
-  wxString path;            // the file it was saved as; empty: the clipboard
+  int mode = 0;           // the capture mode it was taken in (CaptureRegion ...)
+  platform::Rect region;  // what it shows, in the desktop's device pixels
+  wxString path;          // the file it was saved as; empty: the clipboard
 };
 // One listener for the program; an empty function removes it.
 void SetSnapshotListener(std::function<void(const SnapshotTaken&)> listener);

@@ -122,8 +122,8 @@ bool FrameConverter::Convert(const SourcePicture& source, AVFrame* frame) {
   if (source.cursor && source.area.width > 0 && source.area.height > 0) {
     int x, y;
     MapCursorToFrame(source.cursor->x, source.cursor->y, source.area,
-                     asItIs ? source.width : inner.width, asItIs ? source.height : inner.height,
-                     &x, &y);
+                     asItIs ? source.width : inner.width, asItIs ? source.height : inner.height, &x,
+                     &y);
     DrawCursor(*source.cursor, x, y, picture, inner.width, inner.height, stride);
   }
 

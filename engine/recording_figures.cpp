@@ -13,7 +13,8 @@ wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
 }
 
 wxString FileSizeText(int64_t bytes) {
-  if (bytes < 1000) return wxString::Format("%lld bytes", static_cast<long long>(std::max<int64_t>(bytes, 0)));
+  if (bytes < 1000)
+    return wxString::Format("%lld bytes", static_cast<long long>(std::max<int64_t>(bytes, 0)));
   static const char* const units[] = {"kB", "MB", "GB", "TB"};
   double value = bytes / 1000.0;
   int unit = 0;

@@ -14,10 +14,10 @@ namespace platform {
 class StatusItem;
 
 struct FileNotice {
-  std::string appName;          // the program's name, as the desktop lists it
-  std::string summary;          // "Snapshot saved"
-  std::string body;             // the name, the folder and the size, a line each
-  std::string openFileLabel;    // the buttons' labels
+  std::string appName;        // the program's name, as the desktop lists it
+  std::string summary;        // "Snapshot saved"
+  std::string body;           // the name, the folder and the size, a line each
+  std::string openFileLabel;  // the buttons' labels
   std::string openFolderLabel;
 };
 
@@ -31,8 +31,7 @@ enum class FileNoticeAction { OpenFile, OpenFolder };
 // that the caller can say it another way. `item`: the program's status item,
 // where one carries the notifications (Windows); null elsewhere.
 void ShowFileNotice(const FileNotice& notice, StatusItem* item,
-                    std::function<void(FileNoticeAction)> onAction,
-                    std::function<void()> notShown);
+                    std::function<void(FileNoticeAction)> onAction, std::function<void()> notShown);
 
 // Text for a body line where the notifications read markup: "&", "<" and
 // ">" as entities (the service may not, and then shows the text as it is).

@@ -76,6 +76,9 @@ const PrefKey kPrefKeys[] = {
     {"StartDelay", PrefKind::Integer, PrefDefault::Fixed, "", 0, 0, kMaxStartDelay},
     {"StopAfter", PrefKind::Text, PrefDefault::Fixed, "", 0, 0, 0,
      [](const wxString& text) { return ParseTakeLength(text).has_value(); }},
+    // The region of the last drag, "left,top,width,height" in the desktop's
+    // device pixels, for Capture and Record Last Region.
+    {"LastRegion", PrefKind::Text, PrefDefault::Fixed, "", 0},
     // The desktop's token for sharing the same monitor again without asking
     // (Wayland sessions); empty until the user first shared one.
     {"ScreenShareToken", PrefKind::Text, PrefDefault::Fixed, "", 0},

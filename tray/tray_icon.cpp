@@ -145,7 +145,8 @@ NWTaskBarIcon::NWTaskBarIcon()
   const int leftovers =
       RemoveTrimLeftovers(std::string(NWAppPref::GetInstance()->GetMovieFolder().utf8_str()));
   if (leftovers > 0)
-    platform::LogLine("Removed " + std::to_string(leftovers) + " copies that unfinished trims left");
+    platform::LogLine("Removed " + std::to_string(leftovers) +
+                      " copies that unfinished trims left");
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
   ShowStatus(session.Status());

@@ -168,9 +168,9 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost {
   wxTimer snapshotTimer;
   int snapshotCommand = 0;
   int snapshotSecondsLeft = 0;
-  std::optional<int> commandLineDelay;  // for the next capture command only
-  CountdownWindow* countdown = nullptr;  // while the countdown shows
-  int shownPauseRow = -1;                // the pause row's state in the menu now
+  std::optional<int> commandLineDelay;                 // for the next capture command only
+  CountdownWindow* countdown = nullptr;                // while the countdown shows
+  int shownPauseRow = -1;                              // the pause row's state in the menu now
   std::optional<std::pair<bool, wxString>> shownIcon;  // the picture (light?) and tooltip shown
   CornerMarkers markers;
   // Declared last: its take ends before the windows and timers it uses go.

@@ -16,16 +16,9 @@ const int kResetIdBase = 100;
 const int kFieldWidth = 165;
 
 const char* const kRowLabels[kHotKeyCount] = {
-    "Capture Screen:",
-    "Capture Region:",
-    "Capture Window:",
-    "Capture Last Region:",
-    "Record Screen:",
-    "Record Region:",
-    "Record Window:",
-    "Record Last Region:",
-    "Quit Recording:",
-    "Pause Recording:",
+    "Capture Screen:", "Capture Region:",  "Capture Window:", "Capture Last Region:",
+    "Record Screen:",  "Record Region:",   "Record Window:",  "Record Last Region:",
+    "Quit Recording:", "Pause Recording:",
 };
 }  // namespace
 

@@ -8,16 +8,9 @@
 namespace {
 
 const char* const kPreferenceKeys[kHotKeyCount] = {
-    "CaptureScreenHotkey",
-    "CaptureRegionHotkey",
-    "CaptureWindowHotkey",
-    "CaptureLastRegionHotkey",
-    "RecordScreenHotkey",
-    "RecordRegionHotkey",
-    "RecordWindowHotkey",
-    "RecordLastRegionHotkey",
-    "QuitRecordHotkey",
-    "PauseRecordHotkey",
+    "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey", "CaptureLastRegionHotkey",
+    "RecordScreenHotkey",  "RecordRegionHotkey",  "RecordWindowHotkey",  "RecordLastRegionHotkey",
+    "QuitRecordHotkey",    "PauseRecordHotkey",
 };
 
 // One key: its Windows virtual-key code and the toolkit key codes that stand

@@ -286,8 +286,8 @@ void nwStopRecordInfo::BuildLayout() {
   // The trim, before the buttons: Tab from them reaches its fields first.
   auto* cut = new wxBoxSizer(wxHORIZONTAL);
   auto field = [&](double seconds) {
-    auto* text = new wxTextCtrl(this, wxID_ANY, wxString::Format("%g", seconds),
-                                wxDefaultPosition, wxSize(60, -1), 0, wxDefaultValidator, "text");
+    auto* text = new wxTextCtrl(this, wxID_ANY, wxString::Format("%g", seconds), wxDefaultPosition,
+                                wxSize(60, -1), 0, wxDefaultValidator, "text");
     return text;
   };
   auto words = [&](const char* label) {
@@ -303,9 +303,10 @@ void nwStopRecordInfo::BuildLayout() {
   words("s");
   exactCut = new wxCheckBox(this, wxID_ANY, ::GetLabel("Exact"), wxDefaultPosition, wxDefaultSize,
                             0, wxDefaultValidator, "check");
-  exactCut->SetToolTip(::GetLabel("Cut the start exactly where asked: the first pictures are "
-                                  "encoded again (slower). Otherwise the movie starts at the key "
-                                  "picture before the cut."));
+  exactCut->SetToolTip(
+      ::GetLabel("Cut the start exactly where asked: the first pictures are "
+                 "encoded again (slower). Otherwise the movie starts at the key "
+                 "picture before the cut."));
   cut->Add(exactCut, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
   trimButton = MakeButton(this, kTrim, "Trim");
   cut->Add(trimButton, 0, wxALIGN_CENTER_VERTICAL);
@@ -353,8 +354,8 @@ void nwStopRecordInfo::OnPreview(wxCommandEvent&) {
 void nwStopRecordInfo::OnClose(wxCloseEvent&) { CloseInfoDialog(); }
 
 void nwStopRecordInfo::EnableTrim(bool enable) {
-  for (wxWindow* control : std::initializer_list<wxWindow*>{cutStartField, cutEndField, exactCut,
-                                                            trimButton})
+  for (wxWindow* control :
+       std::initializer_list<wxWindow*>{cutStartField, cutEndField, exactCut, trimButton})
     control->Enable(enable);
 }
 

@@ -18,10 +18,9 @@ TEST(FileSizeText, ReadsAsTheFileManagersCount) {
   const struct {
     int64_t bytes;
     const char* text;
-  } cases[] = {{0, "0 bytes"},         {999, "999 bytes"},       {1000, "1.0 kB"},
-               {2500, "2.5 kB"},       {9949, "9.9 kB"},         {245000, "245 kB"},
-               {999960, "1.0 MB"},     {3400000, "3.4 MB"},      {12400000, "12 MB"},
-               {1200000000, "1.2 GB"}, {-1, "0 bytes"}};
+  } cases[] = {{0, "0 bytes"},      {999, "999 bytes"},     {1000, "1.0 kB"},   {2500, "2.5 kB"},
+               {9949, "9.9 kB"},    {245000, "245 kB"},     {999960, "1.0 MB"}, {3400000, "3.4 MB"},
+               {12400000, "12 MB"}, {1200000000, "1.2 GB"}, {-1, "0 bytes"}};
   for (const auto& c : cases) EXPECT_EQ(FileSizeText(c.bytes), c.text) << c.bytes;
 }
 

@@ -193,11 +193,11 @@ TEST(KeyTable, ToolkitCodesAreUnambiguous) {
 
 // Identifiers follow the tray menu's order of the commands.
 TEST(HotKeyPreferences, KeysInTheMenusOrder) {
-  const char* expected[] = {"CaptureScreenHotkey",     "CaptureRegionHotkey",
-                            "CaptureWindowHotkey",     "CaptureLastRegionHotkey",
-                            "RecordScreenHotkey",      "RecordRegionHotkey",
-                            "RecordWindowHotkey",      "RecordLastRegionHotkey",
-                            "QuitRecordHotkey",        "PauseRecordHotkey"};
+  const char* expected[] = {"CaptureScreenHotkey", "CaptureRegionHotkey",
+                            "CaptureWindowHotkey", "CaptureLastRegionHotkey",
+                            "RecordScreenHotkey",  "RecordRegionHotkey",
+                            "RecordWindowHotkey",  "RecordLastRegionHotkey",
+                            "QuitRecordHotkey",    "PauseRecordHotkey"};
   ASSERT_EQ(sizeof expected / sizeof expected[0], size_t(kHotKeyCount));
   for (int id = 0; id < kHotKeyCount; ++id) EXPECT_STREQ(HotKeyPreferenceKey(id), expected[id]);
   EXPECT_EQ(HotKeyPreferenceKey(kHotKeyCount), nullptr);

@@ -83,9 +83,9 @@ TEST(ParseCutSeconds, SecondsFromZeroAsTyped) {
   const struct {
     const char* text;
     double seconds;  // -1: refused
-  } cases[] = {{"", 0},      {" 1 ", 1},    {"0.5", 0.5}, {"0,5", 0.5}, {".5", 0.5},
-               {"2.", 2},    {"-1", -1},    {"1e3", -1},  {"abc", -1}, {"1.2.3", -1},
-               {".", -1},    {"86400", 86400}, {"86401", -1}, {"0x10", -1}};
+  } cases[] = {{"", 0},   {" 1 ", 1},       {"0.5", 0.5},  {"0,5", 0.5}, {".5", 0.5},
+               {"2.", 2}, {"-1", -1},       {"1e3", -1},   {"abc", -1},  {"1.2.3", -1},
+               {".", -1}, {"86400", 86400}, {"86401", -1}, {"0x10", -1}};
   for (const auto& c : cases) {
     const std::optional<double> got = ParseCutSeconds(c.text);
     if (c.seconds < 0) {
