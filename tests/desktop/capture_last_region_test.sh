@@ -9,6 +9,8 @@
 # --capture-last-region --delay 2 takes the screen only after two seconds.
 source "$(dirname "$0")/lib.sh"
 make_workdir
+# The desktop is black again for the tests after this one.
+on_cleanup "xsetroot -solid black"
 SNAPS="$HOME/Pictures/Lumivex Screen Recorder"
 
 snapshots() { find "$SNAPS" -maxdepth 1 -name 'Snapshot - *' 2>/dev/null | sort; }

@@ -8,6 +8,8 @@
 # names the saved movie. The tooltip and the dialog are read by OCR.
 source "$(dirname "$0")/lib.sh"
 make_workdir
+# The desktop is black again for the tests after this one.
+on_cleanup "xsetroot -solid black"
 
 # figures_of <tooltip text>: "<seconds> <bytes> <paused: 0 or 1>" of its
 # first line ("...: recording, 00:00:05, 193 kB"), read leniently (OCR).

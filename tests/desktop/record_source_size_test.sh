@@ -9,6 +9,8 @@
 # the movie, never stretched.
 source "$(dirname "$0")/lib.sh"
 make_workdir
+# The desktop is black again for the tests after this one.
+on_cleanup "xsetroot -solid black"
 
 # The screen: grey stripes two pixels wide on the left half, and on the
 # right a blue 800x600 area at 1000,200 holding a red circle of 400 pixels.
