@@ -45,15 +45,15 @@ void FinishAndLeave(int status) {
 // A command from the command line, run from the main loop (it may open
 // modal windows).
 void RunLater(MyFrame* frame, const std::string& command) {
-  std::string name, argument;
-  SplitCommandText(command, name, argument);
-  const int id = TrayCommandOf(name);
-  if (!command.empty() && id == 0) {
+  const ForwardedCommand forwarded = ParseForwardedCommand(command);
+  if (!forwarded.known) {
     platform::LogLine("Unknown command from a later start: " + platform::LoggedInput(command));
     return;
   }
-  const wxString file = wxString::FromUTF8(argument);
-  frame->CallAfter([frame, id, file] { frame->RunCommandLine(id, file); });
+  const wxString file = wxString::FromUTF8(forwarded.file);
+  frame->CallAfter([frame, forwarded, file] {
+    frame->RunCommandLine(forwarded.trayCommand, file, forwarded.delaySeconds);
+  });
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ class MyApp : public wxApp {
     // when the program is up.
     wxString notice = NWAppPref::GetInstance()->TakeStartupNotice();
     if (!notice.empty()) CallAfter([notice] { ShowMessageBox(notice); });
-    if (!commandLine.command.empty()) RunLater(frame, commandLine.command);
+    if (!commandLine.command.empty()) RunLater(frame, ForwardedCommandText(commandLine));
     if (instance)
       instance->SetHandler([frame](const std::string& command) { RunLater(frame, command); });
     return true;
@@ -108,15 +108,15 @@ int main(int argc, char** argv) {
       break;
   }
   platform::SingleInstance::Outcome outcome;
-  instance = platform::SingleInstance::Claim(kInstanceName, commandLine.command, &outcome,
-                                             &runsAloneBecause);
+  instance = platform::SingleInstance::Claim(kInstanceName, ForwardedCommandText(commandLine),
+                                             &outcome, &runsAloneBecause);
   // The running program took the command (a plain start tells the user it runs).
   if (outcome == platform::SingleInstance::Outcome::Forwarded) {
     std::printf(
         "Lumivex Screen Recorder is already running (%s): %s.\n", runsAloneBecause.c_str(),
         commandLine.command.empty()
             ? "it was told"
-            : ("it runs --" + commandLine.command.substr(0, commandLine.command.find('\n'))).c_str());
+            : ("it runs --" + commandLine.command).c_str());
     return 0;
   }
   // The toolkit sees only the program's name: its options were read here.

@@ -96,9 +96,11 @@ void MyFrame::OnHotKey(const platform::HotKeyPress& event) {
       {&NWTaskBarIcon::OnCaptureWindow, ID_CAPTURE_WINDOW},
       {&NWTaskBarIcon::OnCaptureScrolling, ID_CAPTURE_SCROLLING},
       {&NWTaskBarIcon::OnCaptureText, ID_CAPTURE_TEXT},
+      {&NWTaskBarIcon::OnCaptureLastRegion, ID_CAPTURE_LAST_REGION},
       {&NWTaskBarIcon::OnRecordScreen, ID_RECORD_SCREEN},
       {&NWTaskBarIcon::OnRecordRegion, ID_RECORD_REGION},
       {&NWTaskBarIcon::OnRecordWindow, ID_RECORD_WINDOW},
+      {&NWTaskBarIcon::OnRecordLastRegion, ID_RECORD_LAST_REGION},
       {&NWTaskBarIcon::OnStopRecord, ID_STOP_RECORD},
       {&NWTaskBarIcon::OnPauseRecord, ID_PAUSE_RECORD},
   };

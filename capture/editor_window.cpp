@@ -254,13 +254,14 @@ void NWEditorFrame::EndReadingText() {
 void NWEditorFrame::Save(bool forPainter) {
   const wxImage out = OutputPicture();
   wxString path;
-  if (!SaveSnapshotPicture(out, forPainter, this, path)) {
+  if (!SaveSnapshotPicture(out, this, path)) {
     Say(::GetLabel("Not saved."));
     return;
   }
   sentOut = true;
   sentRevision = editor.Marks().Revision();
   Say(wxString::Format(::GetLabel("Saved as %s"), path));
+  ReportSnapshot({0, {}, path});  // the notification of where it went
   if (forPainter) OpenSnapshotInPainter(path, this);
 }
 

@@ -721,7 +721,8 @@ void NWScreenDialog::CopyToClipboard() {
   // A busy clipboard keeps the overlay open, so that the user can try again.
   if (outcome == ClipboardOutcome::Busy) return;
   CloseOverlay();
-  if (outcome == ClipboardOutcome::Refused) ShowMessageBox(NotCopiedText(outcome, picture));
+  if (outcome == ClipboardOutcome::Refused) return ShowMessageBox(NotCopiedText(outcome, picture));
+  ReportSnapshot({mode, OutputRegion(), wxString()});
 }
 
 // The text of the finished picture (marks flattened, so that a pixelated
@@ -754,6 +755,10 @@ void NWScreenDialog::EndReadingText() {
   if (canvas) canvas->SetCursor(wxNullCursor);
 }
 
+platform::Rect NWScreenDialog::OutputRegion() const {
+  return DesktopRect(ClampToScreen(box.Rect(), PictureW(), PictureH()));
+}
+
 void NWScreenDialog::SaveSnapshot(bool openInPainter) {
   if (!IsChosen()) return;
   const wxImage picture = OutputPicture();
@@ -761,8 +766,9 @@ void NWScreenDialog::SaveSnapshot(bool openInPainter) {
   wxString path;
   // A failure keeps the overlay open, so that the user can copy the picture
   // instead.
-  if (!SaveSnapshotPicture(picture, openInPainter, this, path)) return;
+  if (!SaveSnapshotPicture(picture, this, path)) return;
   CloseOverlay();
+  ReportSnapshot({mode, OutputRegion(), path});
   // The overlay has closed: the painter's message stands on its own.
   if (openInPainter) OpenSnapshotInPainter(path);
 }

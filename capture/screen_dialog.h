@@ -117,6 +117,8 @@ class NWScreenDialog : public wxDialog, private EditorHost {
   // The snapshot as it leaves the overlay: the marks flattened over the
   // bright picture, cut to the selection.
   wxImage OutputPicture();
+  // What that picture shows, in the desktop's device pixels.
+  platform::Rect OutputRegion() const;
 
   // The overlay works in picture pixels: device pixels counted from the
   // desktop area's top-left corner. These convert from and to the toolkit's

@@ -14,6 +14,21 @@
 
 #include <string>
 
+namespace {
+std::function<void(const SnapshotTaken&)>& Listener() {
+  static std::function<void(const SnapshotTaken&)> listener;
+  return listener;
+}
+}  // namespace
+
+void SetSnapshotListener(std::function<void(const SnapshotTaken&)> listener) {
+  Listener() = std::move(listener);
+}
+
+void ReportSnapshot(const SnapshotTaken& taken) {
+  if (Listener()) Listener()(taken);
+}
+
 ClipboardOutcome CopyPictureToClipboard(const wxImage& picture) {
   if (!wxTheClipboard->Open()) return ClipboardOutcome::Busy;
   bool taken = true;
@@ -42,12 +57,11 @@ SnapshotFormat SnapshotFormatFor(const wxImage& picture, SnapshotFormat preferre
   return preferred;
 }
 
-bool SaveSnapshotPicture(const wxImage& picture, bool forPainter, wxWindow* parent,
-                         wxString& path) {
+bool SaveSnapshotPicture(const wxImage& picture, wxWindow* parent, wxString& path) {
   NWAppPref* prefs = NWAppPref::GetInstance();
-  // The paint program is always handed a bitmap file, as it always was.
-  const SnapshotFormat format = SnapshotFormatFor(
-      picture, forPainter ? SnapshotFormat::Bmp : SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey)));
+  // The paint program is handed the format the user picked, as a save is.
+  const SnapshotFormat format =
+      SnapshotFormatFor(picture, SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey)));
   const wxString timestamp = MakeTimestamp();
   wxString problem;
   if (WriteSnapshotFile(picture, format, prefs->GetSnapshotFolder(), timestamp, path, problem))

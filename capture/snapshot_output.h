@@ -6,11 +6,26 @@
 #pragma once
 
 #include "capture/snapshot_name.h"
+#include "platform/screen.h"
 
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class wxWindow;
+
+// A snapshot that left the overlay (or Capture Last Region), for whoever
+// listens: the tray says where a saved one went and keeps the region.
+struct SnapshotTaken {
+  int mode = 0;           // the capture mode it was taken in (CaptureRegion ...)
+  platform::Rect region;  // what it shows, in the desktop's device pixels
+  wxString path;          // the file it was saved as; empty: the clipboard
+};
+// One listener for the program; an empty function removes it.
+void SetSnapshotListener(std::function<void(const SnapshotTaken&)> listener);
+// Tells the listener, if any, on the user-interface thread.
+void ReportSnapshot(const SnapshotTaken& taken);
 
 enum class ClipboardOutcome {
   Copied,   // offered (as image/png among others) for as long as the program runs
@@ -29,12 +44,11 @@ inline constexpr int kBitmapFileSideLimit = 16384;
 SnapshotFormat SnapshotFormatFor(const wxImage& picture, SnapshotFormat preferred);
 
 // Saves `picture` as a new snapshot in the snapshot folder, in the format
-// the preferences name (a bitmap file for the paint program, as always),
-// the way every host saves. False when it could not be written: the reason
+// the preferences name (for the paint program too), the way every host
+// saves. False when it could not be written: the reason
 // is in the log and told over `parent`, and `path` is the name it was to
 // take.
-bool SaveSnapshotPicture(const wxImage& picture, bool forPainter, wxWindow* parent,
-                         wxString& path);
+bool SaveSnapshotPicture(const wxImage& picture, wxWindow* parent, wxString& path);
 // Starts the paint program of the preferences on a saved snapshot.
 void OpenSnapshotInPainter(const wxString& path, wxWindow* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "platform/file_sync.h"
 #include "platform/log.h"
 
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -56,8 +57,17 @@ FrameSize CurrentSourceSize(RecordingSource source, const platform::ScreenCast* 
 
 RecordingFigures RecordingControl::Figures() const {
   const MovieWriter& writer = GetRecorderState().writer;
-  return {writer.WrittenFrames(), writer.RepeatedFrames(), writer.DroppedTicks(),
-          writer.WrittenSeconds()};
+  RecordingFigures figures{writer.WrittenFrames(), writer.RepeatedFrames(), writer.DroppedTicks(),
+                           writer.WrittenSeconds()};
+  if (!moviePath.empty() && wxFileName::FileExists(moviePath)) {
+    const wxULongLong size = wxFileName::GetSize(moviePath);
+    if (size != wxInvalidSize) figures.bytes = static_cast<int64_t>(size.GetValue());
+  }
+  figures.sound = expectSound;
+  figures.soundPeak = level.RecentPeak();
+  figures.width = frameWidth;
+  figures.height = frameHeight;
+  return figures;
 }
 
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
@@ -198,6 +208,9 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
     return result;
   }
   result.moviePath = path;
+  moviePath = path;
+  frameWidth = state.writer.OutputWidth();
+  frameHeight = state.writer.OutputHeight();
 
   state.grabTrigger.Reset();
   state.capturer.reset();
@@ -214,6 +227,7 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
     state.capturer.reset();
   }
   expectSound = settings.audioEnabled != 0;
+  level.Reset();
   running = true;
   {
     std::lock_guard<std::mutex> hold(activeLock);
@@ -230,6 +244,8 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
 
 void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   RecorderState& state = GetRecorderState();
+  // Also while paused: the tray shows whether the microphone hears anything.
+  level.Add(samples, frameCount, AudioClock::kChannels, AudioClock::kSampleRate);
   // Paused, or the set length reached: the tick's picture and sound are not kept.
   if (!state.paused && !lengthReached) {
     std::lock_guard<std::mutex> hold(state.engineLock);
@@ -289,6 +305,15 @@ void RecordingControl::ReportProblems() {
            wxString::Format("The desktop sound stopped (%s). The recording goes on with the "
                             "microphone only.",
                             wxString::FromUTF8(clock.DesktopSoundFailure())));
+  }
+  // Desktop sound alone may well be silent (nothing plays); a microphone
+  // should not be, and its silence is told before the take is over.
+  if (expectSound && soundSource != SoundSource::Desktop && !clock.SwitchedToTimer() &&
+      level.SilentFromStart(kSilentMicrophoneSeconds)) {
+    Report(RecordingProblem::MicrophoneSilent,
+           wxString::Format("The microphone has been silent for %d s: check that it is connected "
+                            "and not muted. The recording goes on.",
+                            static_cast<int>(kSilentMicrophoneSeconds)));
   }
   if (cast && cast->Ended()) {
     Report(RecordingProblem::SharingEnded,

@@ -10,6 +10,7 @@
 #include "engine/recording_request.h"
 #include "engine/recording_settings.h"
 #include "engine/recording_source.h"
+#include "engine/sound_level.h"
 #include "platform/screen.h"
 #include "platform/screen_cast.h"
 
@@ -44,8 +45,13 @@ enum class RecordingProblem {
   FramesDropped,
   WriteFailed,
   SharingEnded,
-  DesktopSoundLost
+  DesktopSoundLost,
+  MicrophoneSilent,  // nothing but silence in the take's first seconds
 };
+
+// A microphone that gives nothing but silence this long from the start of a
+// take is told about, while the take goes on.
+inline constexpr double kSilentMicrophoneSeconds = 5.0;
 
 class RecordingControl {
  public:
@@ -84,7 +90,8 @@ class RecordingControl {
   // grabbed, encoded or kept) or resumes it; the movie goes on without a gap.
   void SetPaused(bool paused);
   bool IsPaused() const;
-  // Of the running recording, or of the last one after its stop.
+  // User-interface thread: of the running recording, or of the last one
+  // after its stop (the file's size as it is on the disk now).
   RecordingFigures Figures() const;
   // Any thread: where the grabber last found the followed window.
   FollowedWindow LastFollowedWindow() const { return followed.Latest(); }
@@ -114,6 +121,9 @@ class RecordingControl {
   std::atomic<unsigned> reported{0};
   bool expectSound = false;
   SoundSource soundSource = SoundSource::None;  // of the running recording
+  SoundLevelMeter level;                        // written by the clock's thread
+  wxString moviePath;                           // of the last recording, user-interface thread
+  int frameWidth = 0, frameHeight = 0;          // of the last recording's movie
   double lengthLimit = 0;                       // set before the start, read by the clock thread
   std::function<void()> onLengthReached;
   std::atomic<bool> lengthReached{false};

@@ -4,6 +4,8 @@
 #include "settings/app_pref.h"
 #include "settings/take_timing.h"
 
+#include <wx/arrstr.h>
+
 #include <algorithm>
 
 namespace {
@@ -12,6 +14,23 @@ const int kCountdownClearMs = 200;
 const int kBlinkIntervalMs = 300;
 
 const char kEmptyArea[] = "The chosen area is empty: there is nothing to record.";
+
+// A tooltip grows to its longest line, and one wider than the space beside
+// the tray icon is cut at the screen's edge: a sentence goes on lines of
+// about this many characters.
+const size_t kTooltipLine = 48;
+
+wxString WrappedForTooltip(const wxString& text) {
+  wxString wrapped, line;
+  for (const wxString& word : wxSplit(text, ' ', '\0')) {
+    if (!line.empty() && line.length() + 1 + word.length() > kTooltipLine) {
+      wrapped += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return wrapped + line;
+}
 const char kWindowClosed[] =
     "The recorded window was closed. The recording goes on, but shows nothing more.";
 }  // namespace
@@ -70,10 +89,15 @@ wxString RecordingSession::Tooltip() const {
   if (state == SessionState::CountingDown && secondsLeft > 0)
     return text + wxString::Format(": recording starts in %d s", secondsLeft);
   if (!IsRecording()) return text;
-  text += state == SessionState::Paused ? ": recording paused" : ": recording";
-  RecordingFigures figures = backend.Figures();
+  // The first line is all a status item shows (its title): what runs, how
+  // long the movie is and how large its file.
+  const RecordingFigures figures = backend.Figures();
+  text += state == SessionState::Paused ? ": recording paused, " : ": recording, ";
+  text += FormatDuration(static_cast<long>(figures.seconds));
+  if (figures.bytes >= 0) text += ", " + FileSizeText(figures.bytes);
   text += "\n" + FrameFiguresText(figures.frames, figures.repeated, figures.dropped);
-  if (!problemText.empty()) text += "\n" + problemText;
+  if (figures.sound) text += "\nSound: " + SoundLevelText(figures.soundPeak);
+  if (!problemText.empty()) text += "\n" + WrappedForTooltip(problemText);
   return text;
 }
 
@@ -228,12 +252,9 @@ bool RecordingSession::BeginTake(std::unique_ptr<platform::ScreenCast> cast,
     host.ShowMessage(kEmptyArea);
     return false;
   }
-  markersShown = HasMarkers();
-  if (markersShown) host.ShowMarkers(source.rect);
+  markersShown = false;
   RecordingStart started = backend.Start(ReadRecordingRequest(prefs, source), std::move(cast));
   if (started.status != 0) {
-    if (markersShown) host.RemoveMarkers();
-    markersShown = false;
     source.window = 0;
     host.ShowMessage(started.message);
     return false;
@@ -245,6 +266,9 @@ bool RecordingSession::BeginTake(std::unique_ptr<platform::ScreenCast> cast,
   figuresAge = 0;
   ShowStatus();
   host.StartTimer(SessionTimer::Blink, kBlinkIntervalMs, false);
+  // The markers stand around what is being recorded, so they come once the
+  // take runs and the start dialog is gone (else a blink tick tries again).
+  if (HasMarkers()) host.Post([this] { ShowMarkersOnceClear(); });
   // Shown once the start dialog has closed, with the take running.
   wxString told = warning;
   if (!started.message.empty()) told += (told.empty() ? "" : "\n\n") + started.message;
@@ -308,8 +332,15 @@ void RecordingSession::OnTimer(SessionTimer timer) {
   }
 }
 
+void RecordingSession::ShowMarkersOnceClear() {
+  if (!IsRecording() || markersShown || !HasMarkers() || host.SourceDialogOpen()) return;
+  markersShown = true;
+  host.ShowMarkers(source.rect);
+}
+
 void RecordingSession::OnBlinkTick() {
   if (!IsRecording()) return;
+  ShowMarkersOnceClear();
   // A paused take shows the steady icon; its title says it is paused. Region
   // and window takes have their markers blink instead.
   if (source.captureMode == RecordScreen && state == SessionState::Recording) {

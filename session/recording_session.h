@@ -137,6 +137,9 @@ class RecordingSession {
   wxString Tooltip() const;
   bool AreaIsEmpty() const;
   bool HasMarkers() const;
+  // The markers of a running take, unless shown already or a source dialog
+  // (the start dialog, the overlay) is still open.
+  void ShowMarkersOnceClear();
   int StartDelay() const;
   void AskToShareScreen();
   void OnShareAnswer(platform::ScreenCastStart& started, bool window);

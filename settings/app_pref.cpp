@@ -52,7 +52,8 @@ const PrefKey kPrefKeys[] = {
     {"ProfileName", PrefKind::Text, PrefDefault::Fixed, "", 0},
     // Becomes part of the movie's file name.
     {"ProfileExtension", PrefKind::Text, PrefDefault::Fixed, "avi", 0, 0, 0, IsFileExtension},
-    {"Resolution", PrefKind::Text, PrefDefault::Fixed, "640x480", 0},
+    // A frame size nobody chose is the source's own ("Source").
+    {"Resolution", PrefKind::Text, PrefDefault::Fixed, "Source", 0},
     {"Framerate", PrefKind::Text, PrefDefault::Fixed, "25", 0},
     {"Bitrate", PrefKind::Text, PrefDefault::Fixed, "200000", 0},
     {"Aspect", PrefKind::Text, PrefDefault::Fixed, "", 0},
@@ -71,9 +72,11 @@ const PrefKey kPrefKeys[] = {
     {"CaptureWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureScrollingHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureTextHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureLastRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"RecordLastRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"QuitRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"PauseRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     // Seconds between Start and the take's start, and the take's set length
@@ -81,6 +84,9 @@ const PrefKey kPrefKeys[] = {
     {"StartDelay", PrefKind::Integer, PrefDefault::Fixed, "", 0, 0, kMaxStartDelay},
     {"StopAfter", PrefKind::Text, PrefDefault::Fixed, "", 0, 0, 0,
      [](const wxString& text) { return ParseTakeLength(text).has_value(); }},
+    // The region of the last drag, "left,top,width,height" in the desktop's
+    // device pixels, for Capture and Record Last Region.
+    {"LastRegion", PrefKind::Text, PrefDefault::Fixed, "", 0},
     // The desktop's token for sharing the same monitor again without asking
     // (Wayland sessions); empty until the user first shared one.
     {"ScreenShareToken", PrefKind::Text, PrefDefault::Fixed, "", 0},

@@ -1,10 +1,16 @@
 #include "tray/tray_icon.h"
 
 #include "capture/editor_window.h"
+#include "capture/region_snapshot.h"
+#include "engine/movie_trim.h"
+#include "engine/recording_figures.h"
 #include "platform/desktop.h"
+#include "platform/file_notice.h"
+#include "platform/log.h"
 #include "platform/screen_cast.h"
 #include "platform/window_focus.h"
 #include "settings/app_pref.h"
+#include "settings/take_timing.h"
 #include "tray/tray_menu.h"
 #include "ui/about_dialog.h"
 #include "ui/countdown_window.h"
@@ -18,6 +24,7 @@
 #include <wx/bmpbndl.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
@@ -27,9 +34,18 @@
 // The generic message box builds on the toolkit's own.
 #include <wx/generic/msgdlgg.h>
 
+#include <algorithm>
+
 namespace {
 const int kBlinkTimerId = 0;
 const int kCountdownTimerId = 2;
+const int kSnapshotTimerId = 3;
+// The toolkit's tray icon sets its tooltip anew with every picture, and GTK
+// then waits its hover delay (half a second) again before it shows the
+// tooltip: a faster blink would keep the take's figures from ever showing.
+const int kTooltipBlinkMs = 600;
+// The preference that keeps the region of the last drag (RegionText).
+const char kLastRegionKey[] = "LastRegion";
 
 // A picture that does not read is fatal as a missing one is; should the
 // program go on, the tray shows the toolkit's built-in icon, never nothing.
@@ -76,9 +92,11 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
   EVT_MENU(ID_CAPTURE_SCROLLING, NWTaskBarIcon::OnCaptureScrolling)
   EVT_MENU(ID_CAPTURE_TEXT, NWTaskBarIcon::OnCaptureText)
+  EVT_MENU(ID_CAPTURE_LAST_REGION, NWTaskBarIcon::OnCaptureLastRegion)
   EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
   EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
   EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
+  EVT_MENU(ID_RECORD_LAST_REGION, NWTaskBarIcon::OnRecordLastRegion)
   EVT_MENU(ID_STOP_RECORD, NWTaskBarIcon::OnStopRecord)
   EVT_MENU(ID_PAUSE_RECORD, NWTaskBarIcon::OnPauseRecord)
   EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
@@ -91,13 +109,16 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
   EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnSessionTimer)
   EVT_TIMER(kCountdownTimerId, NWTaskBarIcon::OnSessionTimer)
+  EVT_TIMER(kSnapshotTimerId, NWTaskBarIcon::OnSnapshotTimer)
 wxEND_EVENT_TABLE()
 
 NWTaskBarIcon::NWTaskBarIcon()
     : countdownTimer(this, kCountdownTimerId),
       blinkTimer(this, kBlinkTimerId),
+      snapshotTimer(this, kSnapshotTimerId),
       session(*NWAppPref::GetInstance(), *this, engine) {
   // clang-format on
+  SetSnapshotListener([this](const SnapshotTaken& taken) { OnSnapshotTaken(taken); });
   statusItem = platform::StatusItem::Create("lumivex-screen-recorder", [this](int command) {
     // Through the toolkit's own queue, so that what the command leaves for
     // the idle time (a closed window's deletion, the end of the main loop)
@@ -125,6 +146,13 @@ NWTaskBarIcon::NWTaskBarIcon()
       });
     }
   }
+  // Copies that trims cut short by a kill left beside the movies; no trim
+  // runs before the first stop dialog of this program.
+  const int leftovers =
+      RemoveTrimLeftovers(std::string(NWAppPref::GetInstance()->GetMovieFolder().utf8_str()));
+  if (leftovers > 0)
+    platform::LogLine("Removed " + std::to_string(leftovers) +
+                      " copies that unfinished trims left");
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
   ShowStatus(session.Status());
@@ -137,13 +165,18 @@ NWTaskBarIcon::~NWTaskBarIcon() {
   // The take is finished while everything it shows still exists; no stop
   // dialog is shown at the end of the program.
   session.Quit();
+  SetSnapshotListener({});
   countdownTimer.Stop();
   blinkTimer.Stop();
+  snapshotTimer.Stop();
   statusItem.reset();
   RemoveIcon();
 }
 
 void NWTaskBarIcon::ShowIcon(bool light, const wxString& tooltip) {
+  // Set again, the same tooltip would only be hidden and wait the hover delay.
+  if (shownIcon && shownIcon->first == light && shownIcon->second == tooltip) return;
+  shownIcon = std::make_pair(light, tooltip);
   if (statusItem) {
     // Status items have no tooltip: the title names the program and its state.
     statusItem->SetIcon(GetImagePath(light ? "StatusItemLight" : "StatusItem").utf8_string(),
@@ -160,9 +193,15 @@ void NWTaskBarIcon::ShowStatus(const SessionStatus& status) {
   if (pauseRow != shownPauseRow) UpdateMenuState(status.pauseEnabled, status.paused);
   shownPauseRow = pauseRow;
   shownStatus = status;
+  wxString tooltip = status.tooltip;
+  if (snapshotSecondsLeft > 0) {
+    // First, so that a status item's title says it.
+    const wxString waiting = NWAppPref::GetInstance()->GetProductName() +
+                             wxString::Format(": snapshot in %d s", snapshotSecondsLeft);
+    tooltip = session.IsRecording() ? waiting + "\n" + tooltip : waiting;
+  }
   // A running scrolling capture says how far it got first.
-  ShowIcon(status.lightIcon,
-           scrollingLine.empty() ? status.tooltip : scrollingLine + "\n" + status.tooltip);
+  ShowIcon(status.lightIcon, scrollingLine.empty() ? tooltip : scrollingLine + "\n" + tooltip);
 }
 
 void NWTaskBarIcon::ShowScrollStatus(const wxString& line) {
@@ -198,6 +237,8 @@ void NWTaskBarIcon::Post(std::function<void()> work) { CallAfter(std::move(work)
 
 void NWTaskBarIcon::StartTimer(SessionTimer timer, int milliseconds, bool once) {
   wxTimer& clock = timer == SessionTimer::Countdown ? countdownTimer : blinkTimer;
+  if (timer == SessionTimer::Blink && !statusItem)
+    milliseconds = std::max(milliseconds, kTooltipBlinkMs);
   clock.Start(milliseconds, once ? wxTIMER_ONE_SHOT : wxTIMER_CONTINUOUS);
 }
 
@@ -243,20 +284,144 @@ void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
   PopupMenu(menu);
 }
 
-void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { OpenOverlay(CaptureScreen); }
-void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { OpenOverlay(CaptureRegion); }
-void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
-  if (!platform::Capabilities().listWindows) {
-    if (session.TellIfBusy()) return;
-    Tell("Windows cannot be picked in this session: drag the region to capture instead.");
-    return OpenOverlay(CaptureRegion);
-  }
-  OpenOverlay(CaptureWindow);
+void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { CaptureAfterDelay(ID_CAPTURE_SCREEN); }
+void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { CaptureAfterDelay(ID_CAPTURE_REGION); }
+void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) { CaptureAfterDelay(ID_CAPTURE_WINDOW); }
+void NWTaskBarIcon::OnCaptureLastRegion(wxCommandEvent&) {
+  CaptureAfterDelay(ID_CAPTURE_LAST_REGION);
 }
 
-void NWTaskBarIcon::OnCaptureText(wxCommandEvent&) { OpenOverlay(CaptureText); }
+void NWTaskBarIcon::OnCaptureText(wxCommandEvent&) { CaptureAfterDelay(ID_CAPTURE_TEXT); }
 
-void NWTaskBarIcon::RunCommandLine(int command, const wxString& file) {
+void NWTaskBarIcon::CaptureAfterDelay(int command) {
+  const int delay = commandLineDelay.value_or(
+      std::clamp(NWAppPref::GetInstance()->GetPrefInteger("StartDelay"), 0, kMaxStartDelay));
+  commandLineDelay.reset();
+  if (delay <= 0) return RunCapture(command);
+  // A second capture command while one waits takes its place.
+  snapshotCommand = command;
+  snapshotSecondsLeft = delay;
+  snapshotTimer.Start(1000);
+  ShowStatus(session.Status());
+}
+
+void NWTaskBarIcon::OnSnapshotTimer(wxTimerEvent&) {
+  if (snapshotSecondsLeft <= 0) return snapshotTimer.Stop();
+  if (--snapshotSecondsLeft > 0) return ShowStatus(session.Status());
+  snapshotTimer.Stop();
+  ShowStatus(session.Status());
+  RunCapture(snapshotCommand);
+}
+
+void NWTaskBarIcon::RunCapture(int command) {
+  switch (command) {
+    case ID_CAPTURE_SCREEN:
+      return OpenOverlay(CaptureScreen);
+    case ID_CAPTURE_REGION:
+      return OpenOverlay(CaptureRegion);
+    case ID_CAPTURE_WINDOW:
+      if (!platform::Capabilities().listWindows) {
+        if (session.TellIfBusy()) return;
+        Tell("Windows cannot be picked in this session: drag the region to capture instead.");
+        return OpenOverlay(CaptureRegion);
+      }
+      return OpenOverlay(CaptureWindow);
+    case ID_CAPTURE_TEXT:
+      return OpenOverlay(CaptureText);
+    case ID_CAPTURE_LAST_REGION:
+      if (const std::optional<platform::Rect> region = LastRegion())
+        return CaptureRegionAgain(*region);
+      // None yet: the region dragged now is the last one from then on.
+      return OpenOverlay(CaptureRegion);
+    default:
+      return;
+  }
+}
+
+std::optional<platform::Rect> NWTaskBarIcon::LastRegion() const {
+  std::optional<platform::Rect> region =
+      ParseRegionText(NWAppPref::GetInstance()->GetPref(kLastRegionKey));
+  if (!region) return std::nullopt;
+  // A monitor unplugged since may have taken it with it.
+  const platform::Rect shown =
+      platform::Intersect(*region, platform::CurrentDesktopLayout().Area());
+  if (shown.width < 1 || shown.height < 1) return std::nullopt;
+  return region;
+}
+
+void NWTaskBarIcon::KeepLastRegion(const platform::Rect& region) {
+  if (region.width < 1 || region.height < 1) return;
+  NWAppPref::GetInstance()->SetPref(kLastRegionKey, RegionText(region));
+}
+
+void NWTaskBarIcon::CaptureRegionAgain(const platform::Rect& region) {
+  if (!platform::ScreenPicturesAskDesktop()) return SaveRegionPicture(GrabRegion(region), region);
+  if (OverlayIsOpen() || session.TellIfBusy()) return;
+  session.AskForPicture(
+      platform::AskScreenPicture([this, region](platform::ScreenPictureAnswer answer) {
+        session.PictureAnswered();
+        if (answer.outcome != platform::ScreenPictureAnswer::Outcome::Taken)
+          return OnScreenPicture(CaptureRegion, {}, {}, answer);
+        SaveRegionPicture(
+            CutRegion(answer.picture, platform::CurrentDesktopLayout().Area(), region), region);
+      }));
+}
+
+void NWTaskBarIcon::SaveRegionPicture(const wxBitmap& picture, const platform::Rect& region) {
+  if (!picture.IsOk())
+    return ShowEngineMessage("No picture of the region could be taken from the screen.");
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  wxString path, problem;
+  const wxImage image = picture.ConvertToImage();
+  if (!WriteSnapshotFile(
+          image, SnapshotFormatFor(image, SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey))),
+          prefs->GetSnapshotFolder(), MakeTimestamp(), path, problem)) {
+    const wxString text = SnapshotNotSavedText(path, problem);
+    platform::LogLine(std::string(text.utf8_str()), platform::LogEcho::ToStderr);
+    return ShowEngineMessage(text);
+  }
+  ReportSnapshot({CaptureRegion, region, path});
+}
+
+void NWTaskBarIcon::OnSnapshotTaken(const SnapshotTaken& taken) {
+  if (taken.mode == CaptureRegion) KeepLastRegion(taken.region);
+  if (!taken.path.empty()) TellSaved(taken.path, false);
+}
+
+void NWTaskBarIcon::TellSaved(const wxString& path, bool movie) {
+  const wxFileName file(path);
+  if (!file.FileExists()) return;
+  const wxString folder = file.GetPath();
+  const wxULongLong size = file.GetSize();
+  const wxString sizeText =
+      size == wxInvalidSize ? wxString() : FileSizeText(static_cast<int64_t>(size.GetValue()));
+  platform::FileNotice notice;
+  notice.appName = NWAppPref::GetInstance()->GetProductName().utf8_string();
+  notice.summary = GetLabel(movie ? "Movie saved" : "Snapshot saved").utf8_string();
+  notice.body = (file.GetFullName() + "\n" + wxString::Format(GetLabel("in %s"), folder) +
+                 (sizeText.empty() ? wxString() : "\n" + sizeText))
+                    .utf8_string();
+  notice.openFileLabel = GetLabel(movie ? "Play" : "Open").utf8_string();
+  notice.openFolderLabel = GetLabel("Open Folder").utf8_string();
+  // Where no notification can be shown, the note the program gives otherwise.
+  const wxString told =
+      wxString::Format(GetLabel(movie ? "Movie saved as %s" : "Snapshot saved as %s"), path) +
+      (sizeText.empty() ? wxString() : " (" + sizeText + ")");
+  platform::ShowFileNotice(
+      notice, statusItem.get(),
+      [this, path, folder, movie](platform::FileNoticeAction action) {
+        if (action == platform::FileNoticeAction::OpenFolder)
+          return ReportIfNotStarted(platform::OpenWithDefaultHandler(folder));
+        if (movie)
+          return ReportIfNotStarted(
+              platform::StartProgramOnFile(NWAppPref::GetInstance()->GetPref("Player"), path));
+        ReportIfNotStarted(platform::OpenWithDefaultHandler(path));
+      },
+      [this, told] { Tell(told); });
+}
+
+void NWTaskBarIcon::RunCommandLine(int command, const wxString& file,
+                                   std::optional<int> delaySeconds) {
   if (command == 0) {
     Tell(NWAppPref::GetInstance()->GetProductName() + " is already running");
     return;
@@ -265,8 +430,10 @@ void NWTaskBarIcon::RunCommandLine(int command, const wxString& file) {
     EditPictureFile(DialogParent(), file);
     return;
   }
+  commandLineDelay = delaySeconds;
   wxCommandEvent event(wxEVT_MENU, command);
   ProcessEvent(event);
+  commandLineDelay.reset();  // a command that was no capture leaves it unused
 }
 
 void NWTaskBarIcon::OpenOverlay(int mode, std::function<void()> afterPause,
@@ -346,9 +513,20 @@ void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
   OpenOverlay(
       RecordRegion, [this] { session.SetCaptureMode(RecordRegion); },
       [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId) {
+        KeepLastRegion(region);
         session.SetSourceRect(region);
         ShowStartDialog(overlay);
       });
+}
+
+void NWTaskBarIcon::OnRecordLastRegion(wxCommandEvent& event) {
+  if (FrontModalDialogInstead(*this) || !session.RecordCommand()) return;
+  const std::optional<platform::Rect> region = LastRegion();
+  // None yet: the region dragged now is the last one from then on.
+  if (!region) return OnRecordRegion(event);
+  session.SetCaptureMode(RecordRegion);
+  session.SetSourceRect(*region);
+  ShowStartDialog(DialogParent());
 }
 
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
@@ -374,7 +552,15 @@ void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
       });
 }
 
-void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) { session.Stop(); }
+void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) {
+  // A snapshot waiting its delay is cancelled first.
+  if (snapshotSecondsLeft > 0) {
+    snapshotTimer.Stop();
+    snapshotSecondsLeft = 0;
+    return ShowStatus(session.Status());
+  }
+  session.Stop();
+}
 
 void NWTaskBarIcon::OnPauseRecord(wxCommandEvent&) { session.TogglePause(); }
 
@@ -408,8 +594,10 @@ void NWTaskBarIcon::ShowMarkers(const platform::Rect& around) {
 }
 
 void NWTaskBarIcon::ShowStopDialog(const RecordingFigures& figures) {
+  // Where the stop is a click in the desktop's panel (Wayland), that click is
+  // the take's end: its last half second is offered as the cut.
   auto* info = new nwStopRecordInfo(  // deletes itself when closed
-      DialogParent(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped),
+      DialogParent(), figures, DefaultCutAtEnd(platform::ScreenCast::Needed()),
       [this] {
         wxCommandEvent none;
         OnOpenMovieFolder(none);
@@ -418,6 +606,7 @@ void NWTaskBarIcon::ShowStopDialog(const RecordingFigures& figures) {
   info->Move(CentredOnPointerMonitor(info->GetSize()));
   info->Show();
   BringToForeground(info);
+  TellSaved(NWAppPref::GetInstance()->GetPref("CurrentMovie"), true);
 }
 
 bool NWTaskBarIcon::SourceDialogOpen() { return openStartDialog || OverlayIsOpen(); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "capture/screen_dialog.h"
+#include "capture/snapshot_output.h"
 #include "platform/screen_picture_request.h"
 #include "platform/status_item.h"
 #include "session/recording_session.h"
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class wxWindow;
 class CountdownWindow;
@@ -40,6 +43,9 @@ enum TrayCommand {
   ID_QUIT = 2016,
   ID_HOMEPAGE = 2022,
   ID_ABOUT = 2028,
+  // The region of the last drag again: a snapshot saved at once, or a take.
+  ID_CAPTURE_LAST_REGION = 2032,
+  ID_RECORD_LAST_REGION = 2033,
   ID_EDIT_PICTURE = 2034,
   ID_EDIT_CLIPBOARD = 2035,
 };
@@ -72,9 +78,13 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost, private ScrollC
   void OnCaptureScrolling(wxCommandEvent& event);
   // A dragged region's text (or codes) to the clipboard.
   void OnCaptureText(wxCommandEvent& event);
+  // The region of the last drag (Capture Region, Record Region) again: saved
+  // at once as a snapshot, or recorded; without one, the user drags one.
+  void OnCaptureLastRegion(wxCommandEvent& event);
   void OnRecordScreen(wxCommandEvent& event);
   void OnRecordRegion(wxCommandEvent& event);
   void OnRecordWindow(wxCommandEvent& event);
+  void OnRecordLastRegion(wxCommandEvent& event);
   void OnStopRecord(wxCommandEvent& event);
   // Pauses the running take, or resumes the paused one.
   void OnPauseRecord(wxCommandEvent& event);
@@ -91,8 +101,10 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost, private ScrollC
   void OnStartupPass();
   // A command from the command line (a tray command's identifier), run as
   // if chosen in the menu; 0: a plain start while the program ran, which
-  // the user is told about. `file`: the picture of "edit".
-  void RunCommandLine(int command, const wxString& file = wxString());
+  // the user is told about. `file`: the picture of "edit"; `delaySeconds`:
+  // the snapshot waits this long instead of the preference "StartDelay".
+  void RunCommandLine(int command, const wxString& file = wxString(),
+                      std::optional<int> delaySeconds = std::nullopt);
 
   void PlayCurrentMovie();
   // Restores, raises and activates a top-level window; true when it is
@@ -103,6 +115,22 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost, private ScrollC
  private:
   void OnTrayClick(wxTaskBarIconEvent& event);
   void OnSessionTimer(wxTimerEvent& event);
+  // The capture commands wait the delay the user set ("StartDelay", or the
+  // command line's), so that a menu or a tooltip can be opened meanwhile;
+  // the title counts the seconds down and "Stop Record" cancels.
+  void CaptureAfterDelay(int command);
+  void OnSnapshotTimer(wxTimerEvent& event);
+  void RunCapture(int command);
+  void CaptureRegionAgain(const platform::Rect& region);
+  void SaveRegionPicture(const wxBitmap& picture, const platform::Rect& region);
+  // A snapshot left the overlay: a saved one is told, a region is kept.
+  void OnSnapshotTaken(const SnapshotTaken& taken);
+  void KeepLastRegion(const platform::Rect& region);
+  // The last dragged region, where some of it is still on the desktop.
+  std::optional<platform::Rect> LastRegion() const;
+  // The desktop's notification of a saved snapshot or movie: name, folder,
+  // size and buttons to open them; `movie` opens in the player.
+  void TellSaved(const wxString& path, bool movie);
   // The normal or the light picture, in the tray or the status item.
   void ShowIcon(bool light, const wxString& tooltip);
   // The menu's pause row follows the take: enabled while it runs, and
@@ -156,8 +184,14 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost, private ScrollC
   // The session's clocks.
   wxTimer countdownTimer;
   wxTimer blinkTimer;
-  CountdownWindow* countdown = nullptr;  // while the countdown shows
-  int shownPauseRow = -1;                // the pause row's state in the menu now
+  // A capture command waiting its delay: the command, the seconds left.
+  wxTimer snapshotTimer;
+  int snapshotCommand = 0;
+  int snapshotSecondsLeft = 0;
+  std::optional<int> commandLineDelay;                 // for the next capture command only
+  CountdownWindow* countdown = nullptr;                // while the countdown shows
+  int shownPauseRow = -1;                              // the pause row's state in the menu now
+  std::optional<std::pair<bool, wxString>> shownIcon;  // the picture (light?) and tooltip shown
   CornerMarkers markers;
   // The scrolling capture that runs, if any, and its line for the tooltip.
   std::unique_ptr<ScrollCaptureControl> scrolling;

@@ -14,10 +14,12 @@ wxMenu* GetTrayMenu() {
   menu->Append(ID_CAPTURE_WINDOW, GetLabel("Capture Window"));
   menu->Append(ID_CAPTURE_SCROLLING, GetLabel("Capture Scrolling"));
   menu->Append(ID_CAPTURE_TEXT, GetLabel("Capture Text"));
+  menu->Append(ID_CAPTURE_LAST_REGION, GetLabel("Capture Last Region"));
   menu->AppendSeparator();
   menu->Append(ID_RECORD_SCREEN, GetLabel("Record Screen"));
   menu->Append(ID_RECORD_REGION, GetLabel("Record Region"));
   menu->Append(ID_RECORD_WINDOW, GetLabel("Record Window"));
+  menu->Append(ID_RECORD_LAST_REGION, GetLabel("Record Last Region"));
   menu->Append(ID_STOP_RECORD, GetLabel("Stop Record"));
   menu->Append(ID_PAUSE_RECORD, GetLabel("Pause Record"));
   menu->AppendSeparator();

@@ -10,16 +10,18 @@ const int kMarkerSize = 20;
 const int kMarkerOffset = 18;
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(nwFloatDock, wxDialog)
+wxBEGIN_EVENT_TABLE(nwFloatDock, wxPopupWindow)
   EVT_ERASE_BACKGROUND(nwFloatDock::OnEraseMarker)
 wxEND_EVENT_TABLE()
 
-nwFloatDock::nwFloatDock(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kMarkerSize, kMarkerSize),
-               wxSTAY_ON_TOP, "dialog") {
+nwFloatDock::nwFloatDock(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_NONE) {
+  // The markers' 20x20 is also the size the toolkit starts every window
+  // with, so it would take the window as sized already and never tell GTK,
+  // which gives an empty popup 200x200: the size goes through another first.
+  SetSize(kMarkerSize + 1, kMarkerSize + 1);
+  SetSize(kMarkerSize, kMarkerSize);
   // The erase handler paints the whole square; no theme background first.
   SetBackgroundStyle(wxBG_STYLE_ERASE);
-  Raise();
 }
 
 nwFloatDock::~nwFloatDock() = default;
@@ -55,9 +57,11 @@ void CornerMarkers::Show(wxWindow* parent, const platform::Rect& area) {
     marker = new nwFloatDock(parent);
   }
   Move(area);
-  // The markers take no input: they must not take the focus from the
-  // window being recorded.
-  for (nwFloatDock* marker : markers) marker->ShowWithoutActivating();
+  // Popup windows take no focus from the window being recorded.
+  for (nwFloatDock* marker : markers) {
+    marker->Show();
+    marker->Raise();
+  }
   red = true;
   blinkTimer.Start(nwFloatDock::kBlinkIntervalMs);
 }

@@ -5,13 +5,15 @@
 
 #include "platform/screen.h"
 
-#include <wx/dialog.h>
+#include <wx/popupwin.h>
 #include <wx/timer.h>
 
 #include <array>
 
-// One marker window.
-class nwFloatDock : public wxDialog {
+// One marker window: a popup window, which the window manager neither
+// decorates nor places (override-redirect on X11), so that it stands exactly
+// where it is put, a bare square.
+class nwFloatDock : public wxPopupWindow {
  public:
   // Not shown by the constructor: CornerMarkers places and shows it.
   explicit nwFloatDock(wxWindow* parent);

@@ -22,9 +22,11 @@ const char* const kRowLabels[] = {
     "Capture Window:",
     "Capture Scrolling:",
     "Capture Text:",
+    "Capture Last Region:",
     "Record Screen:",
     "Record Region:",
     "Record Window:",
+    "Record Last Region:",
     "Quit Recording:",
     "Pause Recording:",
 };

@@ -20,9 +20,11 @@ inline constexpr const char* kHotKeyPreferenceKeys[] = {
     "CaptureWindowHotkey",
     "CaptureScrollingHotkey",
     "CaptureTextHotkey",
+    "CaptureLastRegionHotkey",
     "RecordScreenHotkey",
     "RecordRegionHotkey",
     "RecordWindowHotkey",
+    "RecordLastRegionHotkey",
     "QuitRecordHotkey",
     "PauseRecordHotkey",
 };

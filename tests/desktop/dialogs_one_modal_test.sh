@@ -111,7 +111,7 @@ for row in "$ROW_RECORD_SCREEN" "$(menu_row "Preferences...")"; do
 done
 # Capture Screen opens the full-screen overlay over About: the command ran.
 open_menu_over "$ABOUT"
-choose_menu_item 1
+choose_menu_item "$(menu_row capture-screen)"
 overlay_shown() { app_dialogs | while read -r w; do
   eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -ge 1900 ] && echo "$w"; done | grep -q .; }
 wait_for 5 overlay_shown || fail "Capture Screen chosen while About is open did not run"

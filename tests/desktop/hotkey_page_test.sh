@@ -15,9 +15,11 @@ HOTKEY_ROWS=(
   CaptureWindowHotkey
   CaptureScrollingHotkey
   CaptureTextHotkey
+  CaptureLastRegionHotkey
   RecordScreenHotkey
   RecordRegionHotkey
   RecordWindowHotkey
+  RecordLastRegionHotkey
   QuitRecordHotkey
   PauseRecordHotkey
 )
@@ -134,6 +136,7 @@ press_in_field RecordRegionHotkey Home   # a key without Ctrl
 press_in_field RecordWindowHotkey ctrl+shift+a
 press_in_field PauseRecordHotkey ctrl+alt+p
 press_in_field CaptureTextHotkey ctrl+alt+o
+press_in_field RecordLastRegionHotkey ctrl+alt+l
 # The "Reset" of Capture Window sits at the right end of its row.
 xdotool mousemove $((X + 362)) "${FIELD_Y[$(row_of CaptureWindowHotkey)]}" click 1
 sleep 0.3
@@ -155,7 +158,8 @@ quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 for kv in "RecordScreenHotkey=Ctrl + Alt + T" "QuitRecordHotkey=Ctrl + 113" "RecordRegionHotkey=36" \
   "RecordWindowHotkey=Ctrl + Shift + A" "CaptureWindowHotkey=None" "CaptureScreenHotkey=None" \
-  "PauseRecordHotkey=Ctrl + Alt + P" "CaptureTextHotkey=Ctrl + Alt + O"; do
+  "PauseRecordHotkey=Ctrl + Alt + P" "CaptureTextHotkey=Ctrl + Alt + O" \
+  "RecordLastRegionHotkey=Ctrl + Alt + L" "CaptureLastRegionHotkey=None"; do
   [ "$(value_of "${kv%%=*}")" = "${kv#*=}" ] || fail "${kv%%=*} is '$(value_of "${kv%%=*}")', expected '${kv#*=}'"
 done
 note "ok"

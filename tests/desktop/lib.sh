@@ -109,9 +109,11 @@ MENU_ROWS=(
   "Capture Window"
   "Capture Scrolling"
   "Capture Text"
+  "Capture Last Region"
   "Record Screen"
   "Record Region"
   "Record Window"
+  "Record Last Region"
   "Stop Record"
   "Pause Record"
   "View Snapshot"
@@ -123,23 +125,33 @@ MENU_ROWS=(
   "Quit"
 )
 
-# menu_row <label> [recording]: the label's selectable row (1-based), for
-# choose_menu_item; with "recording", while a take runs.
+# menu_row <label or name> [recording]: the row's selectable place
+# (1-based), for choose_menu_item; with "recording", while a take runs. A
+# row's name is its label in lower case, words joined by "-", without the
+# dots ("capture-last-region", "preferences").
 menu_row() {
-  local row label n=0
+  local label name n=0
   for label in "${MENU_ROWS[@]}"; do
     [ "$label" = "Pause Record" ] && [ "${2:-}" != recording ] && continue
     n=$((n + 1))
-    [ "$label" = "$1" ] && { echo "$n"; return 0; }
+    name=${label%...}
+    name=${name,,}
+    name=${name// /-}
+    [ "$label" = "$1" ] || [ "$name" = "$1" ] && { echo "$n"; return 0; }
   done
   echo "menu_row: no row '$1'" >&2
   return 1
 }
 
-# choose_menu_item <n>: the n-th selectable row of the open menu (1-based).
+# choose_menu_item <n> [<m>]: the n-th selectable row of the open menu
+# (1-based), or the m-th row of the submenu it opens.
 choose_menu_item() {
   local downs=()
   for ((i = 0; i < $1; i++)); do downs+=(Down); done
+  if [ $# -ge 2 ]; then
+    downs+=(Right)
+    for ((i = 1; i < $2; i++)); do downs+=(Down); done
+  fi
   xdotool key --delay 60 "${downs[@]}" Return
 }
 
@@ -195,6 +207,39 @@ quit_via_menu() {
     xdotool key Escape
     sleep 0.5
   done
+}
+
+# ---- the tray's tooltip ----
+
+# The tooltip of the tray icon, while it shows: a visible window of ours
+# wider than the icon, near it, that is no menu (none is open).
+tray_tooltip_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    if [ "$WIDTH" -gt 60 ] && [ "$HEIGHT" -lt 300 ] && [ "$Y" -lt 300 ]; then
+      TOOLTIP_GEOMETRY="${WIDTH}x$HEIGHT+$X+$Y"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# tray_tooltip [<picture>]: hovers the pointer on the tray icon and prints
+# the text its tooltip shows (read by OCR); with <picture>, the screen is
+# kept there as it looked. The pointer is taken away again afterwards.
+tray_tooltip() {
+  local shot=${1:-$WORK/tooltip.png}
+  eval "$(xdotool getwindowgeometry --shell "$TRAY")"
+  xdotool mousemove $((X + WIDTH / 2 - 4)) $((Y + HEIGHT / 2))
+  sleep 0.2
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  wait_for 5 tray_tooltip_window || { xdotool mousemove 960 700; return 1; }
+  sleep 0.3  # drawn
+  tray_tooltip_window
+  import -window root "$shot"
+  xdotool mousemove 960 700
+  text_in "$shot" "$TOOLTIP_GEOMETRY"
 }
 
 # ---- dialog helpers ----

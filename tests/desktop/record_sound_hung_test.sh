@@ -47,7 +47,7 @@ stop_begun=$(date +%s.%N)
 stop_recording_and_wait
 note "stopped in $(seconds_since "$stop_begun")s, the server still stopped"
 finish_stop_dialog
-movie=$(keep_movie first.avi)
+movie=$(keep_movie first.mp4)
 assert_playable "$movie"
 [ "$(stream_count "$movie" a)" -eq 0 ] || fail "the take without sound has an audio stream"
 kill -CONT "$PULSE_PID"
@@ -67,7 +67,7 @@ took=$(seconds_since "$stop_begun")
 note "the stop took ${took}s (menu included)"
 awk -v t="$took" 'BEGIN { exit !(t < 10) }' || fail "the stop waited ${took}s for the sound system"
 finish_stop_dialog
-movie=$(keep_movie second.avi)
+movie=$(keep_movie second.mp4)
 size=$(stat -c %s "$movie")
 sleep 2
 [ "$(stat -c %s "$movie")" -eq "$size" ] || fail "the movie goes on growing after the stop"
@@ -85,7 +85,7 @@ quit_via_menu "$ROW_QUIT_WHILE_RECORDING"
 wait_app_exit 10 || fail "Quit did not end the program while the sound server was stopped"
 note "Quit ended the program in $(seconds_since "$quit_begun")s, status $APP_STATUS"
 [ "$APP_STATUS" -eq 0 ] || fail "the program ended with status $APP_STATUS after Quit"
-movie=$(keep_movie third.avi)
+movie=$(keep_movie third.mp4)
 assert_playable "$movie"
 
 # ---- SIGTERM while the server does not answer ----
@@ -100,6 +100,6 @@ kill -TERM "$APP_PID"
 term_sent=$(date +%s.%N)
 wait_app_exit 6 || fail "SIGTERM did not end the program within 6 s while the sound server was stopped"
 note "ended $(seconds_since "$term_sent")s after SIGTERM"
-movie=$(keep_movie fourth.avi)
+movie=$(keep_movie fourth.mp4)
 assert_playable "$movie"
 note "ok"

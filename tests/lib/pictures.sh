@@ -13,3 +13,17 @@ colour_near() {
   read -ra b <<<"$2"
   near "${a[0]}" "${b[0]}" "$3" && near "${a[1]}" "${b[1]}" "$3" && near "${a[2]}" "${b[2]}" "$3"
 }
+
+# text_in <image> [<WxH+X+Y>]: the text in (an area of) a picture, read by
+# tesseract, enlarged first (interface text is small for it); light text on
+# dark ground is turned around, as tesseract reads dark on light.
+text_in() {
+  local picture=$1 crop=${2:-} negate=()
+  [ -n "$crop" ] || crop=$(identify -format '%wx%h+0+0' "$picture")
+  if awk -v m="$(convert "$picture" -crop "$crop" +repage -colorspace Gray -format '%[fx:mean]' info:)" \
+    'BEGIN { exit !(m < 0.5) }'; then
+    negate=(-negate)
+  fi
+  convert "$picture" -crop "$crop" +repage -colorspace Gray "${negate[@]}" -resize 300% png:- |
+    tesseract - - --psm 6 2>/dev/null
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -293,7 +294,8 @@ struct Row {
 
 using S = SessionState;
 using C = Command;
-const Log kStart = {"markers.show", "engine.start", "timer.start:Blink:300"};
+// The markers come once the take runs (posted: the start dialog goes first).
+const Log kStart = {"engine.start", "timer.start:Blink:300", "markers.show"};
 const Log kFinish = {"engine.stop", "markers.remove", "timer.stop:Blink", "stop-dialog"};
 
 Log Then(Log first, const Log& second) {
@@ -328,7 +330,7 @@ const Row kTable[] = {
     {S::AskingDesktop,
      C::ShareAnswer,
      S::Recording,
-     {"desktop.withdrawn", "markers.show", "engine.start:cast", "timer.start:Blink:300"}},
+     {"desktop.withdrawn", "engine.start:cast", "timer.start:Blink:300", "markers.show"}},
     {S::AskingDesktop, C::Quit, S::Idle, {"desktop.withdrawn"}},
 
     {S::CountingDown, C::Record, S::CountingDown, {kTellCountdown}},
@@ -473,6 +475,7 @@ TEST_F(Session, CountsDownThenClearsTheWindowBeforeTheTake) {
   EXPECT_EQ(session().State(), S::CountingDown);
   log_.clear();
   session().OnTimer(SessionTimer::Countdown);
+  host().RunPosted();
   EXPECT_EQ(log_, kStart);
   EXPECT_EQ(session().State(), S::Recording);
 }
@@ -493,6 +496,7 @@ TEST_F(Session, StartsWithWhatThePreferencesSayAndKeepsTheMovie) {
   // The window's frame of now, not where it was picked.
   EXPECT_EQ(asked.source.rect, kWindowNow);
   EXPECT_EQ(asked.source.window, kWindow);
+  host().RunPosted();
   EXPECT_EQ(host().markersAt, kWindowNow);
   EXPECT_EQ(Text(prefs_->GetPref("CurrentMovie")), "/movies/Movie 1.avi");
 
@@ -512,13 +516,33 @@ TEST_F(Session, AnEmptyAreaOrARefusedStartRecordsNothing) {
   session().SetSourceRect(kPicked);
   backend().refuse = true;
   EXPECT_FALSE(session().Start());
-  EXPECT_EQ(log_, (Log{"markers.show", "engine.start", "markers.remove", "message:refused"}));
+  EXPECT_EQ(log_, (Log{"engine.start", "message:refused"})) << "markers around nothing";
   EXPECT_EQ(session().State(), S::Idle);
+}
+
+// The markers stand around a take that runs: never while the start dialog
+// (or the overlay) is still open, nor before the engine started.
+TEST_F(Session, MarkersComeOnceTheTakeRunsAndTheDialogIsGone) {
+  PickWindow();
+  host().dialogOpen = true;
+  ASSERT_TRUE(session().Start());
+  host().RunPosted();
+  session().OnTimer(SessionTimer::Blink);
+  EXPECT_EQ(log_, (Log{"engine.start", "timer.start:Blink:300"}));
+  host().dialogOpen = false;
+  session().OnTimer(SessionTimer::Blink);
+  session().OnTimer(SessionTimer::Blink);
+  EXPECT_EQ(log_, (Log{"engine.start", "timer.start:Blink:300", "markers.show"}));
+  EXPECT_EQ(host().markersAt, kWindowNow);
+  session().Stop();
+  EXPECT_EQ(log_.back(), "stop-dialog");
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "markers.remove"), log_.end());
 }
 
 TEST_F(Session, AFollowedWindowMovesTheMarkersAndIsToldOnceWhenGone) {
   PickWindow();
   ASSERT_TRUE(session().Start());
+  host().RunPosted();
   log_.clear();
   // Two reports before the user-interface thread runs: one move.
   backend().followed = FollowedWindow{true, false, kWindowMoved};
@@ -594,9 +618,17 @@ TEST_F(Session, TheTrayShowsTheTakeAndItsPause) {
   ASSERT_TRUE(session().Start());
   backend().figures.frames = 1500;
   backend().figures.repeated = 2;
+  backend().figures.seconds = 65.9;
+  backend().figures.bytes = 3400000;
   SessionStatus status = session().Status();
+  // The first line, all a status item shows, has the movie's length and size.
   EXPECT_EQ(Text(status.tooltip),
-            "Lumivex Screen Recorder: recording\n1500 frames, 2 repeated, 0 dropped");
+            "Lumivex Screen Recorder: recording, 00:01:05, 3.4 MB\n1500 frames, 2 repeated, 0 "
+            "dropped");
+  backend().figures.sound = true;
+  backend().figures.soundPeak = 0;
+  EXPECT_EQ(Text(session().Status().tooltip).substr(Text(session().Status().tooltip).rfind('\n')),
+            "\nSound: silent");
   EXPECT_TRUE(status.pauseEnabled);
   EXPECT_FALSE(status.paused);
   // A screen take blinks the icon; paused, it stays steady.
@@ -608,7 +640,8 @@ TEST_F(Session, TheTrayShowsTheTakeAndItsPause) {
   session().TogglePause();
   EXPECT_FALSE(host().status.lightIcon);
   EXPECT_TRUE(host().status.paused);
-  EXPECT_EQ(Text(host().status.tooltip).substr(0, 41), "Lumivex Screen Recorder: recording paused");
+  EXPECT_EQ(Text(host().status.tooltip).substr(0, 52),
+            "Lumivex Screen Recorder: recording paused, 00:01:05,");
   for (int i = 0; i < 6; ++i) session().OnTimer(SessionTimer::Blink);
   EXPECT_FALSE(host().status.lightIcon);
   session().Stop();
@@ -619,6 +652,7 @@ TEST_F(Session, TheTrayShowsTheTakeAndItsPause) {
 TEST_F(Session, TheStopsProblemIsToldAfterTheStopDialog) {
   PickWindow();
   ASSERT_TRUE(session().Start());
+  host().RunPosted();
   backend().stopProblem = "Writing the movie failed: disk full.";
   log_.clear();
   session().Stop();

@@ -149,7 +149,8 @@ TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
   NWAppPref prefs(Base());
   prefs.SetText("Resolution", "", kPreferencesSection, false);
   EXPECT_EQ(prefs.GetText("Resolution", kPreferencesSection, "Auto", false), "Auto");
-  EXPECT_EQ(prefs.GetPref("Resolution"), "640x480");
+  // A frame size nobody chose is the source's own.
+  EXPECT_EQ(prefs.GetPref("Resolution"), "Source");
   EXPECT_EQ(prefs.GetPref("CaptureScreenHotkey"), "None");
   // Snapshots stay bitmap files unless the user chose otherwise.
   EXPECT_EQ(prefs.GetPref(kSnapshotFormatKey), "bmp");

@@ -200,8 +200,9 @@ TEST(KeyTable, ToolkitCodesAreUnambiguous) {
 TEST(HotKeyPreferences, KeysInTheMenusOrder) {
   const std::vector<std::string> menuOrder = {
       "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey",
-      "CaptureScrollingHotkey", "CaptureTextHotkey", "RecordScreenHotkey", "RecordRegionHotkey",
-      "RecordWindowHotkey", "QuitRecordHotkey", "PauseRecordHotkey"};
+      "CaptureScrollingHotkey", "CaptureTextHotkey", "CaptureLastRegionHotkey", "RecordScreenHotkey",
+      "RecordRegionHotkey", "RecordWindowHotkey", "RecordLastRegionHotkey", "QuitRecordHotkey",
+      "PauseRecordHotkey"};
   std::vector<std::string> keys;
   for (int id = 0; id < kHotKeyCount; ++id) keys.push_back(HotKeyPreferenceKey(id));
   // Keys of other commands may sit between these, in their own places.
