@@ -35,7 +35,7 @@ note "drag and save"
 import -window root "$WORK/before.png"
 start_region_capture
 drag 500 260 800 460
-find_toolbar 1060x250+110+464
+find_toolbar 980x250+110+464
 note "toolbar at $TB_X,$TB_Y size ${TB_W}x$TB_H"
 # Right under the selection (a 5 px gap for the frame and handles), ending
 # where the selection ends.
@@ -53,7 +53,7 @@ DIFF=$(compare -metric AE "$SNAP" "$WORK/expected.png" null: 2>&1)
 note "line tool draws red into the saved picture"
 start_region_capture
 drag 500 260 800 460
-find_toolbar 1060x250+110+464
+find_toolbar 980x250+110+464
 click_tool "$BTN_LINE"
 drag 550 300 750 300
 sleep 0.5
@@ -98,7 +98,7 @@ while read -r folder reason; do
   esac
   start_region_capture
   drag 500 260 800 460
-  find_toolbar 1060x250+110+464
+  find_toolbar 980x250+110+464
   click_tool "$BTN_SAVE"
   wait_message_box 5 "$folder: about the failed save"
   # The message is in the program's output too.

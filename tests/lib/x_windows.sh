@@ -26,7 +26,7 @@ screen_changed() {
 # ---- the snapshot overlay's toolbar ----
 
 # Buttons of the annotation toolbar, left to right (all equally wide).
-TOOLBAR_BUTTONS=14
+TOOLBAR_BUTTONS=15
 BTN_CLEAR=0; BTN_LINE=1; BTN_TEXT=5; BTN_PAINTER=10; BTN_COPY=11; BTN_COPY_TEXT=12; BTN_SAVE=13; BTN_CLOSE=14
 
 # Sets TB_X TB_Y TB_W TB_H: the toolbar found as the only thing in the given
