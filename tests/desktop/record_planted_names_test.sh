@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Names planted in the movie folder before Start, for every second of the
 # next two minutes: a link leading out of the folder (to nothing) at the
-# movie's name "Movie <stamp>.avi" and a FIFO at the next one, "Movie <stamp>
-# (2).avi". The recording starts and stops as always (nothing waits for a
+# movie's name "Movie <stamp>.mp4" and a FIFO at the next one, "Movie <stamp>
+# (2).mp4". The recording starts and stops as always (nothing waits for a
 # FIFO's reader: the tray answers), its movie is made in the folder under the
-# next free name, "Movie <stamp> (3).avi", nothing is made where a link
+# next free name, "Movie <stamp> (3).mp4", nothing is made where a link
 # leads, and what was planted stays as it was.
 source "$(dirname "$0")/lib.sh"
 make_workdir
@@ -14,8 +14,8 @@ mkdir -p "$outside" "$MOVIE_DIR"
 now=$(date +%s)
 for ((s = now; s < now + 120; ++s)); do
   stamp=$(date -d "@$s" '+%Y%m%d %H%M%S')
-  ln -s "$outside/Movie $stamp.avi" "$MOVIE_DIR/Movie $stamp.avi"
-  mkfifo "$MOVIE_DIR/Movie $stamp (2).avi"
+  ln -s "$outside/Movie $stamp.mp4" "$MOVIE_DIR/Movie $stamp.mp4"
+  mkfifo "$MOVIE_DIR/Movie $stamp (2).mp4"
 done
 
 start_app
@@ -28,7 +28,7 @@ finish_stop_dialog
 movie=$(the_movie)
 note "movie: $(basename "$movie")"
 case "$(basename "$movie")" in
-  Movie\ [0-9]*\ [0-9]*\ \(3\).avi) ;;
+  Movie\ [0-9]*\ [0-9]*\ \(3\).mp4) ;;
   *) fail "the movie is not under the next free name: $(basename "$movie")" ;;
 esac
 assert_playable "$movie"
