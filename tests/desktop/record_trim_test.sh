@@ -3,8 +3,22 @@
 # 1 s at each end the exact way ("Cut the first 1 s and the last 1 s",
 # Exact, Trim), lasts 2 s less, within a picture, with its sound as long as
 # its pictures and not silent; the dialog's duration follows.
+# Pictures are counted as shown: a cut at the end can keep a picture or two
+# from after it that the B-pictures before the cut refer to, stamped at the
+# very end of the picture stream and shown for no time.
 source "$(dirname "$0")/lib.sh"
 make_workdir
+# The desktop is black again for the tests after this one.
+on_cleanup "xsetroot -solid black"
+
+# shown_pictures <movie>: its pictures shown for at least half a picture
+# (25 per second) before its picture stream ends.
+shown_pictures() {
+  local end
+  end=$(ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "$1")
+  ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 "$1" |
+    awk -F, -v end="$end" '$1 != "" && $1 < end - 0.02 { n++ } END { print n + 0 }'
+}
 
 espeak-ng -w "$WORK/speech.wav" "One two three four five six seven eight nine ten." ||
   fail "espeak-ng could not make the test phrase"
@@ -20,17 +34,17 @@ stop_recording_and_wait
 kill "$player" 2>/dev/null
 wait "$player" 2>/dev/null
 movie=$(the_movie)
-frames=$(video_frames "$movie")
+frames=$(shown_pictures "$movie")
 note "the take: $frames frames, sound $(audio_seconds "$movie") s"
 
 # From the focused Finish: Preview, then the first cut's field (the trim's
 # controls come before the buttons), the last cut's, Exact and Trim.
 xdotool key --delay 80 Tab Tab ctrl+a 1 Tab ctrl+a 1 Tab space Tab space
-trimmed() { [ "$(video_frames "$movie")" -lt $((frames - 25)) ]; }
+trimmed() { [ "$(shown_pictures "$movie")" -lt $((frames - 25)) ]; }
 wait_for 30 trimmed || fail "the movie was not trimmed"
 sleep 1  # the dialog shows the outcome
-left=$(video_frames "$movie")
-v=$(video_seconds "$movie" 25)
+left=$(shown_pictures "$movie")
+v=$(awk -v n="$left" 'BEGIN { printf "%.3f", n / 25 }')
 a=$(audio_seconds "$movie")
 rms=$(audio_rms_db "$movie")
 note "trimmed: $left frames (${v}s), sound ${a}s, RMS $rms dB"
