@@ -25,16 +25,49 @@ const char kShortcutPrefix[] = "lumivex-";
 // stuck, and the program's start must not wait on it.
 const int kCreateTimeoutMs = 5000;
 
-// What the desktop shows the user beside each shortcut, in the order of the
-// main frame's identifiers.
-const char* const kDescriptions[] = {"Capture Screen", "Capture Region", "Capture Window",
-                                     "Record Screen",  "Record Region",  "Record Window",
-                                     "Stop Record"};
+// Each shortcut's name with the portal and what the desktop shows the user
+// beside it, in the order of the main frame's identifiers. A desktop keeps
+// the key the user chose by the name: those bound before Capture Scrolling
+// was added keep their numbered names, so that a kept key still does what
+// it did; later ones are named for what they do.
+struct ShortcutName {
+  const char* name;
+  const char* description;
+};
+const ShortcutName kShortcutNames[] = {
+    {"lumivex-0", "Capture Screen"},
+    {"lumivex-1", "Capture Region"},
+    {"lumivex-2", "Capture Window"},
+    {"lumivex-capture-scrolling", "Capture Scrolling"},
+    {"lumivex-3", "Record Screen"},
+    {"lumivex-4", "Record Region"},
+    {"lumivex-5", "Record Window"},
+    {"lumivex-6", "Stop Record"},
+    {"lumivex-7", "Pause Record"},
+};
+const int kNamedShortcuts = static_cast<int>(sizeof kShortcutNames / sizeof kShortcutNames[0]);
 
 std::string Description(int id) {
-  const int count = static_cast<int>(sizeof kDescriptions / sizeof kDescriptions[0]);
-  if (id >= 0 && id < count) return kDescriptions[id];
+  if (id >= 0 && id < kNamedShortcuts) return kShortcutNames[id].description;
   return "Lumivex Screen Recorder hot key " + std::to_string(id);
+}
+
+std::string ShortcutNameOf(int id) {
+  if (id >= 0 && id < kNamedShortcuts) return kShortcutNames[id].name;
+  return std::string(kShortcutPrefix) + "key-" + std::to_string(id);
+}
+
+// The identifier a shortcut's name stands for, or -1.
+int IdentifierOf(const std::string& name) {
+  for (int id = 0; id < kNamedShortcuts; ++id)
+    if (name == kShortcutNames[id].name) return id;
+  const std::string unnamed = std::string(kShortcutPrefix) + "key-";
+  if (name.rfind(unnamed, 0) != 0) return -1;
+  const std::string number = name.substr(unnamed.size());
+  char* end = nullptr;
+  const long id = std::strtol(number.c_str(), &end, 10);
+  if (number.empty() || *end != '\0' || id < kNamedShortcuts || id > 1000) return -1;
+  return static_cast<int>(id);
 }
 
 // The session handle is a text in the portal's documentation and an object
@@ -143,7 +176,7 @@ class PortalGlobalHotKeys final : public GlobalHotKeys {
                             g_variant_new_string(Description(id).c_str()));
       g_variant_builder_add(&properties, "{sv}", "preferred_trigger",
                             g_variant_new_string(shortcut.trigger.c_str()));
-      const std::string name = kShortcutPrefix + std::to_string(id);
+      const std::string name = ShortcutNameOf(id);
       g_variant_builder_add(&list, "(sa{sv})", name.c_str(), &properties);
     }
     const std::string token = portal::NewToken("lumivex_keys");
@@ -237,14 +270,11 @@ class PortalGlobalHotKeys final : public GlobalHotKeys {
     const std::string shortcut = ours ? g_variant_get_string(name, nullptr) : "";
     g_variant_unref(session);
     g_variant_unref(name);
-    if (shortcut.rfind(kShortcutPrefix, 0) != 0) return;
-    const std::string number = shortcut.substr(sizeof kShortcutPrefix - 1);
-    char* end = nullptr;
-    const long id = std::strtol(number.c_str(), &end, 10);
-    if (number.empty() || *end != '\0') return;
+    const int id = IdentifierOf(shortcut);
+    if (id < 0) return;
     // A shortcut released since (the desktop may still hold it until the
     // next bind) does nothing.
-    const auto it = shortcuts_.find(static_cast<int>(id));
+    const auto it = shortcuts_.find(id);
     if (it == shortcuts_.end()) return;
     // The desktop tells no modifier states: a press of the shortcut is one of
     // the registered combination.

@@ -100,33 +100,46 @@ TEST_F(PortalHotKeysTest, BindsTheRegisteredSetAndReportsItsPresses) {
   ASSERT_TRUE(keys);
   const unsigned before = BindCount();
 
-  EXPECT_TRUE(keys->Register(3, wxMOD_CONTROL | wxMOD_SHIFT, 'R'));
+  // The identifiers are the main frame's (the Hot Keys page's rows): 3 is
+  // Capture Scrolling, 4 Record Screen, 8 Pause Record.
+  EXPECT_TRUE(keys->Register(4, wxMOD_CONTROL | wxMOD_SHIFT, 'R'));
   EXPECT_TRUE(keys->Register(0, wxMOD_CONTROL | wxMOD_ALT, 116));
+  EXPECT_TRUE(keys->Register(3, wxMOD_CONTROL | wxMOD_ALT, 'S'));
+  EXPECT_TRUE(keys->Register(8, wxMOD_CONTROL | wxMOD_ALT, 'P'));
   EXPECT_FALSE(keys->Register(5, wxMOD_CONTROL, 1000)) << "a key without a name";
-  EXPECT_FALSE(keys->Register(6, wxMOD_CONTROL | wxMOD_SHIFT, 'R')) << "held by identifier 3";
+  EXPECT_FALSE(keys->Register(6, wxMOD_CONTROL | wxMOD_SHIFT, 'R')) << "held by identifier 4";
   ASSERT_TRUE(RunUntil([&] { return BindCount() > before; })) << "nothing was bound";
   std::vector<Bound> bound;
-  // The burst of registrations is one bind (one dialog at most), with all of it.
+  // The burst of registrations is one bind (one dialog at most), with all of
+  // it. The shortcuts bound before Capture Scrolling came keep their names,
+  // so that the keys the desktop kept for them still do what they did.
   EXPECT_EQ(BindCount(&bound), before + 1);
   EXPECT_EQ(bound, (std::vector<Bound>{{"lumivex-0", "Capture Screen", "CTRL+ALT+F5"},
-                                       {"lumivex-3", "Record Screen", "CTRL+SHIFT+r"}}));
+                                       {"lumivex-capture-scrolling", "Capture Scrolling", "CTRL+ALT+s"},
+                                       {"lumivex-3", "Record Screen", "CTRL+SHIFT+r"},
+                                       {"lumivex-7", "Pause Record", "CTRL+ALT+p"}}));
 
   // A shortcut never registered does nothing; a registered one reports the
   // registered combination's modifiers.
   Activate("lumivex-5");
   Activate("lumivex-3");
   ASSERT_TRUE(RunUntil([&] { return !presses.empty(); })) << "no press reported";
-  EXPECT_EQ(presses[0].id, 3);
+  EXPECT_EQ(presses[0].id, 4);
   EXPECT_TRUE(presses[0].ctrl);
   EXPECT_TRUE(presses[0].shift);
   EXPECT_FALSE(presses[0].alt);
+  Activate("lumivex-capture-scrolling");
+  ASSERT_TRUE(RunUntil([&] { return presses.size() >= 2; })) << "no press of Capture Scrolling";
+  EXPECT_EQ(presses[1].id, 3);
 
   // A release is bound again, and its shortcut no longer acts meanwhile.
   keys->Unregister(0);
+  keys->Unregister(3);
+  keys->Unregister(8);
   Activate("lumivex-0");
   Activate("lumivex-3");
-  ASSERT_TRUE(RunUntil([&] { return presses.size() >= 2; })) << "no second press reported";
-  EXPECT_EQ(presses[1].id, 3);
+  ASSERT_TRUE(RunUntil([&] { return presses.size() >= 3; })) << "no third press reported";
+  EXPECT_EQ(presses[2].id, 4);
   ASSERT_TRUE(RunUntil([&] { return BindCount() > before + 1; })) << "the release was not bound";
   bound.clear();
   BindCount(&bound);
