@@ -4,8 +4,8 @@
 # size, rate and sound source, and prints our figures next to theirs.
 #
 # The content (bench/scroll_content.c) is a tall picture scrolled at a steady
-# rate: a terminal scrolling a build log a line at a time, or a styled page
-# scrolled smoothly (bench/make_scroll_pages.sh draws both). Every step shows
+# rate: a terminal scrolling a build log a line at a time (10 lines a
+# second), or a styled page scrolled smoothly (120 pixels a second) (bench/make_scroll_pages.sh draws both). Every step shows
 # its number in a strip at the top left corner; each frame of a recording is
 # read back (bench/scroll_compare.c): the step it shows tells the pictures
 # the recorder repeated, and the same step rendered again from the picture
@@ -72,7 +72,10 @@ cpu_list() {  # cpu_list <list as taskset writes it, "0-3,8">: one number a line
 screen_cpus=$(comm -23 <(cpu_list "$(taskset -pc $$ | sed 's/.*: //')" | sort) \
   <(cpu_list "$two_cores" | sort) | sort -n | paste -sd,)
 [ "$(tr , '\n' <<<"$screen_cpus" | grep -c .)" -ge 2 ] || screen_cpus=""
-on_screen_cpus() { if [ -n "$screen_cpus" ]; then taskset -c "$screen_cpus" "$@"; else "$@"; fi; }
+# A plain command before the program (not a function, which would run in a
+# shell of its own): $! is then the program's own process id.
+on_screen_cpus=(env)
+[ -n "$screen_cpus" ] && on_screen_cpus=(taskset -c "$screen_cpus")
 
 echo "machine: $(nproc) cores, $(uptime | sed 's/.*load/load/'); recorders pinned to $two_cores where said, screen on ${screen_cpus:-any}"
 
@@ -89,41 +92,45 @@ use_screen() {  # use_screen <WxH>
   [ -n "$bigscreen" ] && kill "$bigscreen" 2>/dev/null && wait "$bigscreen" 2>/dev/null
   local dnum="$scratch/dnum"
   rm -f "$dnum"
-  on_screen_cpus Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp 3>"$dnum" >"$scratch/xvfb.log" 2>&1 &
+  "${on_screen_cpus[@]}" Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp 3>"$dnum" >"$scratch/xvfb.log" 2>&1 &
   bigscreen=$!
   for ((i = 0; i < 100; i++)); do [ -s "$dnum" ] && break; sleep 0.1; done
   [ -s "$dnum" ] || { echo "no X server of $1" >&2; exit 1; }
   DISPLAY=":$(head -n1 "$dnum")"
   export DISPLAY
   screen=$1
-  [ -s "$scratch/pages-$1/page.ppm" ] || bench/make_scroll_pages.sh "$1" "$scratch/pages-$1"
 }
 
-# Content: "terminal" (20 lines a second) or "page" (250 pixels a second),
-# a step twice per frame at <fps>, in the whole screen or a rectangle.
+# Content: "terminal" (SCROLL_LINES lines a second, default 10) or "page"
+# (SCROLL_SPEED pixels a second at 1080 rows, default 120: a steady reading
+# pace), a step twice per frame at <fps>, in the whole screen or a rectangle.
+scroll_lines=${SCROLL_LINES:-10} scroll_speed=${SCROLL_SPEED:-120}
 stop_content() {  # and says how many steps it could draw
   if [ -n "$content" ]; then
     kill "$content" 2>/dev/null || true
     wait "$content" 2>/dev/null || true
     content=""
-    echo "  content ($content_kind, a step every $step_ms ms): $(tail -1 "$scratch/content.err")"
+    echo "  content ($content_kind, ${motion[2]} pixels a second, a step every $step_ms ms): $(tail -1 "$scratch/content.err")"
   fi
 }
 show_content() {  # show_content <terminal|page> <fps> [x y w h]
   local kind=$1 fps=$2
   shift 2
   stop_content
-  # shellcheck source=/dev/null
-  source "$scratch/pages-$screen/scroll.env"
-  step_ms=$((500 / fps))
-  if [ "$kind" = terminal ]; then
-    motion=("$scratch/pages-$screen/terminal.ppm" "$step_ms" $((20 * TERMINAL_LINE)) "$TERMINAL_LINE")
-  else
-    motion=("$scratch/pages-$screen/page.ppm" "$step_ms" $((250 * ${screen#*x} / 1080)) 1)
-  fi
   window=("$@")
   [ ${#window[@]} -gt 0 ] || window=(0 0 "${screen%x*}" "${screen#*x}")
-  on_screen_cpus "$build/bench/scroll_content" "${motion[@]}" "${window[@]}" \
+  # The pictures for the window's size (made once).
+  local pages="$scratch/pages-${window[2]}x${window[3]}"
+  [ -s "$pages/scroll.env" ] || bench/make_scroll_pages.sh "${window[2]}x${window[3]}" "$pages"
+  # shellcheck source=/dev/null
+  source "$pages/scroll.env"
+  step_ms=$((500 / fps))
+  if [ "$kind" = terminal ]; then
+    motion=("$pages/terminal.ppm" "$step_ms" $((scroll_lines * TERMINAL_LINE)) "$TERMINAL_LINE")
+  else
+    motion=("$pages/page.ppm" "$step_ms" $((scroll_speed * window[3] / 1080)) 1)
+  fi
+  "${on_screen_cpus[@]}" "$build/bench/scroll_content" "${motion[@]}" "${window[@]}" \
     >"$scratch/content.out" 2>"$scratch/content.err" &
   content=$!
   for ((i = 0; i < 100; i++)); do grep -qs shown "$scratch/content.out" && break; sleep 0.1; done
