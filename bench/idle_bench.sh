@@ -37,7 +37,9 @@ stop_running() {
   kill -KILL "$running" 2>/dev/null || true
   running=""
 }
-trap 'stop_running; stop_desktop; rm -rf "$scratch"' EXIT
+# one_start runs in a shell of its own: the program's id is also in a file,
+# for the end of an interrupted bench.
+trap '[ -s "$scratch/running" ] && running=$(cat "$scratch/running"); stop_running; stop_desktop; rm -rf "$scratch"' EXIT
 echo "machine: $(nproc) cores, $(uptime | sed 's/.*load/load/')"
 
 rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$1/status" 2>/dev/null || echo 0; }
@@ -82,6 +84,7 @@ one_start() {  # one_start <class> <folder> <overlay command...|tray> -- <progra
   out=$(cd "$folder" && "$build/bench/dock_time" "$class" "$scratch/$class.log" "$@")
   docked=$(sed -n 's/.*docked_ms=\([^ ]*\).*/\1/p' <<<"$out")
   running=$(sed -n 's/.*pid=\([0-9]*\).*/\1/p' <<<"$out")
+  echo "$running" >"$scratch/running"
   sleep "$settle"
   local idle after=-
   idle=$(rss_kb "$running")
@@ -104,6 +107,7 @@ one_start() {  # one_start <class> <folder> <overlay command...|tray> -- <progra
   fi
   wait "$command" || true
   stop_running
+  : >"$scratch/running"
   echo "$docked $((idle)) $after"
 }
 

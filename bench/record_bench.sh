@@ -10,7 +10,7 @@
 # read back (bench/scroll_compare.c): the step it shows tells the pictures
 # the recorder repeated, and the same step rendered again from the picture
 # is the lossless reference that frame is compared with (SSIM below the
-# strip; the strip itself is left out). Alignment is thus picture by
+# strip, in the movie's own pixel format; the strip itself is left out). Alignment is thus picture by
 # picture, whatever a recorder's start, timing, repeats or drops. The screen
 # is a private X server of its own (no window manager or panel in the
 # picture), on the cores the recorders are not pinned to.
@@ -19,8 +19,7 @@
 # pictures a second, repeated frames as the recorder counted them
 # (rep_said) and as the file shows them (rep_file), dropped frames, lost
 # audio buffers, the video/audio duration gap, the video stream's MB (10^6
-# bytes) per minute and SSIM against the reference (luma, and R, G and B
-# together: the latter includes what 4:2:0 costs colours).
+# bytes) per minute and SSIM against the reference (luma, and all planes).
 # Usage: bench/record_bench.sh [build-dir] [seconds] [which] [runs]
 #   which:
 #     all (default)  avi, mp4 and 720p60 below
@@ -153,44 +152,81 @@ audio_s() {
 }
 
 # Reads a movie back: sets m_frames, m_bytes (video stream), m_video_s,
-# m_distinct, m_rep_file, m_unreadable, m_ssim_y, m_ssim_rgb.
+# m_distinct, m_rep_file, m_unreadable, m_ssim_y, m_ssim.
 analyse() {  # analyse <movie>
-  local f=$1 size w h rows stats ssim
-  m_ssim_y=- m_ssim_rgb=-
+  local f=$1 size stats
+  m_ssim_y=- m_ssim=-
   read -r m_bytes m_video_s < <(ffprobe -v error -select_streams v:0 \
     -show_entries packet=pts_time,dts_time,duration_time,size -of csv=p=0 "$f" | awk -F, '
     { t = ($1 == "N/A" ? $2 : $1) + 0; d = ($3 == "N/A" ? 0 : $3); bytes += $4
       if (NR == 1 || t < first) first = t; if (t + d > last) last = t + d }
     END { printf "%d %.3f\n", bytes, last - first }')
   size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$f")
-  w=${size%x*} h=${size#*x}
   local decode=(ffmpeg -nostdin -v error -i "$f" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -)
-  local compare=("$build/bench/scroll_compare" "${motion[@]}" "$screen" "$size" "${window[@]}")
   if [ "$full" = 1 ] && [ "$size" = "$screen" ]; then
-    w=${window[2]} rows=$((window[3] - $("$build/bench/scroll_compare" --strip-height)))
-    ssim=$("${decode[@]}" | "$build/bench/scroll_compare" --pairs "${motion[@]}" "$screen" "$size" \
-      "${window[@]}" 2>"$scratch/compare.log" |
-      ffmpeg -nostdin -hide_banner -f rawvideo -pix_fmt rgb24 -s "${w}x$((2 * rows))" -i - \
-        -filter_complex "[0:v]split[a][b];[a]crop=$w:$rows:0:0,split[a1][a2];[b]crop=$w:$rows:0:$rows,split[b1][b2];[a1][b1]ssim[rgb];[a2]format=gray[ga];[b2]format=gray[gb];[ga][gb]ssim[y]" \
-        -map '[rgb]' -map '[y]' -f null - 2>&1 | grep 'SSIM' || true)
-    m_ssim_rgb=$(sed -n 's/.* R:.* All:\([0-9.]*\).*/\1/p' <<<"$ssim" | head -1)
-    m_ssim_y=$(sed -n 's/.* Y:.* All:\([0-9.]*\).*/\1/p' <<<"$ssim" | head -1)
+    compare_with_reference "$f" "${decode[@]}"
   else
-    "${decode[@]}" | "${compare[@]}" 2>"$scratch/compare.log" >/dev/null
+    "${decode[@]}" | "$build/bench/scroll_compare" "${motion[@]}" "$screen" "$size" "${window[@]}" \
+      2>"$scratch/compare.log" >/dev/null
   fi
   stats=$(tail -1 "$scratch/compare.log")
   m_frames=$(field frames "$stats")
   m_distinct=$(field distinct "$stats")
   m_rep_file=$(field repeated "$stats")
   m_unreadable=$(field unreadable "$stats")
-  [ "${m_unreadable:-0}" = 0 ] || echo "  ($f: $m_unreadable frames whose step number does not read; left out)"
+  [ "${m_unreadable:-0}" = 0 ] || echo "  ($f: $m_unreadable frames whose step number does not read)"
+}
+
+# SSIM of every frame of the movie against the reference of the step it
+# shows (ffmpeg's ssim filter, the window below the strip), in the movie's
+# own pixel format: the reference is converted as the movie's colour tags
+# say (BT.601, limited range when untagged); a movie of RGB or palette
+# pictures is compared in RGB, its ssim_y in grey. Sets m_ssim_y, m_ssim.
+compare_with_reference() {  # compare_with_reference <movie> <decode command...>
+  local f=$1 format matrix range rows strip out to_ref
+  shift
+  local tags
+  tags=$(ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt,color_space,color_range \
+    -of default=nw=1 "$f")
+  format=$(sed -n 's/^pix_fmt=//p' <<<"$tags")
+  matrix=$(sed -n 's/^color_space=//p' <<<"$tags")
+  range=$(sed -n 's/^color_range=//p' <<<"$tags")
+  strip=$("$build/bench/scroll_compare" --strip-height)
+  rows=$((window[3] - strip))
+  local cut_movie="crop=${window[2]}:$rows:${window[0]}:$((window[1] + strip))"
+  local cut_ref="crop=${window[2]}:$rows:0:$strip" graph maps=(-map '[all]')
+  case "$matrix" in bt709) matrix=bt709 ;; bt470bg | smpte170m | unknown | "") matrix=bt601 ;; esac
+  case "$range" in pc) range=pc ;; *) range=tv ;; esac
+  if [[ $format =~ ^yuv ]]; then
+    to_ref="scale=out_color_matrix=$matrix:out_range=$range,format=$format"
+    graph="[0:v]setpts=N/(25*TB),${cut_movie}[m];[1:v]setpts=N/(25*TB),$to_ref,${cut_ref}[r];[m][r]ssim[all]"
+  else
+    graph="[0:v]setpts=N/(25*TB),$cut_movie,format=gbrp,split[m1][m2];[1:v]setpts=N/(25*TB),$cut_ref,format=gbrp,split[r1][r2];[m1][r1]ssim[all];[m2]format=gray[g1];[r2]format=gray[g2];[g1][g2]ssim[y]"
+    maps+=(-map '[y]')
+  fi
+  "${@}" | "$build/bench/scroll_compare" --references "${motion[@]}" "$screen" "$screen" \
+    "${window[@]}" 2>"$scratch/compare.log" |
+    ffmpeg -nostdin -hide_banner -i "$f" -f rawvideo -pix_fmt rgb24 -s "${window[2]}x${window[3]}" \
+      -framerate 25 -i - -filter_complex "$graph" "${maps[@]}" -f null - 2>"$scratch/ssim.log" || true
+  out=$(grep 'SSIM' "$scratch/ssim.log" || true)
+  if [[ $format =~ ^yuv ]]; then
+    m_ssim_y=$(sed -n 's/.* Y:\([0-9.]*\) .*/\1/p' <<<"$out" | head -1)
+    m_ssim=$(sed -n 's/.* All:\([0-9.]*\) .*/\1/p' <<<"$out" | head -1)
+  else
+    m_ssim=$(sed -n 's/.* R:.* All:\([0-9.]*\) .*/\1/p' <<<"$out" | head -1)
+    m_ssim_y=$(sed -n 's/.* Y:\([0-9.]*\) .*/\1/p' <<<"$out" | head -1)
+  fi
+  if [ -z "$m_ssim" ]; then
+    m_ssim=- m_ssim_y=-
+    echo "  ($f: no SSIM: $(grep -v '^ ' "$scratch/ssim.log" | tail -2 | tr '\n' ' '))"
+  fi
 }
 
 header() {
   echo
   echo "== $1 =="
   printf '%-22s %7s %8s %6s %10s %8s %8s %7s %5s %9s %7s %8s %8s\n' who cpu_s/s peak_MiB frames \
-    distinct/s rep_said rep_file dropped lost av_gap_ms MB/min ssim_y ssim_rgb
+    distinct/s rep_said rep_file dropped lost av_gap_ms MB/min ssim_y ssim
 }
 
 # Prints a take's row and appends "<who> <cpu_s/s> <distinct/s> <MB/min>
@@ -214,7 +250,7 @@ report() {  # report <who> <movie> <summary> <fps> [repeated] [dropped]
     "$(($(field maxrss_kb "$summary") / 1024))" "$m_frames" "$distinct" "${5:-n/a}" "$m_rep_file" \
     "${6:-n/a}" "$(field lost "$summary" | sed 's/^-1$/n\/a/')" \
     "$(awk -v v="$v" -v a="$a" 'BEGIN { d = (a + 0 > 0 ? (v - a) * 1000 : 0); print d < 0 ? -d : d }')" \
-    "$mb" "$m_ssim_y" "$m_ssim_rgb"
+    "$mb" "$m_ssim_y" "$m_ssim"
   echo "$who $cpu $distinct $mb $m_ssim_y ${5:-n/a} $m_rep_file $m_frames" >>"$scratch/rows"
   [ -n "${BENCH_KEEP:-}" ] || rm -f "$f"
 }

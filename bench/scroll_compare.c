@@ -2,7 +2,7 @@
  * which step of the content every frame shows (the strip of step numbers at
  * the window's corner, bench/scroll_page.h):
  *   ffmpeg -i MOVIE -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 - |
- *     scroll_compare [--pairs] <page.ppm> <step-ms> <pixels-a-second> <quantum>
+ *     scroll_compare [--references] <page.ppm> <step-ms> <pixels-a-second> <quantum>
  *                    <screen-WxH> <frame-WxH> [x y width height]
  * (x y width height: the content window on the screen, the whole screen when
  * absent). Prints on standard error
@@ -10,11 +10,12 @@
  * repeated: frames that show the same step as the frame before them (a
  * picture the recorder wrote again); backwards: frames that show an older
  * step than the one before (out of order).
- * With --pairs (the frame as large as the screen), writes, for every frame
- * whose strip reads, the window below the strip as recorded and the same
- * rows as the content drew them at that step, one above the other, as one
- * rgb24 picture of width x 2*(height - strip) on standard output: the
- * lossless reference aligned picture by picture, for ffmpeg's ssim filter.
+ * With --references (the frame as large as the screen), writes for every
+ * frame the window as the content drew it at the step the frame shows, as
+ * rgb24 on standard output: the lossless reference, aligned picture by
+ * picture with the decoded movie, for ffmpeg's ssim filter. A frame whose
+ * strip does not read gets the reference of the frame before (the first,
+ * of the first that reads), which the comparison then counts against it.
  *   scroll_compare --strip-height   prints the strip's height in pixels. */
 #include "scroll_page.h"
 
@@ -53,6 +54,13 @@ static long long ReadStep(const unsigned char* frame, int fw, double sx, double 
   return n;
 }
 
+/* The window's rows as step n shows them; the strip is the frame's own. */
+static void WriteReference(const struct Page* page, const struct ScrollMotion* m, long long n,
+                           int rows) {
+  const size_t row_bytes = (size_t)page->width * 3;
+  fwrite(page->rgb + (size_t)scroll_offset(m, n) * row_bytes, 1, (size_t)rows * row_bytes, stdout);
+}
+
 static int CompareSteps(const void* a, const void* b) {
   const long long x = *(const long long*)a, y = *(const long long*)b;
   return x < y ? -1 : x > y;
@@ -63,15 +71,15 @@ int main(int argc, char** argv) {
     printf("%d\n", MARK_HEIGHT);
     return 0;
   }
-  int pairs = argc > 1 && strcmp(argv[1], "--pairs") == 0;
-  argv += pairs, argc -= pairs;
+  const int references = argc > 1 && strcmp(argv[1], "--references") == 0;
+  argv += references, argc -= references;
   struct ScrollMotion motion;
   struct Page page;
   int sw, sh, fw, fh;
   if (argc < 7 || !parse_motion(&motion, argv[2], argv[3], argv[4]) ||
       !ParseSize(argv[5], &sw, &sh) || !ParseSize(argv[6], &fw, &fh)) {
     fprintf(stderr,
-            "usage: scroll_compare [--pairs] <page.ppm> <step-ms> <pixels-a-second> <quantum> "
+            "usage: scroll_compare [--references] <page.ppm> <step-ms> <pixels-a-second> <quantum> "
             "<screen-WxH> <frame-WxH> [x y width height]\n");
     return 2;
   }
@@ -85,28 +93,38 @@ int main(int argc, char** argv) {
     fprintf(stderr, "scroll_compare: the window does not fit the screen or the picture\n");
     return 1;
   }
-  if (pairs && (fw != sw || fh != sh)) {
-    fprintf(stderr, "scroll_compare: --pairs needs frames of the screen's size\n");
+  if (references && (fw != sw || fh != sh)) {
+    fprintf(stderr, "scroll_compare: --references needs frames of the screen's size\n");
     return 1;
   }
   motion.period = page.height - wh;
   const double sx = (double)fw / sw, sy = (double)fh / sh;
-  const size_t frame_bytes = (size_t)fw * fh * 3, row_bytes = (size_t)ww * 3;
+  const size_t frame_bytes = (size_t)fw * fh * 3;
   unsigned char* frame = malloc(frame_bytes);
   size_t capacity = 1024, count = 0;
   long long* steps = malloc(capacity * sizeof *steps);
   long long frames = 0, unreadable = 0, repeated = 0, backwards = 0, previous = kUnreadable;
   if (!frame || !steps) return 1;
 
+  long long unread_before_first = 0;
   while (fread(frame, 1, frame_bytes, stdin) == frame_bytes) {
     ++frames;
     const long long n = ReadStep(frame, fw, sx, sy, wx, wy);
     if (n == kUnreadable) {
       ++unreadable;
+      if (!references) continue;
+      if (previous == kUnreadable) {
+        ++unread_before_first;
+      } else {
+        WriteReference(&page, &motion, previous, wh);
+      }
       continue;
     }
     if (previous != kUnreadable && n == previous) ++repeated;
     if (previous != kUnreadable && n < previous) ++backwards;
+    if (references)
+      for (long long i = previous == kUnreadable ? unread_before_first + 1 : 1; i > 0; --i)
+        WriteReference(&page, &motion, n, wh);
     previous = n;
     if (count == capacity) {
       capacity *= 2;
@@ -114,12 +132,6 @@ int main(int argc, char** argv) {
       if (!steps) return 1;
     }
     steps[count++] = n;
-    if (!pairs) continue;
-    for (int y = MARK_HEIGHT; y < wh; ++y)
-      fwrite(frame + ((size_t)(wy + y) * fw + wx) * 3, 1, row_bytes, stdout);
-    const long offset = scroll_offset(&motion, n);
-    fwrite(page.rgb + (size_t)(offset + MARK_HEIGHT) * row_bytes, 1,
-           (size_t)(wh - MARK_HEIGHT) * row_bytes, stdout);
   }
   fflush(stdout);
   qsort(steps, count, sizeof *steps, CompareSteps);
