@@ -39,7 +39,9 @@
 #     long           ours only: ten minutes of AVI at 1080p25 (lost buffers,
 #                    A/V gap, memory after the first minute)
 #   BENCH_CPUS: the "two cores" (default 0,1); each recorder's whole process
-#   tree runs under taskset on them. BENCH_KEEP=1 keeps the movies.
+#   tree runs under taskset on them. BENCH_SCREEN_CPUS: the cores of the X
+#   server and the content (default: all the others; e.g. 2,3 keeps a
+#   two-core set-up on four cores in all). BENCH_KEEP=1 keeps the movies.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -68,9 +70,13 @@ cpu_list() {  # cpu_list <list as taskset writes it, "0-3,8">: one number a line
   local part
   for part in ${1//,/ }; do seq "${part%-*}" "${part#*-}"; done
 }
-screen_cpus=$(comm -23 <(cpu_list "$(taskset -pc $$ | sed 's/.*: //')" | sort) \
-  <(cpu_list "$two_cores" | sort) | sort -n | paste -sd,)
-[ "$(tr , '\n' <<<"$screen_cpus" | grep -c .)" -ge 2 ] || screen_cpus=""
+if [ -n "${BENCH_SCREEN_CPUS:-}" ]; then
+  screen_cpus=$BENCH_SCREEN_CPUS
+else
+  screen_cpus=$(comm -23 <(cpu_list "$(taskset -pc $$ | sed 's/.*: //')" | sort) \
+    <(cpu_list "$two_cores" | sort) | sort -n | paste -sd,)
+  [ "$(tr , '\n' <<<"$screen_cpus" | grep -c .)" -ge 2 ] || screen_cpus=""
+fi
 # A plain command before the program (not a function, which would run in a
 # shell of its own): $! is then the program's own process id.
 on_screen_cpus=(env)
@@ -195,7 +201,8 @@ compare_with_reference() {  # compare_with_reference <movie> <decode command...>
   rows=$((window[3] - strip))
   local cut_movie="crop=${window[2]}:$rows:${window[0]}:$((window[1] + strip))"
   local cut_ref="crop=${window[2]}:$rows:0:$strip" graph maps=(-map '[all]')
-  case "$matrix" in bt709) matrix=bt709 ;; bt470bg | smpte170m | unknown | "") matrix=bt601 ;; esac
+  # Untagged, or tagged with one of the BT.601 names: BT.601.
+  [[ $matrix =~ ^(bt470bg|smpte170m|unknown)?$ ]] && matrix=bt601
   case "$range" in pc) range=pc ;; *) range=tv ;; esac
   if [[ $format =~ ^yuv ]]; then
     to_ref="scale=out_color_matrix=$matrix:out_range=$range,format=$format"
