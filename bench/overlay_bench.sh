@@ -12,8 +12,7 @@ BUILD=$(cd "${1:-$SRC/build-gui}" 2>/dev/null && pwd) || { echo "no build folder
 [ $# -gt 0 ] && shift
 SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(1920x1080)
-BENCH=$BUILD/bench/overlay_bench
-[ -x "$BENCH" ] || { echo "build the overlay_bench target first" >&2; exit 1; }
+[ -x "$BUILD/bench/overlay_bench" ] || { echo "build the overlay_bench target first" >&2; exit 1; }
 for size in "${SIZES[@]}"; do
   [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "not a screen size: $size" >&2; exit 1; }
 done
@@ -22,6 +21,13 @@ source "$SRC/scripts/headless-desktop.sh"
 WORK=$(mktemp -d /tmp/lumivex-bench.XXXXXX)
 trap 'kill ${PEER:-} 2>/dev/null; stop_desktop; rm -rf "$WORK"' EXIT
 cp -r "$BUILD/bin/." "$WORK/"
+# The bench takes its theme from Themes/ beside its own binary, as the program
+# does: it runs from the copy of the output folder. A bench that is still
+# running after OVERLAY_BENCH_LIMIT seconds (a message box waiting for a
+# click) is stopped and its median shows as "-".
+cp "$BUILD/bench/overlay_bench" "$WORK/"
+BENCH=$WORK/overlay_bench
+LIMIT=${OVERLAY_BENCH_LIMIT:-180}
 export HOME=$WORK/home
 mkdir -p "$HOME"
 SUMMARY=()
@@ -32,19 +38,25 @@ median_of() {  # median_of <log>: the on-screen median a bench printed, or -
   echo "${m:--}"
 }
 
+run_bench() {  # the overlay bench in the output folder's copy, time-bounded
+  (cd "$WORK" && timeout -k 5 "$LIMIT" "$BENCH") 2>&1 | grep -v Gtk-WARN | grep -v "^$"
+  [ "${PIPESTATUS[0]}" = 124 ] && echo "overlay_bench: stopped after $LIMIT s (a message box on the screen?)"
+  return 0
+}
+
 bench_at() {  # bench_at <WxH>
   local size=$1 plain noise tray=- gui=- icon
   start_desktop "$BUILD/tests/desktop" "$size" >/dev/null || { echo "no headless desktop" >&2; exit 1; }
   echo "==== screen $size"
 
   echo "== plain desktop"
-  (cd "$WORK" && "$BENCH") 2>&1 | grep -v Gtk-WARN | grep -v "^$" | tee "$WORK/plain.log"
+  run_bench | tee "$WORK/plain.log"
   plain=$(median_of "$WORK/plain.log")
 
   echo "== random noise on the whole screen"
   convert -size "$size" xc: +noise Random "$WORK/noise.png"
   display -window root "$WORK/noise.png" 2>/dev/null
-  (cd "$WORK" && "$BENCH") 2>&1 | grep -v Gtk-WARN | grep -v "^$" | tee "$WORK/noise.log"
+  run_bench | tee "$WORK/noise.log"
   noise=$(median_of "$WORK/noise.log")
 
   # A well-known screenshot tool as the peer, over the same noise, when it is

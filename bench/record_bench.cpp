@@ -1,6 +1,10 @@
 // Records the screen for a while with our engine, or runs a peer recorder for
 // the same purpose, and prints what it cost:
 //   record_bench ours <seconds> <ext> <size> <bitrate> <fps>   (run in a scratch folder)
+//   record_bench profile <seconds> <profile name> <size> <fps>   (from a copy of
+//       the output folder: the shipped profile's settings, as the Output page
+//       stores them when the profile is chosen and the size and rate typed)
+//   record_bench profiles   (the shipped profiles' names, one a line)
 //   record_bench run <command...>
 //   record_bench run-stdin <seconds> <command...>   (after <seconds>, writes
 //       "record-save" and then "quit" to the command's standard input)
@@ -9,7 +13,10 @@
 // first minute and at the end, and the duration the stop dialog shows.
 #include "engine/recorder_state.h"
 #include "engine/recording_control.h"
+#include "session/take_preferences.h"
 #include "settings/app_pref.h"
+#include "settings/profiles.h"
+#include "ui/output_settings.h"
 
 #include <wx/init.h>
 
@@ -38,20 +45,59 @@ long ResidentKb() {
   return 0;
 }
 
-int RunOurs(int seconds, const char* ext, const char* size, const char* bitrate, const char* fps) {
+void SetOurs(const char* ext, const char* size, const char* bitrate, const char* fps) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  prefs->SetText("ProfileExtension", ext, "Preferences", false);
+  prefs->SetText("Resolution", size, "Preferences", false);
+  prefs->SetText("Bitrate", bitrate, "Preferences", false);
+  prefs->SetText("Framerate", fps, "Preferences", false);
+}
+
+const NWProfileArray* ShippedProfiles() {
+  const NWProfileArray* profiles = OutputProfiles(GetProfileManager(NWAppPref::GetInstance()->GetProfilesFolder()));
+  if (!profiles || profiles->empty())
+    std::fprintf(stderr, "no profiles in %s (run from a copy of the output folder)\n",
+                 static_cast<const char*>(NWAppPref::GetInstance()->GetProfilesFolder().utf8_str()));
+  return profiles && !profiles->empty() ? profiles : nullptr;
+}
+
+// What the Output page stores when the profile is chosen and the size and
+// frame rate typed over its defaults.
+bool SetProfile(const char* name, const char* size, const char* fps) {
+  const NWProfileArray* profiles = ShippedProfiles();
+  if (!profiles) return false;
+  const NWProfile* chosen = FindProfileByName(profiles, wxString::FromUTF8(name));
+  if (!chosen) {
+    std::fprintf(stderr, "no profile named \"%s\"\n", name);
+    return false;
+  }
+  NWAppPref& prefs = *NWAppPref::GetInstance();
+  OutputPageState state = LoadOutputState(prefs, profiles);
+  ApplyProfile(state, chosen);
+  state.boxes[kResolutionSetting].text = wxString::FromUTF8(size);
+  state.boxes[kFrameRateSetting].text = wxString::FromUTF8(fps);
+  SaveOutputState(state, profiles, prefs);
+  return true;
+}
+
+int ListProfiles() {
   wxInitializer toolkit;
-  // The whole screen, with the default input's sound, as the program's
-  // defaults record it.
-  RecordingRequest request;
-  request.source.captureMode = RecordScreen;
-  request.extension = ext;
-  request.output.resolution = size;
-  request.output.bitrate = bitrate;
-  request.output.framerate = fps;
-  request.movieFolder = ".";
-  request.stamp = MakeTimestamp();
+  const NWProfileArray* profiles = ShippedProfiles();
+  if (!profiles) return 1;
+  for (const NWProfile* profile : *profiles)
+    std::printf("%s\n", static_cast<const char*>(profile->GetName().utf8_str()));
+  return 0;
+}
+
+// Records the whole screen for `seconds` with the preferences set.
+int RecordOurs(int seconds) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  prefs->SetText("MoviePath", ".", "Preferences", true);
+  // The whole screen, with the preferences' sound, as the session asks for it.
+  RecordingSource source;
+  source.captureMode = RecordScreen;
   RecordingControl control;
-  RecordingStart start = control.StartRecording(request);
+  RecordingStart start = control.StartRecording(ReadRecordingRequest(*prefs, source));
   if (start.status != 0) {
     std::fprintf(stderr, "start refused: %s\n", static_cast<const char*>(start.message.utf8_str()));
     return 1;
@@ -131,14 +177,23 @@ int RunCommand(char** argv, int stopAfter = -1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 7 && std::strcmp(argv[1], "ours") == 0)
-    return RunOurs(std::atoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
+  if (argc >= 7 && std::strcmp(argv[1], "ours") == 0) {
+    wxInitializer toolkit;
+    SetOurs(argv[3], argv[4], argv[5], argv[6]);
+    return RecordOurs(std::atoi(argv[2]));
+  }
+  if (argc >= 6 && std::strcmp(argv[1], "profile") == 0) {
+    wxInitializer toolkit;
+    return SetProfile(argv[3], argv[4], argv[5]) ? RecordOurs(std::atoi(argv[2])) : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "profiles") == 0) return ListProfiles();
   if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return RunCommand(argv + 2);
   if (argc >= 4 && std::strcmp(argv[1], "run-stdin") == 0)
     return RunCommand(argv + 3, std::atoi(argv[2]));
   std::fprintf(
       stderr,
-      "usage: record_bench ours <seconds> <ext> <WxH> <bitrate> <fps> | run <command...> | "
-      "run-stdin <seconds> <command...>\n");
+      "usage: record_bench ours <seconds> <ext> <WxH> <bitrate> <fps> | profile <seconds> "
+      "<profile name> <WxH> <fps> | profiles | run <command...> | run-stdin <seconds> "
+      "<command...>\n");
   return 2;
 }

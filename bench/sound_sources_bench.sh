@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 seconds=${2:-600}
-scripts/install-deps --with-tests
+flock /tmp/lumivex-apt.lock scripts/install-deps --with-tests
 cmake --build "$build" -j2 --target sound_sources_bench selection_owner >/dev/null
 
 source scripts/headless-desktop.sh

@@ -39,9 +39,12 @@ const ShortcutName kShortcutNames[] = {
     {"lumivex-1", "Capture Region"},
     {"lumivex-2", "Capture Window"},
     {"lumivex-capture-scrolling", "Capture Scrolling"},
+    {"lumivex-capture-text", "Capture Text"},
+    {"lumivex-capture-last-region", "Capture Last Region"},
     {"lumivex-3", "Record Screen"},
     {"lumivex-4", "Record Region"},
     {"lumivex-5", "Record Window"},
+    {"lumivex-record-last-region", "Record Last Region"},
     {"lumivex-6", "Stop Record"},
     {"lumivex-7", "Pause Record"},
 };

@@ -101,13 +101,13 @@ TEST_F(PortalHotKeysTest, BindsTheRegisteredSetAndReportsItsPresses) {
   const unsigned before = BindCount();
 
   // The identifiers are the main frame's (the Hot Keys page's rows): 3 is
-  // Capture Scrolling, 4 Record Screen, 8 Pause Record.
-  EXPECT_TRUE(keys->Register(4, wxMOD_CONTROL | wxMOD_SHIFT, 'R'));
+  // Capture Scrolling, 6 Record Screen, 11 Pause Record.
+  EXPECT_TRUE(keys->Register(6, wxMOD_CONTROL | wxMOD_SHIFT, 'R'));
   EXPECT_TRUE(keys->Register(0, wxMOD_CONTROL | wxMOD_ALT, 116));
   EXPECT_TRUE(keys->Register(3, wxMOD_CONTROL | wxMOD_ALT, 'S'));
-  EXPECT_TRUE(keys->Register(8, wxMOD_CONTROL | wxMOD_ALT, 'P'));
+  EXPECT_TRUE(keys->Register(11, wxMOD_CONTROL | wxMOD_ALT, 'P'));
   EXPECT_FALSE(keys->Register(5, wxMOD_CONTROL, 1000)) << "a key without a name";
-  EXPECT_FALSE(keys->Register(6, wxMOD_CONTROL | wxMOD_SHIFT, 'R')) << "held by identifier 4";
+  EXPECT_FALSE(keys->Register(7, wxMOD_CONTROL | wxMOD_SHIFT, 'R')) << "held by identifier 6";
   ASSERT_TRUE(RunUntil([&] { return BindCount() > before; })) << "nothing was bound";
   std::vector<Bound> bound;
   // The burst of registrations is one bind (one dialog at most), with all of
@@ -124,7 +124,7 @@ TEST_F(PortalHotKeysTest, BindsTheRegisteredSetAndReportsItsPresses) {
   Activate("lumivex-5");
   Activate("lumivex-3");
   ASSERT_TRUE(RunUntil([&] { return !presses.empty(); })) << "no press reported";
-  EXPECT_EQ(presses[0].id, 4);
+  EXPECT_EQ(presses[0].id, 6);
   EXPECT_TRUE(presses[0].ctrl);
   EXPECT_TRUE(presses[0].shift);
   EXPECT_FALSE(presses[0].alt);
@@ -135,11 +135,11 @@ TEST_F(PortalHotKeysTest, BindsTheRegisteredSetAndReportsItsPresses) {
   // A release is bound again, and its shortcut no longer acts meanwhile.
   keys->Unregister(0);
   keys->Unregister(3);
-  keys->Unregister(8);
+  keys->Unregister(11);
   Activate("lumivex-0");
   Activate("lumivex-3");
   ASSERT_TRUE(RunUntil([&] { return presses.size() >= 3; })) << "no third press reported";
-  EXPECT_EQ(presses[2].id, 4);
+  EXPECT_EQ(presses[2].id, 6);
   ASSERT_TRUE(RunUntil([&] { return BindCount() > before + 1; })) << "the release was not bound";
   bound.clear();
   BindCount(&bound);
