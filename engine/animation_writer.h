@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,10 +66,17 @@ class AnimationWriter {
   AnimationWriter(const AnimationWriter&) = delete;
   AnimationWriter& operator=(const AnimationWriter&) = delete;
 
-  // Creates (or empties) the file. False with LastError() said: a size the
-  // format cannot hold, a missing encoder or filter, a file that cannot be
-  // created.
+  // Makes the file new under the name `nextName()` gives, or the next one it
+  // gives when something has that name (a file, a folder, a link even one
+  // that leads nowhere, a FIFO: never opened, followed or waited for; see
+  // platform::CreateNewFile). False with LastError() said: a size the
+  // format cannot hold, a missing encoder or filter (no file is made then),
+  // a file that cannot be made.
+  bool Open(const std::function<std::string()>& nextName, const AnimationSettings& settings);
+  // The same under `utf8Path` only.
   bool Open(const std::string& utf8Path, const AnimationSettings& settings);
+  // The name the file was made under; empty before a successful Open.
+  std::string Path() const;
 
   // One picture per tick, shown from `pts` (in the time base of the
   // settings) on: B, G, R, X bytes (X ignored), the settings' size, rows

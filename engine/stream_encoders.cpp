@@ -4,14 +4,11 @@
 #include <cstdio>
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
 
 namespace {
-
-constexpr int kPictureAlign = 64;
 
 // Sends `frame` (null: the end) and hands every packet the codec gives back
 // to `sink`.
@@ -65,9 +62,8 @@ StageError VideoEncoder::Open(const AVCodec* codec, const movie_format::VideoCho
     return {"could not open codec\n", FormatText("%s at %dx%d: %s", codec->name, ctx->width,
                                                  ctx->height, ErrorText(result).c_str())};
   }
-  pictureBytes = av_image_get_buffer_size(ctx->pix_fmt, ctx->width, ctx->height, kPictureAlign);
-  if (pictureBytes > 0) pool.reset(av_buffer_pool_init(size_t(pictureBytes), av_buffer_allocz));
-  if (!pool) return {"Could not allocate picture\n", std::string()};
+  if (!pictures.Prepare(ctx->pix_fmt, ctx->width, ctx->height))
+    return {"Could not allocate picture\n", std::string()};
   return {};
 }
 
@@ -81,20 +77,6 @@ std::string VideoEncoder::Description() const {
   else if (ctx->codec->capabilities & AV_CODEC_CAP_OTHER_THREADS)
     threads = "its own threads";
   return FormatText("%s at %dx%d: %s", ctx->codec->name, ctx->width, ctx->height, threads.c_str());
-}
-
-FramePtr VideoEncoder::NewPicture() {
-  FramePtr frame(av_frame_alloc());
-  if (!frame || !pool) return nullptr;
-  frame->format = context->pix_fmt;
-  frame->width = context->width;
-  frame->height = context->height;
-  frame->buf[0] = av_buffer_pool_get(pool.get());
-  if (!frame->buf[0] ||
-      av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, context->pix_fmt,
-                           context->width, context->height, kPictureAlign) < 0)
-    return nullptr;
-  return frame;
 }
 
 StageError VideoEncoder::Send(const AVFrame* frame, PacketSink& sink) {

@@ -12,6 +12,7 @@
 #include "engine/encoder_settings.h"
 #include "engine/ffmpeg_ptr.h"
 #include "engine/movie_format.h"
+#include "engine/picture_pool.h"
 #include "engine/writer_stage.h"
 
 class VideoEncoder {
@@ -32,7 +33,7 @@ class VideoEncoder {
 
   // Grabber thread, no lock of ours (the pool has its own): a picture of the
   // stream's format and size, to convert into; null without memory.
-  FramePtr NewPicture();
+  FramePtr NewPicture() const { return pictures.NewPicture(); }
 
   // Writer thread: one tick's picture, as many codec frames as one tick
   // lasts (the codec's rate may differ from the clock's: MPEG-1 knows only a
@@ -52,9 +53,7 @@ class VideoEncoder {
   AVRational tickDuration{1, 25};
   int64_t ticks = 0;
   int64_t frames = 0;
-  // Pictures are recycled: a recording allocates a handful, not one per frame.
-  BufferPoolPtr pool;
-  int pictureBytes = 0;
+  PicturePool pictures;
 };
 
 class AudioEncoder {
