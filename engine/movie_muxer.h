@@ -45,6 +45,8 @@ class MovieMuxer : public PacketSink {
   // The file's name; empty before OpenFile.
   const std::string& Path() const { return path; }
   const AVOutputFormat* Format() const { return output ? output->oformat : nullptr; }
+  // Bytes the file holds so far (before the rewrite).
+  int64_t FileBytes() const { return movieFile.CommittedSize(); }
 
   // Writer thread: one packet, and the file grown by it.
   StageError WritePacket(AVPacket* packet, AVRational timeBase, int stream,

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "engine/animation_writer.h"
 #include "engine/ffmpeg_ptr.h"
 #include "engine/movie_format.h"
 #include "engine/movie_muxer.h"
+#include "engine/picture_pool.h"
 #include "engine/stream_encoders.h"
 #include "engine/tick_queue.h"
 #include "platform/log.h"
@@ -27,11 +30,24 @@ struct Take {
   MovieMuxer muxer;
   VideoEncoder video;
   AudioEncoder audio;
+  // GIF and WebP go to the animation writer instead of an encoder and the
+  // muxer: pictures only, in BGR0 at the frame's exact size.
+  bool animated = false;
+  AnimationWriter animation;
+  PicturePool animationPictures;
+  int64_t animationTicks = 0;  // writer thread
   bool hasVideo = false;
   bool hasAudio = false;
   FrameConverter converter;  // grabber thread only
   TickQueue queue;
   std::thread writerThread;
+
+  // Grabber thread: a picture to convert into.
+  FramePtr NewPicture() const {
+    return animated ? animationPictures.NewPicture() : video.NewPicture();
+  }
+  // The animation writer's failure, as the stages hand theirs back.
+  StageError AnimationError() const { return {animation.LastError() + "\n", std::string()}; }
 };
 
 }  // namespace
@@ -53,12 +69,15 @@ struct MovieWriter::Impl {
   // sound's samples when there is no video. The writer thread writes it.
   std::atomic<int64_t> writtenMicros{0};
   std::atomic<int64_t> encodeMicros{0};
+  std::atomic<int64_t> fileBytes{0};  // the file's size so far; the writer thread writes it
 
   mutable std::mutex errorMutex;  // a leaf: nothing is locked under it
   std::string lastError;          // under errorMutex
 
   // User-interface thread, before the take's threads run.
   int Open(const std::function<std::string()>& nextName);
+  int OpenAnimation(AnimationFormat format, const std::function<std::string()>& names);
+  int OpenContainer(const std::string& firstName, const std::function<std::string()>& names);
   bool AddVideo(const AVOutputFormat* format);
   bool AddAudio(const AVOutputFormat* format);
   int FailOpen(const StageError& error);
@@ -77,6 +96,7 @@ struct MovieWriter::Impl {
   void SetError(const std::string& text);
   // The writer thread.
   void WriterLoop(Take& take);
+  void WritePicture(Take& take, const AVFrame* picture);
 };
 
 void MovieWriter::Impl::SetError(const std::string& text) {
@@ -159,6 +179,52 @@ bool MovieWriter::Impl::AddAudio(const AVOutputFormat* format) {
   return true;
 }
 
+// GIF and WebP: the animation writer makes the file and writes it; there is
+// no sound.
+int MovieWriter::Impl::OpenAnimation(AnimationFormat format,
+                                     const std::function<std::string()>& names) {
+  const EncoderSettings& s = settings;
+  AnimationSettings a;
+  a.format = format;
+  a.width = s.outputWidth;
+  a.height = s.outputHeight;
+  a.timeBase = AVRational{s.timeBaseNum, s.frameRate};
+  take->animated = true;
+  if (!take->animationPictures.Prepare(AV_PIX_FMT_BGR0, a.width, a.height))
+    return FailOpen({"Memory error\n", std::string()});
+  if (!take->animation.Open(names, a)) return FailOpen(take->AnimationError());
+  take->hasVideo = true;
+  outputWidth = a.width;
+  outputHeight = a.height;
+  path = take->animation.Path();
+  platform::LogLine(FormatText("Video encoder %s at %dx%d: a segment a second, one thread\n",
+                               format == AnimationFormat::Gif ? "GIF with the take's own palettes"
+                                                              : "animated WebP (libwebp_anim)",
+                               a.width, a.height));
+  return 0;
+}
+
+// Every other extension: a container, its codecs and the muxer.
+int MovieWriter::Impl::OpenContainer(const std::string& firstName,
+                                     const std::function<std::string()>& names) {
+  const EncoderSettings& s = settings;
+  bool fellBack = false;
+  const AVOutputFormat* format = movie_format::ContainerFor(firstName, &fellBack);
+  if (fellBack) {
+    fputs("Could not deduce output format from file extension: using MPEG.\n", stdout);
+    fflush(stdout);
+  }
+  if (!format) return FailOpen({"Could not find suitable output format\n", std::string()});
+  if (StageError error = take->muxer.Create(format, firstName)) return FailOpen(error);
+  if (format->video_codec != AV_CODEC_ID_NONE && s.videoEnabled && !AddVideo(format)) return -1;
+  if (format->audio_codec != AV_CODEC_ID_NONE && s.audioEnabled && !AddAudio(format)) return -1;
+  take->muxer.Describe();
+  if (StageError error = take->muxer.OpenFile(names)) return FailOpen(error);
+  path = take->muxer.Path();
+  if (StageError error = take->muxer.Start()) return FailOpen(error);
+  return 0;
+}
+
 int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   SetError(std::string());
   path.clear();
@@ -173,6 +239,7 @@ int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   counts.Reset();
   writtenMicros = 0;
   encodeMicros = 0;
+  fileBytes = 0;
   const EncoderSettings& s = settings;
   auto sideOk = [](int side) { return side > 0 && side <= kMaxFrameSide; };
   if (s.videoEnabled && !(sideOk(s.sourceWidth) && sideOk(s.sourceHeight) &&
@@ -186,22 +253,11 @@ int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
                      std::string()});
   }
 
-  bool fellBack = false;
-  const AVOutputFormat* format = movie_format::ContainerFor(firstName, &fellBack);
-  if (fellBack) {
-    fputs("Could not deduce output format from file extension: using MPEG.\n", stdout);
-    fflush(stdout);
-  }
-  if (!format) return FailOpen({"Could not find suitable output format\n", std::string()});
-
   take = std::make_unique<Take>(counts);
-  if (StageError error = take->muxer.Create(format, firstName)) return FailOpen(error);
-  if (format->video_codec != AV_CODEC_ID_NONE && s.videoEnabled && !AddVideo(format)) return -1;
-  if (format->audio_codec != AV_CODEC_ID_NONE && s.audioEnabled && !AddAudio(format)) return -1;
-  take->muxer.Describe();
-  if (StageError error = take->muxer.OpenFile(names)) return FailOpen(error);
-  path = take->muxer.Path();
-  if (StageError error = take->muxer.Start()) return FailOpen(error);
+  const std::optional<AnimationFormat> animation =
+      s.videoEnabled ? AnimationFormatOf(firstName) : std::nullopt;
+  const int opened = animation ? OpenAnimation(*animation, names) : OpenContainer(firstName, names);
+  if (opened != 0) return opened;
 
   TickQueue::Shape shape;
   shape.video = take->hasVideo;
@@ -229,43 +285,68 @@ void MovieWriter::Impl::WriterLoop(Take& t) {
     const TickQueue::Next next = t.queue.Pop(item, MovieMuxer::kFlushInterval);
     if (next == TickQueue::Next::Ended) return;
     if (next == TickQueue::Next::Idle) {
-      // Nothing came (the clock stalled): still keep the file safe.
-      if (state == WriterState::Open) Check(t.muxer.FlushToDisk(false));
+      // Nothing came (the clock stalled, a pause): still keep the file safe;
+      // an animation writes the segment it has gathered.
+      if (state == WriterState::Open) {
+        if (t.animated && !t.animation.Flush()) FailWrite(t.AnimationError());
+        if (!t.animated) Check(t.muxer.FlushToDisk(false));
+      }
+      fileBytes = t.animated ? t.animation.FileBytes() : t.muxer.FileBytes();
       continue;
     }
     if (item.isVideo && item.picture) picture = std::move(item.picture);
     // After a failure the queue is still emptied, so that close never waits.
     if (state != WriterState::Open) continue;
     if (item.isVideo) {
-      if (!picture) continue;
-      auto start = std::chrono::steady_clock::now();
-      Check(t.video.EncodeTick(picture.get(), t.muxer));
-      encodeMicros += std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
-      writtenMicros = t.video.WrittenMicros();
+      if (picture) WritePicture(t, picture.get());
     } else {
       const int frames = int(item.samples.size() / movie_format::kCaptureChannels);
       Check(t.audio.Encode(item.samples.data(), frames, t.muxer));
       if (!t.hasVideo) writtenMicros = t.audio.WrittenMicros();
     }
-    if (state == WriterState::Open) Check(t.muxer.FlushToDisk(false));
+    if (state == WriterState::Open && !t.animated) Check(t.muxer.FlushToDisk(false));
+    fileBytes = t.animated ? t.animation.FileBytes() : t.muxer.FileBytes();
   }
+}
+
+// Writer thread: one tick's picture. An animation is handed every tick,
+// repeated pictures too: it keeps a frame on screen for as long as its
+// picture stays.
+void MovieWriter::Impl::WritePicture(Take& t, const AVFrame* picture) {
+  StopWatch timed(encodeMicros);
+  if (t.animated) {
+    if (!t.animation.Push(picture, t.animationTicks)) FailWrite(t.AnimationError());
+    ++t.animationTicks;
+    writtenMicros =
+        av_rescale_q(t.animationTicks, AVRational{settings.timeBaseNum, settings.frameRate},
+                     AVRational{1, 1000000});
+    return;
+  }
+  Check(t.video.EncodeTick(picture, t.muxer));
+  writtenMicros = t.video.WrittenMicros();
 }
 
 // Drains both encoders, so that nothing captured is lost, and finishes the
 // file.
 void MovieWriter::Impl::Finish(Take& t) {
+  if (t.animated) {
+    // The last frame lasts until the end of the take's last tick.
+    if (!t.animation.Finish(t.animationTicks) && state == WriterState::Open)
+      FailWrite(t.AnimationError());
+    fileBytes = t.animation.FileBytes();
+    return;
+  }
   if (state == WriterState::Open && t.hasAudio) Check(t.audio.Drain(t.muxer));
   if (state == WriterState::Open && t.hasVideo) Check(t.video.Drain(t.muxer));
   StageError finished = t.muxer.Finish();
   if (finished && state == WriterState::Open) FailWrite(finished);
+  fileBytes = t.muxer.FileBytes();
 }
 
 // A fragmented movie finished cleanly gets its index and duration; the
 // rewrite is skipped after a failure, whose file stays as it was cut.
 void MovieWriter::Impl::Defragment(Take& t) {
-  if (state != WriterState::Open) return;
+  if (state != WriterState::Open || t.animated) return;
   std::string problem;
   double seconds = 0;
   switch (t.muxer.Defragment(problem, seconds)) {
@@ -341,7 +422,7 @@ int MovieWriter::ConvertFrame(const SourcePicture& picture) {
   // The conversion goes into a picture nobody else holds (the pool recycles
   // the ones the encoder is done with), and only the hand-over is guarded,
   // so the audio callback never waits for a conversion.
-  FramePtr converted = w.take->video.NewPicture();
+  FramePtr converted = w.take->NewPicture();
   if (!converted) {
     w.FailWrite({"Error while writing video frame\n", AVERROR(ENOMEM)});
     return 0;
@@ -399,3 +480,5 @@ int64_t MovieWriter::WrittenFrames() const { return impl->counts.written; }
 double MovieWriter::WrittenSeconds() const { return impl->writtenMicros / 1e6; }
 
 double MovieWriter::VideoEncodeSeconds() const { return impl->encodeMicros / 1e6; }
+
+int64_t MovieWriter::FileBytes() const { return impl->fileBytes; }

@@ -19,7 +19,11 @@
 //   tick_queue       the picture mailbox and the queue of ticks, one lock;
 //   stream_encoders  the video and the sound encoder (writer thread);
 //   movie_muxer      the container, the crash-safe file and the MP4 rewrite
-//                    (writer thread, then the closing thread).
+//                    (writer thread, then the closing thread);
+//   animation_writer GIF and animated WebP, in place of the encoders and the
+//                    muxer: palettes of the take's own colours, a file whole
+//                    up to its last segment (writer thread, then the closing
+//                    thread).
 // Encoding and muxing run on a writer thread of its own, fed by the queue, so
 // that the audio callback only copies and never waits for an encoder. The
 // stages hand their failures back; only this class reports them (the log,
@@ -59,7 +63,9 @@ class MovieWriter {
   int SetEncoderSettings(const EncoderSettings& settings);
 
   // 0, or -1 with the reason on stderr, in the program's log and in
-  // LastError(). An extension no container claims gives the "mpeg" container.
+  // LastError(). An extension no container claims gives the "mpeg" container;
+  // ".gif" and ".webp" go to the animation writer (engine/animation_writer.h),
+  // pictures only.
   // The file is made new: a name that something has already (a file, a
   // folder, a link even one that leads nowhere, a FIFO) is refused, never
   // opened or written through.
@@ -128,6 +134,9 @@ class MovieWriter {
   double WrittenSeconds() const;
   // Seconds the writer thread spent encoding and writing the pictures.
   double VideoEncodeSeconds() const;
+  // Bytes the file holds so far (for the open file, or the last closed one,
+  // before any rewrite).
+  int64_t FileBytes() const;
 
  private:
   struct Impl;

@@ -1,5 +1,6 @@
 #include "engine/recording_control.h"
 
+#include "engine/animation_writer.h"
 #include "engine/capturer.h"
 #include "engine/recorder_state.h"
 #include "platform/desktop.h"
@@ -147,8 +148,11 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
   // The clock's buffers last one video frame, so that video and sound keep
   // the same length whatever the frame rate.
   int framesPerBuffer = std::max(1, AudioClock::kSampleRate / std::max(1, settings.frameRate));
-  // Without "Output the audio" nothing is heard, whatever the source.
+  // Without "Output the audio" nothing is heard, whatever the source; an
+  // animation (GIF, WebP) keeps no sound, so none is captured for it.
   SoundChoice sound = request.sound;
+  if (AnimationFormatOf(std::string(("." + request.extension).utf8_str())))
+    settings.audioEnabled = 0;
   if (settings.audioEnabled == 0) sound.source = SoundSource::None;
   soundSource = sound.source;
   std::string why;

@@ -26,6 +26,8 @@
 #include "engine/ffmpeg_ptr.h"
 #include "engine/movie_writer.h"
 #include "engine/recording_control.h"
+#include "tests/support/animation_decode.h"
+#include "tests/support/webp_decode.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -355,11 +357,17 @@ class MovieWriterTest : public ::testing::Test {
 
   // Records `ticks` buffers the way the audio clock does: a new picture on
   // every second buffer (the grabber falling behind), then one video frame and
-  // the buffer's sound.
-  void Record(MovieWriter& writer, const EncoderSettings& s, int ticks) {
+  // the buffer's sound. With `keepUp`, each tick waits for the writer thread
+  // to have written the one before, as behind a clock that an encoder keeps
+  // up with: no picture then waits behind too many others.
+  void Record(MovieWriter& writer, const EncoderSettings& s, int ticks, bool keepUp = false) {
     int bufferFrames = 44100 / s.frameRate;
     int64_t phase = 0;
     for (int t = 0; t < ticks; ++t) {
+      for (int wait = 0;
+           keepUp && wait < 2000 && writer.WrittenSeconds() < t / double(s.frameRate) - 1e-6;
+           ++wait)
+        usleep(2000);
       if (t % 2 == 0) writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
       writer.WriteVideoFrame();
       std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
@@ -386,6 +394,8 @@ struct ProfileCase {
   AVCodecID audio;  // AV_CODEC_ID_NONE: no sound stream
   bool skipsPictures = false;
   bool fragmented = false;
+  // A frame per distinct picture, lasting as long as the picture stays.
+  bool animation = false;
 };
 
 class EveryProfile : public MovieWriterTest, public ::testing::WithParamInterface<ProfileCase> {};
@@ -397,7 +407,7 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
   MovieWriter writer;
   std::string path = Open(writer, s, std::string("movie.") + c.extension);
   ASSERT_TRUE(writer.IsOpen());
-  Record(writer, s, ticks);
+  Record(writer, s, ticks, true);
   EXPECT_EQ(writer.CloseOutput(), 0);
   EXPECT_FALSE(writer.IsOpen());
   EXPECT_EQ(writer.LastError(), "");
@@ -428,6 +438,8 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
     EXPECT_LE(m.video.declared, 2.0 + 0.001);
     EXPECT_GE(m.video.declared, 1.0) << "most of the movie has no picture";
     videoDuration = 2.0;  // the sound below must still cover all ticks
+  } else if (c.animation) {
+    EXPECT_EQ(m.video.packets, ticks / 2) << "a frame per distinct picture";
   } else {
     EXPECT_EQ(m.video.packets, ticks);
   }
@@ -455,12 +467,67 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"flv", "flv", AV_CODEC_ID_FLV1, AV_CODEC_ID_MP3},
                       ProfileCase{"mpg", "mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP2},
                       ProfileCase{"ogv", "ogg", AV_CODEC_ID_THEORA, AV_CODEC_ID_VORBIS, true},
-                      ProfileCase{"gif", "gif", AV_CODEC_ID_GIF, AV_CODEC_ID_NONE},
+                      ProfileCase{"gif", "gif", AV_CODEC_ID_GIF, AV_CODEC_ID_NONE, false, false,
+                                  true},
                       ProfileCase{"mov", "mov", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, false, true},
                       ProfileCase{"wmv", "asf", AV_CODEC_ID_MSMPEG4V3, AV_CODEC_ID_WMAV2}),
     [](const testing::TestParamInfo<ProfileCase>& info) {
       return std::string(info.param.extension);
     });
+
+// GIF and animated WebP, read back with each format's own decoder: a frame
+// per distinct picture, each shown at its tick and looking like the picture
+// grabbed (colours in their order, the whole frame at its size), the last
+// lasting to the end of the take; no sound stream, whatever the settings say.
+struct AnimationCase {
+  const char* extension;
+  double lowestPsnr;  // dB: what the format's lossy colours still reach
+};
+
+class Animations : public MovieWriterTest, public ::testing::WithParamInterface<AnimationCase> {};
+
+TEST_P(Animations, ReadBackShowsEachPictureAtItsTick) {
+  const AnimationCase& c = GetParam();
+  const int ticks = 50, width = 160, height = 120;
+  EncoderSettings s = Settings(width, height);
+  MovieWriter writer;
+  const std::string path = Open(writer, s, std::string("animation.") + c.extension);
+  EXPECT_EQ(writer.OutputWidth(), width);
+  Record(writer, s, ticks, true);
+  const int64_t sizeBeforeTheStop = writer.FileBytes();
+  writer.CloseOutput();
+  EXPECT_EQ(writer.LastError(), "");
+  EXPECT_EQ(writer.WrittenFrames(), ticks);
+  EXPECT_EQ(writer.RepeatedFrames(), ticks / 2);
+  EXPECT_NEAR(writer.WrittenSeconds(), 2.0, 1e-6);
+  EXPECT_GT(writer.VideoEncodeSeconds(), 0);
+  EXPECT_GT(writer.FileBytes(), sizeBeforeTheStop) << "the last segment is written at the stop";
+  EXPECT_EQ(int64_t(std::filesystem::file_size(path)), writer.FileBytes());
+
+  const testsupport::Decoded shown = std::string(c.extension) == "gif"
+                                         ? testsupport::DecodeGif(path)
+                                         : testsupport::DecodeWebp(path);
+  ASSERT_EQ(shown.problem, "") << c.extension;
+  EXPECT_EQ(shown.frames.size(), size_t(ticks / 2)) << c.extension;
+  EXPECT_NEAR(shown.end, 2.0, 0.011) << c.extension;
+  // Each tick's picture against what a player shows then: a picture a tick
+  // off measures about 21 dB here, one with red and blue swapped 11 dB.
+  for (int t = 0; t < ticks; ++t) {
+    const testsupport::Shown* at = testsupport::ShownAt(shown, double(t) / s.frameRate);
+    ASSERT_TRUE(at && at->pixels.size() == size_t(width) * height * 4) << c.extension << " " << t;
+    const BgrxPicture grabbed = TestPicture(width, height, t - t % 2);
+    EXPECT_GE(testsupport::Psnr(grabbed.pixels.data(), width * 4, at->pixels.data(), width * 4,
+                                width, height),
+              c.lowestPsnr)
+        << c.extension << ": tick " << t;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Animations,
+                         ::testing::Values(AnimationCase{"gif", 28}, AnimationCase{"webp", 28}),
+                         [](const testing::TestParamInfo<AnimationCase>& info) {
+                           return std::string(info.param.extension);
+                         });
 
 TEST_F(MovieWriterTest, WithoutSoundThereIsOnlyTheVideoStream) {
   EncoderSettings s = Settings(160, 120);
@@ -574,11 +641,12 @@ TEST_F(MovieWriterTest, FrameSizesAreAdjustedToWhatTheCodecTakes) {
     int height;
     int expectedWidth;
     int expectedHeight;
+    int packets = 4;  // one per tick; an animation's one per distinct picture
   };
   const Case cases[] = {
-      {"odd.avi", 321, 241, 320, 240},  {"odd.mp4", 1, 3, 2, 2},      // "1x2x3"
-      {"odd.webm", 99, 77, 98, 76},     {"odd.gif", 99, 77, 99, 77},  // no chroma subsampling
-      {"size.3gp", 640, 480, 352, 288},                               // H.263 takes five sizes only
+      {"odd.avi", 321, 241, 320, 240},  {"odd.mp4", 1, 3, 2, 2},         // "1x2x3"
+      {"odd.webm", 99, 77, 98, 76},     {"odd.gif", 99, 77, 99, 77, 2},  // no chroma subsampling
+      {"size.3gp", 640, 480, 352, 288},  // H.263 takes five sizes only
   };
   for (const Case& c : cases) {
     EncoderSettings s = Settings(c.width, c.height);
@@ -592,7 +660,7 @@ TEST_F(MovieWriterTest, FrameSizesAreAdjustedToWhatTheCodecTakes) {
     MovieSummary m = ReadMovie(path);
     EXPECT_EQ(m.video.width, c.expectedWidth) << c.name;
     EXPECT_EQ(m.video.height, c.expectedHeight) << c.name;
-    EXPECT_EQ(m.video.packets, 4) << c.name;
+    EXPECT_EQ(m.video.packets, c.packets) << c.name;
   }
 }
 
@@ -810,10 +878,14 @@ TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose) {
   writer.CloseOutput();
   MovieSummary m = ReadMovie(copy);
   ASSERT_FALSE(m.kinds.empty()) << ext << ": the unfinished file does not open";
-  // The ticks stand for 6 s of recording (150 at 25 per second).
-  EXPECT_GE(m.video.packets, ticks - 2 * 25) << ext << ": too little of the picture was on disk";
+  // The ticks stand for 6 s of recording (150 at 25 per second). A GIF has
+  // a frame per distinct picture (a picture that waited behind too many is
+  // repeated instead), so its length counts, not its frames.
   if (std::string(ext) != "gif") {
+    EXPECT_GE(m.video.packets, ticks - 2 * 25) << ext << ": too little of the picture was on disk";
     EXPECT_GE(m.audio.Duration(), 6.0 - 2.0) << ext << ": too little of the sound was on disk";
+  } else {
+    EXPECT_GE(m.video.Duration(), 6.0 - 2.0) << ext << ": too little of the picture was on disk";
   }
 }
 
@@ -874,8 +946,8 @@ TEST_P(KilledRecording, EndsOnAWholePacket) {
   // The stamps run on without a jump (an MPEG file is a chain of program
   // streams, and each must go on where the last ended). Not exact: a kill
   // may leave a picture without the B-pictures shown before it, and Theora
-  // may skip pictures.
-  if (ext != "ogv") {
+  // may skip pictures. A GIF's frame lasts as long as its picture stayed.
+  if (ext != "ogv" && ext != "gif") {
     EXPECT_NEAR(m.video.Duration(), m.video.packets / 25.0, 4.0 / 25) << ext;
   }
 }
@@ -1157,7 +1229,9 @@ TEST_P(PlantedNames, MovieLandsInItsFolderUnderTheNextFreeName) {
   EXPECT_EQ(writer.Path(), c.atMovie == Plant::Nothing ? first : second) << c.name;
   EXPECT_EQ(TypeOf(writer.Path()), S_IFREG) << c.name << ": the movie is not a regular file";
   EXPECT_EQ(StrictDecodeProblem(writer.Path()), "") << c.name;
-  EXPECT_EQ(ReadMovie(writer.Path()).video.packets, 25) << c.name;
+  // 25 ticks; an animation has a frame per distinct picture (one every second tick).
+  const bool animation = std::string(c.extension) == "gif";
+  EXPECT_EQ(ReadMovie(writer.Path()).video.packets, animation ? 13 : 25) << c.name;
   const std::string bytes = FileBytes(writer.Path());
   for (const Box& box : Boxes(bytes, 0, bytes.size()))
     EXPECT_NE(box.type, "moof") << c.name << ": the movie was not rewritten";
@@ -1179,7 +1253,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlantedNamesCase{"LinkThenFifo", "mp4", Plant::Link, Plant::Fifo},
                       PlantedNamesCase{"FifoThenLink", "mp4", Plant::Fifo, Plant::Link},
                       PlantedNamesCase{"FifoAtAvi", "avi", Plant::Fifo, Plant::Nothing},
-                      PlantedNamesCase{"LinkAtMkv", "mkv", Plant::Link, Plant::Nothing}),
+                      PlantedNamesCase{"LinkAtMkv", "mkv", Plant::Link, Plant::Nothing},
+                      PlantedNamesCase{"LinkAtGif", "gif", Plant::Link, Plant::Nothing},
+                      PlantedNamesCase{"FifoAtGif", "gif", Plant::Fifo, Plant::Nothing}),
     [](const testing::TestParamInfo<PlantedNamesCase>& info) {
       return std::string(info.param.name);
     });
