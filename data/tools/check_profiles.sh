@@ -69,8 +69,8 @@ encode() {
         -f lavfi -i "testsrc=size=$size:rate=$rate"
         -f lavfi -i "sine=frequency=440:sample_rate=$ar"
         -b:v "$vb" -t 1)
-  if [ "$ext" = gif ]; then
-    args+=(-an)   # GIF has no audio stream and a palette picture format
+  if [ "$ext" = gif ] || [ "$ext" = webp ]; then
+    args+=(-an)   # animations have no audio stream (GIF: a palette picture format)
   else
     args+=(-pix_fmt yuv420p -ar "$ar" -ac "$ac" -b:a "$ab")
   fi
@@ -83,7 +83,7 @@ encode() {
   fi
   want="${size/x/ }"
   got=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$out" | tr x ' ')
-  if [ "$ext" != gif ]; then
+  if [ "$ext" != gif ] && [ "$ext" != webp ]; then
     want="$want $ar $ac"
     got="$got $(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0:s=x "$out" | tr x ' ')"
   fi
@@ -107,7 +107,7 @@ while IFS='|' read -r ext s_opts s_def r_opts r_def b_opts b_def ar_opts ar_def 
       done
     done
   done
-  [ "$ext" = gif ] && continue
+  { [ "$ext" = gif ] || [ "$ext" = webp ]; } && continue
   small=${sizes%% *}
   for ar in ${ar_opts:-$ar_def}; do
     for ab in ${ab_opts:-$ab_def}; do
