@@ -588,10 +588,21 @@ bool AnimationWriter::Impl::WriteWebpSegment(int64_t now) {
   };
   std::vector<Frame> anmf;
   int64_t start = firstStamp;
-  for (const WebpChunk& c : ParseWebpChunks(assembled.data(), assembled.size())) {
+  const std::vector<WebpChunk> chunks = ParseWebpChunks(assembled.data(), assembled.size());
+  for (const WebpChunk& c : chunks) {
     if (c.fourcc != "ANMF" || c.end - c.begin < 8 + 16) continue;
     anmf.push_back({c, start});
     start += ReadLe24(assembled.data() + c.begin + kAnmfDurationOffset);
+  }
+  if (anmf.empty()) {
+    // One picture: the encoder made a still WebP of it.
+    std::vector<uint8_t> still = StillAsFrame(assembled.data(), chunks, settings.width,
+                                              settings.height, static_cast<int>(shortestFrame));
+    if (!still.empty()) {
+      const size_t at = assembled.size();
+      assembled.insert(assembled.end(), still.begin(), still.end());
+      anmf.push_back({WebpChunk{"ANMF", at, assembled.size()}, firstStamp});
+    }
   }
   if (anmf.empty()) return Fail("Error while writing video frame (libwebp_anim gave no frames)");
   const size_t firstKept = primed ? 1 : 0;
