@@ -176,10 +176,17 @@ struct AnimationWriter::Impl {
   GifColors localColors;
 
   std::atomic<int64_t> pushed{0}, frames{0}, segments{0}, fileBytes{0}, encodeMicros{0};
+  std::atomic<int> madeAgain{0};
+  bool kept = false;  // after Finish
 
   bool Fail(const std::string& text);
+  bool KeepNamed();
   bool FailWrite(int code) {
     return Fail("Error while writing the movie file (" + ErrorText(code) + ")");
+  }
+  bool FailGone(const std::string& problem) {
+    return Fail("The movie's folder was deleted, and the movie cannot be made again there (" +
+                problem + ")");
   }
   bool Open(const std::function<std::string()>& nextName);
   FramePtr NewPicture();
@@ -296,8 +303,19 @@ bool AnimationWriter::Impl::WriteSegment(int64_t now) {
   segmentBytes = 0;
   ++segments;
   lastExtended = now;
+  if (!KeepNamed()) return false;
   const int synced = file.Sync();
   if (synced < 0) return FailWrite(synced);
+  return true;
+}
+
+// A file that lost its name (its folder deleted) is made again under it, with
+// all it holds, and written on there.
+bool AnimationWriter::Impl::KeepNamed() {
+  std::string problem;
+  const int result = file.KeepNamed(problem);
+  if (result < 0) return FailGone(problem);
+  if (result > 0) ++madeAgain;
   return true;
 }
 
@@ -653,8 +671,18 @@ bool AnimationWriter::Impl::Finish(int64_t endPts) {
   }
   int closed = file.Close();
   if (closed < 0) ok = FailWrite(closed);
-  const int movieClosed = movie.Close();
-  if (movieClosed && ok) ok = FailWrite(AVERROR(movieClosed));
+  // Deleted in the last moments of the take: made again before the close,
+  // which would lose it. A file that holds no frame is no animation.
+  std::string problem;
+  if (movie.IsOpen() && movie.NameGone()) {
+    if (platform::MakeAgainUnderItsName(movie, problem) == 0)
+      ++madeAgain;
+    else
+      ok = FailGone(problem);
+  }
+  kept = frames > 0 && movie.IsOpen() && !movie.NameGone();
+  const int movieClosed = kept ? movie.Close() : movie.Remove();
+  if (movieClosed && ok && kept) ok = FailWrite(AVERROR(movieClosed));
   segment.clear();
   latest.reset();
   base.reset();
@@ -745,3 +773,11 @@ int64_t AnimationWriter::WrittenSegments() const { return impl->segments; }
 int64_t AnimationWriter::FileBytes() const { return impl->fileBytes; }
 
 double AnimationWriter::EncodeSeconds() const { return impl->encodeMicros / 1e6; }
+
+bool AnimationWriter::HoldsFrames() const {
+  return impl->frames > 0 && impl->movie.IsOpen() && !impl->movie.NameGone();
+}
+
+bool AnimationWriter::FileKept() const { return impl->kept; }
+
+int AnimationWriter::TimesMadeAgain() const { return impl->madeAgain; }

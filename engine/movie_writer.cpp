@@ -54,7 +54,8 @@ struct Take {
 
 struct MovieWriter::Impl {
   EncoderSettings settings;
-  FailureHandler onFailure;  // set before the open; called by FailWrite
+  FailureHandler onFailure;  // set before the open; called by Tell
+  RemadeHandler onRemade;    // likewise
   std::atomic<WriterState> state{WriterState::Closed};
   // Made by Open and released by Close, while neither the grabber nor the
   // clock calls in (the callers' order and locks see to it).
@@ -70,9 +71,17 @@ struct MovieWriter::Impl {
   std::atomic<int64_t> writtenMicros{0};
   std::atomic<int64_t> encodeMicros{0};
   std::atomic<int64_t> fileBytes{0};  // the file's size so far; the writer thread writes it
+  // A failure met but not yet told (FailWrite, on any thread of the take;
+  // Tell, on the writer or the closing thread).
+  std::atomic<bool> failureUntold{false};
+  int remadeTold = 0;  // times the file was made again that were told; Tell
+  // Whether the file holds anything of the take: found when a failure is
+  // told and at the close.
+  std::atomic<bool> movieKept{true};
 
   mutable std::mutex errorMutex;  // a leaf: nothing is locked under it
   std::string lastError;          // under errorMutex
+  std::string rewriteProblem;     // under errorMutex
 
   // User-interface thread, before the take's threads run.
   int Open(const std::function<std::string()>& nextName);
@@ -82,10 +91,15 @@ struct MovieWriter::Impl {
   bool AddAudio(const AVOutputFormat* format);
   int FailOpen(const StageError& error);
   // The closing thread: ends the queue, joins the writer thread, then
-  // finishes the file (Finish, Defragment) on its own.
+  // finishes the file (Finish, Keep) on its own.
   void Close();
   void Finish(Take& take);
+  void Keep(Take& take);
   void Defragment(Take& take);
+  // The writer thread, or the closing thread once it has ended: tells the
+  // handlers what happened to the file since the last call.
+  void Tell(Take& take);
+  bool HoldsPictures(Take& take);
   // Any thread of the take: the first failure ends the writing.
   void FailWrite(const StageError& error);
   // False after a failure, reported.
@@ -124,11 +138,35 @@ void MovieWriter::Impl::FailWrite(const StageError& error) {
   if (state.exchange(WriterState::Failed) == WriterState::Failed) return;
   platform::LogLine(error.message, platform::LogEcho::ToStderr);
   std::string text = error.message.substr(0, error.message.find_last_not_of('\n') + 1);
-  if (error.code < 0) text += " (" + ErrorText(error.code) + ")";
+  if (error.code < 0)
+    text += " (" + ErrorText(error.code) + ")";
+  else if (!error.detail.empty())
+    text += " (" + error.detail + ")";
   SetError(text);
-  // Told now, from where it happened: the clock may not tick again soon
-  // (it is stopping, or it stalled), and the take goes on without a file.
-  if (onFailure) onFailure();
+  failureUntold = true;
+}
+
+bool MovieWriter::Impl::HoldsPictures(Take& t) {
+  return t.animated ? t.animation.HoldsFrames() : t.muxer.HoldsAPacket();
+}
+
+// Told at once, by the writer thread (within a tick of a failure met on the
+// grabber's): the clock may not tick again soon (it is stopping, or it
+// stalled), and the take goes on without a file. Whether anything of the
+// take is in the file is read back from it first, so that the user is told
+// the truth.
+void MovieWriter::Impl::Tell(Take& t) {
+  const int remade = t.animated ? t.animation.TimesMadeAgain() : t.muxer.TimesMadeAgain();
+  if (remade > remadeTold) {
+    remadeTold = remade;
+    platform::LogLine("The movie had lost its name (its folder was deleted); made again: " + path +
+                      "\n");
+    if (onRemade) onRemade();
+  }
+  if (failureUntold.exchange(false)) {
+    movieKept = HoldsPictures(t);
+    if (onFailure) onFailure();
+  }
 }
 
 bool MovieWriter::Impl::AddVideo(const AVOutputFormat* format) {
@@ -227,7 +265,14 @@ int MovieWriter::Impl::OpenContainer(const std::string& firstName,
 
 int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   SetError(std::string());
+  {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    rewriteProblem.clear();
+  }
   path.clear();
+  failureUntold = false;
+  remadeTold = 0;
+  movieKept = true;
   // The first name decides the container; the file may take a later one.
   const std::string firstName = nextName();
   bool firstAsked = false;
@@ -292,9 +337,11 @@ void MovieWriter::Impl::WriterLoop(Take& t) {
         if (!t.animated) Check(t.muxer.FlushToDisk(false));
       }
       fileBytes = t.animated ? t.animation.FileBytes() : t.muxer.FileBytes();
+      Tell(t);
       continue;
     }
     if (item.isVideo && item.picture) picture = std::move(item.picture);
+    Tell(t);
     // After a failure the queue is still emptied, so that close never waits.
     if (state != WriterState::Open) continue;
     if (item.isVideo) {
@@ -306,6 +353,7 @@ void MovieWriter::Impl::WriterLoop(Take& t) {
     }
     if (state == WriterState::Open && !t.animated) Check(t.muxer.FlushToDisk(false));
     fileBytes = t.animated ? t.animation.FileBytes() : t.muxer.FileBytes();
+    Tell(t);
   }
 }
 
@@ -355,12 +403,35 @@ void MovieWriter::Impl::Defragment(Take& t) {
     case MovieMuxer::Rewrite::Done:
       platform::LogLine(FormatText("Movie index written in %.2f s\n", seconds));
       break;
-    case MovieMuxer::Rewrite::Failed:
+    case MovieMuxer::Rewrite::Failed: {
       platform::LogLine("The movie stays fragmented (it plays, but some players show no length): " +
                             problem + "\n",
                         platform::LogEcho::ToStderr);
+      std::lock_guard<std::mutex> lock(errorMutex);
+      rewriteProblem = problem;
       break;
+    }
   }
+}
+
+// A file that holds nothing of the take (a take stopped before its first
+// picture, a disk too small for its first part, a file whose folder went)
+// is removed; any other is kept, a fragmented one rewritten with its index.
+void MovieWriter::Impl::Keep(Take& t) {
+  if (t.animated) {
+    movieKept = t.animation.FileKept();
+  } else {
+    const bool inDoubt = state != WriterState::Open || counts.written == 0 || !t.hasVideo;
+    movieKept = !inDoubt || t.muxer.HoldsAPacket();
+    if (movieKept) {
+      Defragment(t);
+      t.muxer.Close();
+    } else {
+      t.muxer.Discard();
+    }
+  }
+  if (!movieKept)
+    platform::LogLine("The movie held nothing of the take and was removed: " + path + "\n");
 }
 
 void MovieWriter::Impl::Close() {
@@ -368,7 +439,8 @@ void MovieWriter::Impl::Close() {
   take->queue.End();
   if (take->writerThread.joinable()) take->writerThread.join();
   Finish(*take);
-  Defragment(*take);
+  Tell(*take);
+  Keep(*take);
   if (counts.dropped > 0) {
     platform::LogLine("Encoding fell behind: " + std::to_string(counts.dropped.load()) +
                           " video frames and their sound were dropped\n",
@@ -388,6 +460,8 @@ int MovieWriter::InitEncoder() { return 0; }
 void MovieWriter::SetFailureHandler(FailureHandler handler) {
   impl->onFailure = std::move(handler);
 }
+
+void MovieWriter::SetRemadeHandler(RemadeHandler handler) { impl->onRemade = std::move(handler); }
 
 int MovieWriter::SetEncoderSettings(const EncoderSettings& settings) {
   impl->settings = settings;
@@ -482,3 +556,10 @@ double MovieWriter::WrittenSeconds() const { return impl->writtenMicros / 1e6; }
 double MovieWriter::VideoEncodeSeconds() const { return impl->encodeMicros / 1e6; }
 
 int64_t MovieWriter::FileBytes() const { return impl->fileBytes; }
+
+bool MovieWriter::MovieKept() const { return impl->movieKept; }
+
+std::string MovieWriter::RewriteProblem() const {
+  std::lock_guard<std::mutex> lock(impl->errorMutex);
+  return impl->rewriteProblem;
+}

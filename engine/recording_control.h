@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 // What comes back from a start, for the caller to tell and to keep.
 struct RecordingStart {
@@ -44,8 +45,16 @@ enum class RecordingProblem {
   FramesDropped,
   WriteFailed,
   SharingEnded,
-  DesktopSoundLost
+  DesktopSoundLost,
+  MovieMadeAgain
 };
+
+// What a stop tells the user about the movie, from the writer's account of
+// it: why writing failed and whether anything of the take was kept, or why
+// a fragmented movie was kept as recorded; empty when all went well. A take
+// that left no movie without a failure was stopped before its first picture.
+wxString StopResultText(const std::string& writeError, bool movieKept,
+                        const std::string& rewriteProblem);
 
 class RecordingControl {
  public:
@@ -102,8 +111,9 @@ class RecordingControl {
   void OnClockTick(const int16_t* samples, int frameCount);
   void ReportProblems();
   void Report(RecordingProblem problem, const wxString& text);
-  // The writer's failure handler: any thread of the take.
+  // The writer's failure and remade handlers: its own threads.
   void ReportWriteFailure();
+  void ReportMovieMadeAgain();
   void FinishNow();
 
   AudioClock clock;

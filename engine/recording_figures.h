@@ -13,6 +13,9 @@ struct RecordingFigures {
   int repeated = 0;
   int dropped = 0;
   double seconds = 0;  // the movie's length: what was written, not how long it took
+  // False after a stop that left no movie: it held nothing of the take (see
+  // MovieWriter::MovieKept), so it was removed.
+  bool movieKept = true;
 };
 
 // "1500 frames", and when any were repeated or dropped ", 12 repeated, 3 dropped".

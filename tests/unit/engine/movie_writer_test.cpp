@@ -24,9 +24,12 @@
 #include <vector>
 
 #include "engine/ffmpeg_ptr.h"
+#include "engine/movie_defragment.h"
 #include "engine/movie_writer.h"
 #include "engine/recording_control.h"
 #include "tests/support/animation_decode.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/webp_decode.h"
 
 extern "C" {
@@ -988,6 +991,322 @@ TEST_P(FullDisk, FileIsCutBackToItsLastWholePacket) {
 
 INSTANTIATE_TEST_SUITE_P(Containers, FullDisk, ::testing::Values("avi", "mp4", "mkv", "mpg"));
 
+// A take that holds nothing (stopped before its first picture: a start and
+// a stop at once, or ticks that came before any picture) leaves no movie,
+// in every container, and no error: the stop says nothing was recorded.
+class NothingRecorded : public MovieWriterTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NothingRecorded, LeavesNoMovie) {
+  const std::string ext = GetParam();
+  for (const int ticks : {0, 3}) {
+    EncoderSettings s = Settings(160, 120);
+    MovieWriter writer;
+    const std::string path = Open(writer, s, "nothing" + std::to_string(ticks) + "." + ext);
+    for (int t = 0; t < ticks; ++t) writer.WriteVideoFrame();
+    EXPECT_TRUE(writer.MovieKept()) << ext << ": while the take runs";
+    writer.CloseOutput();
+    EXPECT_EQ(writer.LastError(), "") << ext;
+    EXPECT_FALSE(writer.MovieKept()) << ext;
+    EXPECT_FALSE(std::filesystem::exists(path)) << ext << " after " << ticks << " ticks";
+  }
+  // One picture is a movie.
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  const std::string path = Open(writer, s, "one." + ext);
+  Record(writer, s, 1);
+  writer.CloseOutput();
+  EXPECT_TRUE(writer.MovieKept()) << ext;
+  if (ext == "webp") {
+    const testsupport::Decoded shown = testsupport::DecodeWebp(path);
+    EXPECT_EQ(shown.problem, "");
+    EXPECT_EQ(shown.frames.size(), 1u);
+  } else {
+    EXPECT_EQ(ReadMovie(path).video.packets, 1) << ext;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, NothingRecorded,
+                         ::testing::Values("avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif",
+                                           "webp", "mov", "wmv"));
+
+// A disk too small for the first part of the take (here the file size limit
+// of a child process, which fails writes as a full disk does): the failure
+// is told with the truth (nothing of the take is in the file), and the
+// file, which holds no picture, is removed at the close.
+class DiskTooSmall : public MovieWriterTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DiskTooSmall, ForTheFirstPartLeavesNoMovieAndSaysSo) {
+  const std::string ext = GetParam();
+  const std::string path = TempPath("tiny." + ext);
+  std::remove(path.c_str());
+  written.push_back(path);
+  EncoderSettings s = Settings(320, 240);
+  s.videoBitRate = 4000000;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {2000, 2000};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
+    MovieWriter writer;
+    writer.SetEncoderSettings(s);
+    std::atomic<int> told{0};
+    std::atomic<bool> toldKept{true};
+    writer.SetFailureHandler([&] {
+      toldKept = writer.MovieKept();
+      ++told;
+    });
+    if (writer.OpenOutput(path) != 0) _exit(8);
+    int64_t phase = 0;
+    for (int t = 0; t < 75 && told == 0; ++t) {
+      writer.ConvertFrame(TestPicture(320, 240, t).View());
+      writer.WriteVideoFrame();
+      std::vector<int16_t> sound = ToneBuffer(1764, phase);
+      writer.PushAudioSamples(sound.data(), 1764);
+      usleep(20000);
+    }
+    for (int i = 0; i < 100 && told == 0; ++i) usleep(20000);
+    if (told == 0) _exit(1);
+    if (toldKept) _exit(2);
+    writer.CloseOutput();
+    if (writer.MovieKept()) _exit(3);
+    if (access(path.c_str(), F_OK) == 0) _exit(4);
+    if (writer.LastError().find("File too large") == std::string::npos) _exit(5);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << ext << ": 1: writing did not fail, 2: told that something was kept, 3: kept at the "
+      << "close, 4: the file stayed, 5: no reason, 8: did not open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, DiskTooSmall, ::testing::Values("mp4", "mkv", "avi", "gif"));
+
+// The movie folder deleted mid-take: the movie is made again under its name,
+// its folder with it, with all that was recorded, and the take goes on in
+// it; the user is told at once (the handler, while the take runs). Where it
+// cannot be made again (a file has the folder's name by then), the failure
+// is told with the truth, nothing of the take being kept.
+class FolderDeleted : public MovieWriterTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Ticks at the clock's pace, a new picture each, from tick `first` on.
+  void RecordPaced(MovieWriter& writer, const EncoderSettings& s, int first, int ticks) {
+    const int bufferFrames = 44100 / s.frameRate;
+    int64_t phase = 0;
+    for (int t = first; t < first + ticks; ++t) {
+      writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
+      writer.WriteVideoFrame();
+      std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
+      writer.PushAudioSamples(sound.data(), bufferFrames);
+      usleep(1000000 / s.frameRate);
+    }
+  }
+};
+
+TEST_P(FolderDeleted, MovieIsMadeAgainWithAllOfTheTake) {
+  namespace fs = std::filesystem;
+  const std::string ext = GetParam();
+  const fs::path top = TempPath("deleted-" + ext);
+  fs::remove_all(top);
+  const fs::path folder = top / "Videos" / "Takes";
+  fs::create_directories(folder);
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  std::atomic<int> remade{0};
+  writer.SetRemadeHandler([&] { ++remade; });
+  writer.SetEncoderSettings(s);
+  const std::string path = (folder / ("Movie 1." + ext)).string();
+  ASSERT_EQ(writer.OpenOutput(path), 0) << writer.LastError();
+  RecordPaced(writer, s, 0, 30);
+  fs::remove_all(top / "Videos");
+  RecordPaced(writer, s, 30, 45);
+  EXPECT_EQ(remade, 1) << ext << ": not told while the take ran";
+  writer.CloseOutput();
+  EXPECT_EQ(remade, 1) << ext;
+  EXPECT_EQ(writer.LastError(), "") << ext;
+  EXPECT_TRUE(writer.MovieKept()) << ext;
+  ASSERT_TRUE(fs::exists(path)) << ext << ": the take was lost with its folder";
+  EXPECT_EQ(StrictDecodeProblem(path), "") << ext;
+  EXPECT_NEAR(ReadMovie(path).video.Duration(), 3.0, 0.1) << ext << ": not all of the take";
+  fs::remove_all(top);
+}
+
+TEST_P(FolderDeleted, WhereItCannotBeMadeAgainTheTruthIsTold) {
+  namespace fs = std::filesystem;
+  const std::string ext = GetParam();
+  const fs::path top = TempPath("blocked-" + ext);
+  fs::remove_all(top);
+  fs::create_directories(top / "Videos");
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  std::atomic<int> told{0};
+  std::atomic<bool> toldKept{true};
+  writer.SetFailureHandler([&] {
+    toldKept = writer.MovieKept();
+    ++told;
+  });
+  writer.SetEncoderSettings(s);
+  const std::string path = (top / "Videos" / ("Movie 1." + ext)).string();
+  ASSERT_EQ(writer.OpenOutput(path), 0) << writer.LastError();
+  RecordPaced(writer, s, 0, 30);
+  fs::remove_all(top / "Videos");
+  std::ofstream((top / "Videos").string()) << "a file where the folder was";
+  RecordPaced(writer, s, 30, 45);
+  EXPECT_EQ(told, 1) << ext << ": not told while the take ran";
+  EXPECT_FALSE(toldKept) << ext;
+  writer.CloseOutput();
+  EXPECT_NE(writer.LastError().find("folder was deleted"), std::string::npos) << writer.LastError();
+  EXPECT_FALSE(writer.MovieKept()) << ext;
+  fs::remove_all(top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FolderDeleted, ::testing::Values("avi", "mp4", "gif"));
+
+// A disk with room for the take but not for the stop's rewrite of an MP4
+// (a tmpfs of its own): the fragmented movie is kept, whole and playable,
+// the writer says why it was not rewritten (for the stop to tell), and the
+// rewrite's copy leaves nothing behind.
+TEST_F(MovieWriterTest, RewriteWithoutRoomKeepsTheMovieAndSaysWhy) {
+  testsupport::TempDir mount{"lumivex-small-disk"};
+  const std::string copy = TempPath("kept-in-parts.mp4");
+  written.push_back(copy);
+  const int result =
+      testsupport::OnSmallDisk(mount.path() / "disk", 2048, [&](const std::string& disk) {
+        EncoderSettings s = Settings(320, 240);
+        s.videoBitRate = 2000000;
+        s.audioEnabled = 0;  // the muxer would wait for sound before it writes
+        MovieWriter writer;
+        writer.SetEncoderSettings(s);
+        const std::string path = disk + "/Movie 1.mp4";
+        if (writer.OpenOutput(path) != 0) return 8;
+        // Until the movie holds more than half the disk.
+        for (int t = 0; t < 3000 && writer.FileBytes() < 1200 * 1024; ++t) {
+          writer.ConvertFrame(TestPicture(320, 240, t).View());
+          writer.WriteVideoFrame();
+          for (int wait = 0; wait < 500 && writer.WrittenSeconds() < t / 25.0 - 1e-6; ++wait)
+            usleep(2000);
+        }
+        writer.CloseOutput();
+        if (!writer.LastError().empty() || !writer.MovieKept()) return 1;
+        if (writer.RewriteProblem().find("No space left on device") == std::string::npos) return 2;
+        int names = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(disk)) (void)entry, ++names;
+        if (names != 1) return 3;
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+        return 0;
+      });
+  if (result == testsupport::kNoSmallDisk) GTEST_SKIP() << "no private mount can be made here";
+  ASSERT_EQ(result, 0) << "1: an error or no movie, 2: no reason for the rewrite, 3: more than "
+                          "the movie left on the disk, 8: did not open";
+  EXPECT_EQ(StrictDecodeProblem(copy), "");
+  bool fragmented = false;
+  const std::string bytes = FileBytes(copy);
+  for (const Box& box : Boxes(bytes, 0, bytes.size())) fragmented |= box.type == "moof";
+  EXPECT_TRUE(fragmented) << "the movie claims to be rewritten";
+}
+
+// The stop's rewrite of an MP4 killed half way: the movie is whole (it plays,
+// fragmented), the cut copy beside it is hidden, and the next start's
+// cleanup takes it away and nothing else.
+TEST_F(MovieWriterTest, RewriteKilledHalfWayLeavesAHiddenCopyTheNextStartRemoves) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir folder{"lumivex-rewrite-killed"};
+  const std::string path = (folder / "Movie 20240102 030405.mp4").string();
+  const std::string copy = (folder / ".Movie 20240102 030405.mp4.tmp").string();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Enough of a movie for a rewrite that lasts a while.
+    EncoderSettings s = Settings(640, 480);
+    s.videoBitRate = 8000000;
+    s.audioEnabled = 0;
+    MovieWriter writer;
+    writer.SetEncoderSettings(s);
+    if (writer.OpenOutput(path) != 0) _exit(8);
+    std::vector<BgrxPicture> pictures;
+    for (int i = 0; i < 5; ++i) pictures.push_back(TestPicture(640, 480, 37 * i));
+    for (int t = 0; t < 1000; ++t) {
+      writer.ConvertFrame(pictures[t % 5].View());
+      writer.WriteVideoFrame();
+      for (int wait = 0; wait < 500 && writer.WrittenSeconds() < t / 25.0 - 1.0; ++wait)
+        usleep(2000);
+    }
+    writer.CloseOutput();
+    _exit(0);
+  }
+  bool caught = false;
+  for (int i = 0; i < 600000 && !caught; ++i) {
+    if (fs::exists(copy) && fs::file_size(copy) > 0) {
+      kill(child, SIGKILL);
+      caught = true;
+    } else {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) break;
+      usleep(100);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(caught) << "the rewrite was over before it could be killed";
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(StrictDecodeProblem(path), "") << "the movie was damaged";
+  EXPECT_GT(ReadMovie(path).video.packets, 900);
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(RemoveRewriteLeftovers(folder.str()), std::vector<std::string>{copy});
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(fs::exists(path));
+}
+
+// What the cleanup takes for a rewrite's leftover: only files named as the
+// rewrite names its copies of the program's movies (earlier versions' unhidden
+// ones too); never a link, a folder, or another file.
+TEST(RewriteLeftovers, OnlyTheRewritesOwnCopiesAreRemoved) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir folder{"lumivex-leftovers"};
+  const std::vector<std::string> leftovers = {
+      ".Movie 20240102 030405.mp4.tmp", ".Movie 20240102 030405 (2).mov.tmp",
+      ".Movie 20240102 030405.mp4.3.tmp", "Movie 20240102 030405.mp4.tmp"};
+  const std::vector<std::string> others = {
+      "Movie 20240102 030405.mp4",  ".Movie 20240102 030405.avi.tmp",   ".notes.mp4.tmp",
+      ".Movie 20240102 030405.mp4", ".Movie 20240102 030405.mp4.x.tmp", "clip.mp4.tmp"};
+  for (const std::string& name : leftovers) std::ofstream((folder / name).string()) << "half";
+  for (const std::string& name : others) std::ofstream((folder / name).string()) << "mine";
+  fs::create_directory(folder / ".Movie 20240102 030406.mp4.tmp");
+  fs::create_symlink(folder / "Movie 20240102 030405.mp4",
+                     folder / ".Movie 20240102 030407.mp4.tmp");
+  std::vector<std::string> removed = RemoveRewriteLeftovers(folder.str());
+  std::sort(removed.begin(), removed.end());
+  std::vector<std::string> expected;
+  for (const std::string& name : leftovers) expected.push_back((folder / name).string());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder / ".Movie 20240102 030406.mp4.tmp"));
+  EXPECT_TRUE(fs::is_symlink(folder / ".Movie 20240102 030407.mp4.tmp"));
+  EXPECT_EQ(RewriteCopyName("/v/Movie 1.mp4", 1), "/v/.Movie 1.mp4.tmp");
+  EXPECT_EQ(RewriteCopyName("/v/Movie 1.mp4", 2), "/v/.Movie 1.mp4.2.tmp");
+}
+
+// What a stop tells the user of the movie, from the writer's account.
+TEST(StopResultText, TellsWhatBecameOfTheMovie) {
+  EXPECT_EQ(StopResultText("", true, ""), "");
+  EXPECT_EQ(StopResultText("Error while writing video frame (No space left on device)", true, ""),
+            "Writing the movie failed: Error while writing video frame (No space left on device). "
+            "What was recorded until then was kept.");
+  EXPECT_EQ(StopResultText("Error while writing the movie file (File too large)", false, ""),
+            "Writing the movie failed: Error while writing the movie file (File too large). "
+            "Nothing of the take could be kept, so no movie was left.");
+  EXPECT_EQ(StopResultText("", false, ""),
+            "Nothing was recorded: the take ended before its first picture, so no movie was kept.");
+  EXPECT_EQ(StopResultText("", true, "cannot write x: No space left on device"),
+            "The movie was kept as it was recorded, in parts, because it could not be rewritten "
+            "whole (cannot write x: No space left on device). It plays, but some players show no "
+            "length and seek slowly.");
+}
+
 // When a movie first shows a bright picture and first sounds loud, as a
 // player presents them: the decoded frames' stamps, with the container's
 // edit lists and the codec's skipped priming applied.
@@ -1145,13 +1464,14 @@ TEST_F(MovieWriterTest, StoppedMp4HasItsDurationInTheMovieHeader) {
       EXPECT_NE(box.type, "moof") << name << " is still fragmented";
     EXPECT_NEAR(MovieHeaderSeconds(bytes), 2.0, 0.1) << name;
     EXPECT_EQ(StrictDecodeProblem(path), "") << name;
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the rewrite's copy was left behind";
+    EXPECT_FALSE(std::filesystem::exists(RewriteCopyName(path, 1)))
+        << "the rewrite's copy was left behind";
   }
 }
 
 // Names planted in the movie folder: a link (leading out of the folder, to
 // nothing) or a FIFO at the movie's next name, and at the name of the stop's
-// rewrite ("<movie>.tmp"). The movie is made in its folder under the next
+// rewrite (".<movie>.tmp"). The movie is made in its folder under the next
 // free name, a regular file, rewritten whole; nothing is made where a link
 // leads; nothing waits for a FIFO; what was planted stays as it was.
 enum class Plant { Nothing, Link, Fifo };
@@ -1194,11 +1514,12 @@ TEST_P(PlantedNames, MovieLandsInItsFolderUnderTheNextFreeName) {
     }
   };
   plant(c.atMovie, first, "movie");
-  plant(c.atRewrite, second + ".tmp", "rewrite");
-  const mode_t movieType = TypeOf(first), rewriteType = TypeOf(second + ".tmp");
+  const std::string rewrite = RewriteCopyName(second, 1);
+  plant(c.atRewrite, rewrite, "rewrite");
+  const mode_t movieType = TypeOf(first), rewriteType = TypeOf(rewrite);
   // Nothing is in the way of the FIFOs' writers once the test is over.
   auto release = [&] {
-    for (const std::string& fifo : {first, second + ".tmp"})
+    for (const std::string& fifo : {first, rewrite})
       if (TypeOf(fifo) == S_IFIFO) close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   };
 
@@ -1237,8 +1558,7 @@ TEST_P(PlantedNames, MovieLandsInItsFolderUnderTheNextFreeName) {
     EXPECT_NE(box.type, "moof") << c.name << ": the movie was not rewritten";
   EXPECT_TRUE(fs::is_empty(outside)) << c.name << ": a file was made where a link leads";
   EXPECT_EQ(TypeOf(first), movieType) << c.name << ": the planted movie name was changed";
-  EXPECT_EQ(TypeOf(second + ".tmp"), rewriteType)
-      << c.name << ": the planted rewrite name was changed";
+  EXPECT_EQ(TypeOf(rewrite), rewriteType) << c.name << ": the planted rewrite name was changed";
   // Only the movie and what was planted are left.
   size_t names = 0;
   for (const auto& entry : fs::directory_iterator(folder)) (void)entry, ++names;
