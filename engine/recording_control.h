@@ -59,7 +59,7 @@ wxString StopResultText(const std::string& writeError, bool movieKept,
 class RecordingControl {
  public:
   // Called with the problem and a text for the user on the clock's thread,
-  // or (a failed write) on the writer's or the grabber's the moment it
+  // or (a failed write, a movie made again) on the writer's the moment it
   // happens; must not wait for anything (hand it to the user-interface
   // thread).
   using ProblemHandler = std::function<void(RecordingProblem, const wxString& text)>;
