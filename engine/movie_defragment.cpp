@@ -23,15 +23,7 @@ int CopyPackets(AVFormatContext* in, const AVOutputFormat* format, const std::st
   if (result < 0) return result;
   OutputContextPtr copy(context);
   for (unsigned i = 0; i < in->nb_streams; ++i) {
-    AVStream* from = in->streams[i];
-    AVStream* to = avformat_new_stream(context, nullptr);
-    if (!to) return AVERROR(ENOMEM);
-    result = avcodec_parameters_copy(to->codecpar, from->codecpar);
-    if (result < 0) return result;
-    to->codecpar->codec_tag = 0;
-    to->time_base = from->time_base;
-    to->disposition = from->disposition;
-    av_dict_copy(&to->metadata, from->metadata, 0);
+    if (!AddCopyOfStream(context, in->streams[i])) return AVERROR(ENOMEM);
   }
   context->pb = out.Context();
   context->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -56,6 +48,16 @@ int CopyPackets(AVFormatContext* in, const AVOutputFormat* format, const std::st
 }
 
 }  // namespace
+
+AVStream* AddCopyOfStream(AVFormatContext* out, const AVStream* from) {
+  AVStream* to = avformat_new_stream(out, nullptr);
+  if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0) return nullptr;
+  to->codecpar->codec_tag = 0;
+  to->time_base = from->time_base;
+  to->disposition = from->disposition;
+  av_dict_copy(&to->metadata, from->metadata, 0);
+  return to;
+}
 
 bool DefragmentMovie(platform::NewFile& movie, const AVOutputFormat* format, std::string& problem) {
   const std::string path = movie.Path();

@@ -36,3 +36,8 @@ bool IsRewriteLeftover(const std::string& fileName);
 // IsRewriteLeftover accepts; nothing else, and no link. The names removed,
 // each also in the log. For a start, when no rewrite of ours runs.
 std::vector<std::string> RemoveRewriteLeftovers(const std::string& folder);
+
+// A new stream of `out` for copies of the packets of `from`: its codec
+// parameters (less the container's own codec tag), time base, disposition
+// and metadata. Null when it cannot be made.
+AVStream* AddCopyOfStream(AVFormatContext* out, const AVStream* from);
