@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -12,9 +13,11 @@
 #include "engine/movie_format.h"
 #include "engine/movie_muxer.h"
 #include "engine/picture_pool.h"
+#include "engine/preset_stepper.h"
 #include "engine/stream_encoders.h"
 #include "engine/tick_queue.h"
 #include "platform/log.h"
+#include "platform/processors.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ struct Take {
   int64_t animationTicks = 0;  // writer thread
   bool hasVideo = false;
   bool hasAudio = false;
+  // x264's speed, chosen by how far the writer falls behind (writer thread).
+  std::unique_ptr<PresetStepper> stepper;
+  std::chrono::steady_clock::time_point lastSample;
   FrameConverter converter;  // grabber thread only
   TickQueue queue;
   std::thread writerThread;
@@ -111,6 +117,7 @@ struct MovieWriter::Impl {
   // The writer thread.
   void WriterLoop(Take& take);
   void WritePicture(Take& take, const AVFrame* picture);
+  void KeepUp(Take& take);
 };
 
 void MovieWriter::Impl::SetError(const std::string& text) {
@@ -176,8 +183,9 @@ bool MovieWriter::Impl::AddVideo(const AVOutputFormat* format) {
     FailOpen({"codec not found\n", std::string(avcodec_get_name(id))});
     return false;
   }
-  const movie_format::VideoChoice choice = movie_format::ChooseVideo(codec, format, settings);
-  if (StageError error = take->video.Open(codec, choice, settings.videoBitRate)) {
+  const movie_format::VideoChoice choice =
+      movie_format::ChooseVideo(codec, format, settings, platform::UsableCores());
+  if (StageError error = take->video.Open(codec, choice)) {
     FailOpen(error);
     return false;
   }
@@ -190,7 +198,8 @@ bool MovieWriter::Impl::AddVideo(const AVOutputFormat* format) {
   take->hasVideo = true;
   outputWidth = take->video.Width();
   outputHeight = take->video.Height();
-  platform::LogLine("Video encoder " + take->video.Description() + "\n");
+  platform::LogLine("Video encoder " + take->video.Description() +
+                    "; pictures converted on the grabber's thread\n");
   return true;
 }
 
@@ -313,6 +322,11 @@ int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   shape.samplesPerTick =
       int((int64_t(movie_format::kCaptureRate) * s.timeBaseNum + s.frameRate - 1) / s.frameRate);
   if (!take->queue.Prepare(shape)) return FailOpen({"Memory error\n", std::string()});
+  if (take->hasVideo && !take->animated && take->video.Preset() >= 0) {
+    take->stepper = std::make_unique<PresetStepper>(int(std::size(movie_format::kX264Presets)),
+                                                    std::max(1, s.frameRate / s.timeBaseNum));
+    take->lastSample = std::chrono::steady_clock::now();
+  }
 
   state = WriterState::Open;
   Take* running = take.get();
@@ -353,8 +367,37 @@ void MovieWriter::Impl::WriterLoop(Take& t) {
     }
     if (state == WriterState::Open && !t.animated) Check(t.muxer.FlushToDisk(false));
     fileBytes = t.animated ? t.animation.FileBytes() : t.muxer.FileBytes();
+    if (state == WriterState::Open) KeepUp(t);
     Tell(t);
   }
+}
+
+// Writer thread, once a second: an encoder with presets (x264) steps to a
+// faster one while the ticks keep queueing up behind it, and back once it
+// has kept up for a while; each step goes to the log.
+void MovieWriter::Impl::KeepUp(Take& t) {
+  if (!t.stepper) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - t.lastSample < std::chrono::seconds(1)) return;
+  t.lastSample = now;
+  const int waiting = t.queue.Waiting();
+  const int was = t.video.Preset();
+  const int wanted = t.stepper->Sample(waiting);
+  if (wanted == was) return;
+  bool changed = false;
+  if (!Check(t.video.StepPreset(wanted, t.muxer, changed))) return;
+  if (!changed) {
+    t.stepper->Refused();
+    platform::LogLine(FormatText("Video encoder: cannot change to preset %s (the stream's headers "
+                                 "would change); it stays at %s\n",
+                                 movie_format::kX264Presets[wanted],
+                                 movie_format::kX264Presets[was]));
+    return;
+  }
+  platform::LogLine(FormatText(
+      wanted > was ? "Video encoder preset %s -> %s: %d pictures were waiting for it\n"
+                   : "Video encoder preset %s -> %s: it keeps up again (%d pictures waiting)\n",
+      movie_format::kX264Presets[was], movie_format::kX264Presets[wanted], waiting));
 }
 
 // Writer thread: one tick's picture. An animation is handed every tick,

@@ -339,10 +339,9 @@ void RecordingControl::ReportProblems() {
            "until you stop it.");
   }
   // A failed write is told by the writer itself (ReportWriteFailure).
-  if (!state.writer.HasFailed() && state.writer.DroppedTicks() > 0) {
-    Report(RecordingProblem::FramesDropped,
-           "The computer cannot keep up with this recording: frames are being dropped. A smaller "
-           "frame size or a lower frame rate helps.");
+  if (!state.writer.HasFailed()) {
+    const RecordingFigures figures = Figures();
+    if (FallsBehind(figures)) Report(RecordingProblem::FramesDropped, FallingBehindText(figures));
   }
 }
 

@@ -20,3 +20,12 @@ struct RecordingFigures {
 
 // "1500 frames", and when any were repeated or dropped ", 12 repeated, 3 dropped".
 wxString FrameFiguresText(int64_t frames, int repeated, int dropped);
+
+// Beyond this share of a take's frames repeated or dropped the user is
+// warned, once, while the take runs: the computer cannot keep up.
+inline constexpr double kFallingBehindShare = 0.03;
+// Frames a take must have before the share counts.
+inline constexpr int64_t kFallingBehindLeastFrames = 125;
+bool FallsBehind(const RecordingFigures& figures);
+// The warning: "The computer cannot keep up: ...".
+wxString FallingBehindText(const RecordingFigures& figures);

@@ -57,6 +57,14 @@ extremes() {
   if [ "$best_lo" = "$best_hi" ]; then echo "$best_lo"; else echo "$best_lo $best_hi"; fi
 }
 
+# The words of a list that are sizes ("WxH") or numbers: the others
+# ("Source", "Constant quality") are the recorder's own and no ffmpeg value.
+numbers_only() {
+  local v
+  for v in "$@"; do [[ $v =~ ^[0-9]+(x[0-9]+)?$ ]] && printf '%s ' "$v"; done
+  return 0
+}
+
 runs=0
 failures=0
 
@@ -99,6 +107,10 @@ while IFS='|' read -r ext s_opts s_def r_opts r_def b_opts b_def ar_opts ar_def 
   [ -n "$ext" ] || continue
   echo "== $ext"
   # shellcheck disable=SC2086  # option lists are space separated on purpose
+  s_opts=$(numbers_only $s_opts) b_opts=$(numbers_only $b_opts)
+  b_opts=${b_opts% }
+  [[ $b_def =~ ^[0-9]+$ ]] || b_def=${b_opts%% *}
+  # shellcheck disable=SC2086
   sizes=$(extremes $s_opts) rates=$(extremes ${r_opts// /x1 }x1) bitrates=$(extremes ${b_opts// /x1 }x1)
   for size in $sizes; do
     for rate in $rates; do

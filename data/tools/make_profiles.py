@@ -11,7 +11,11 @@ from xml.sax.saxutils import escape
 SIZES = ["320x240", "640x480", "800x600", "1024x768", "1280x720", "1920x1080"]
 RATES = ["10", "15", "20", "25", "30"]
 # mpeg4 saturates well above 200 kb/s at large sizes, so the low end stays at 1 Mb/s.
-BITRATES = ["1000000", "2000000", "4000000", "6000000", "8000000"]
+# "Constant quality" lets the codec keep text sharp at the rate the screen
+# needs, within a bound (x264 CRF, libvpx CQ, the MPEG family's finest
+# quantiser); the numbers are bit rates the codec aims at.
+CONSTANT_QUALITY = "Constant quality"
+BITRATES = [CONSTANT_QUALITY, "1000000", "2000000", "4000000", "6000000", "8000000"]
 ASPECTS = ["Auto", "4:3", "16:9"]
 AUDIO_BITRATES = ["64000", "96000", "128000", "192000"]
 CHANNELS = ["1", "2"]
@@ -22,11 +26,11 @@ def param(default, options):
     return {"default": default, "options": options}
 
 
-def video(rates=RATES, rate="25", sizes=SIZES, bitrates=BITRATES):
+def video(rates=RATES, rate="25", sizes=SIZES, bitrates=BITRATES, bitrate=CONSTANT_QUALITY):
     return {
         "s": param("640x480", sizes),
         "r": param(rate, rates),
-        "b": param("2000000", bitrates),
+        "b": param(bitrate, bitrates),
         "aspect": param("Auto", ASPECTS),
     }
 
@@ -64,15 +68,16 @@ PROFILES = [
     # so 23.976 and 29.97 cannot be offered.
     ("06-mpg", profile("MPEG-1 (MPEG-1 Video + MP2)", "mpg", video(rates=["24", "25", "30"]),
                        audio("mp2", ["44100", "48000"], "44100"))),
-    ("07-ogv", profile("Ogg (Theora + Vorbis)", "ogv", video(),
+    # Theora's quality mode has no bound on its rate: a bit rate by default.
+    ("07-ogv", profile("Ogg (Theora + Vorbis)", "ogv", video(bitrate="2000000"),
                        audio("libvorbis", ["44100", "48000"], "44100"))),
     # GIF carries no sound and has no bit rate control; the writer ignores both.
-    ("08-gif", profile("Animated GIF", "gif", video(rate="10"),
+    ("08-gif", profile("Animated GIF", "gif", video(rate="10", bitrate="2000000"),
                        audio("none", ["44100"], "44100", bitrates=["64000"], bitrate="64000",
                              channels=["1", "2"]))),
     # Animated WebP (libwebp_anim, lossy): like GIF, no sound and no bit rate
     # control; it takes at most 16383x16383.
-    ("09-webp", profile("Animated WebP", "webp", video(rate="10"),
+    ("09-webp", profile("Animated WebP", "webp", video(rate="10", bitrate="2000000"),
                         audio("none", ["44100"], "44100", bitrates=["64000"], bitrate="64000",
                               channels=["1", "2"]))),
 ]

@@ -174,7 +174,8 @@ TEST(MovieFormat, RealTimeOptionsForTheSlowEncodersOnly) {
     return codec ? EncoderSpeedOptions(codec) : decltype(EncoderSpeedOptions(nullptr)){};
   };
   using Options = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(options("libx264"), (Options{{"preset", "veryfast"}}));
+  // No B-pictures and no look-ahead: nothing held back from a live take.
+  EXPECT_EQ(options("libx264"), (Options{{"preset", "veryfast"}, {"tune", "zerolatency"}}));
   const Options vp9 = options("libvpx-vp9");
   // Frames held back for look-ahead would be lost with a killed program.
   EXPECT_NE(std::find(vp9.begin(), vp9.end(), Options::value_type{"lag-in-frames", "0"}),
@@ -204,7 +205,7 @@ TEST(MovieFormat, VideoChoiceOfEachCodec) {
     const AVOutputFormat* format = Container(c.path);
     const AVCodec* codec = format ? avcodec_find_encoder(format->video_codec) : nullptr;
     if (!codec) continue;
-    VideoChoice choice = ChooseVideo(codec, format, settings);
+    VideoChoice choice = ChooseVideo(codec, format, settings, 4);
     EXPECT_EQ(choice.size.width, 640) << c.path;
     EXPECT_EQ(choice.size.height, 480) << c.path;
     EXPECT_EQ(av_cmp_q(choice.tickDuration, AVRational{1, 10}), 0) << c.path;
@@ -212,6 +213,99 @@ TEST(MovieFormat, VideoChoiceOfEachCodec) {
     EXPECT_EQ(choice.maxBFrames, c.maxBFrames) << c.path;
     EXPECT_EQ(choice.mbDecision, c.mbDecision) << c.path;
     EXPECT_EQ(choice.globalHeader, c.globalHeader) << c.path;
+  }
+}
+
+// Key frames seconds apart (x264's own 250 frames, at most ten seconds), not
+// every 12 frames: a still or scrolling screen costs a key frame's bits
+// rarely, and a player still finds one quickly.
+TEST(MovieFormat, KeyFramesAreSecondsApart) {
+  EXPECT_EQ(KeyFrameInterval(25), 250);
+  EXPECT_EQ(KeyFrameInterval(60), 250);
+  EXPECT_EQ(KeyFrameInterval(10), 100);
+  EXPECT_EQ(KeyFrameInterval(1), 10);
+  EncoderSettings settings;
+  const AVCodec* mpeg4 = Encoder("mpeg4");
+  ASSERT_TRUE(mpeg4);
+  EXPECT_EQ(ChooseVideo(mpeg4, Container("a.avi"), settings, 4).gopSize, 250);
+}
+
+// What each codec aims at. "Constant quality": x264 CRF and libvpx CQ, the
+// MPEG family's rate control never finer than a quantiser, Theora's quality
+// level; the rate bounded where the codec can (0.15 bits a pixel: 7.8 Mb/s
+// at 1920x1080 and 25 fps). A bit rate the user chose is the codec's aim.
+TEST(MovieFormat, RateOfEachCodec) {
+  EncoderSettings quality;
+  quality.outputWidth = 1920;
+  quality.outputHeight = 1080;
+  quality.constantQuality = true;
+  quality.videoBitRate = 0;
+  EncoderSettings rate = quality;
+  rate.constantQuality = false;
+  rate.videoBitRate = 3000000;
+  const int64_t cap = 7776000;
+  const struct {
+    const char* codec;
+    const char* container;
+    int64_t bitRate, maxRate;
+    int qmin, globalQuality;
+    const char* crf;  // the private "crf" option; empty: none
+  } cases[] = {
+      {"libx264", "a.mp4", 0, cap, -1, -1, "20"},
+      {"libvpx-vp9", "a.webm", cap, 0, -1, -1, "30"},
+      {"mpeg4", "a.avi", cap, cap, 3, -1, ""},
+      {"flv", "a.flv", cap, cap, 3, -1, ""},
+      {"mpeg1video", "a.mpg", cap, cap, 3, -1, ""},
+      {"msmpeg4", "a.wmv", cap, cap, 3, -1, ""},
+      {"libtheora", "a.ogv", 0, 0, -1, 8, ""},
+  };
+  for (const auto& c : cases) {
+    const AVCodec* codec = Encoder(c.codec);
+    const AVOutputFormat* format = Container(c.container);
+    if (!codec || !format) continue;
+    const VideoChoice q = ChooseVideo(codec, format, quality, 4);
+    EXPECT_EQ(q.bitRate, c.bitRate) << c.codec;
+    EXPECT_EQ(q.maxRate, c.maxRate) << c.codec;
+    EXPECT_EQ(q.bufferSize, 2 * c.maxRate) << c.codec;
+    EXPECT_EQ(q.qmin, c.qmin) << c.codec;
+    EXPECT_EQ(q.globalQuality, c.globalQuality) << c.codec;
+    std::string crf;
+    for (const auto& [name, value] : q.privateOptions)
+      if (name == "crf") crf = value;
+    EXPECT_EQ(crf, c.crf) << c.codec;
+    EXPECT_NE(q.rateText.find("constant quality"), std::string::npos) << q.rateText;
+
+    const VideoChoice r = ChooseVideo(codec, format, rate, 4);
+    EXPECT_EQ(r.bitRate, 3000000) << c.codec;
+    EXPECT_EQ(r.maxRate, 0) << c.codec;
+    EXPECT_EQ(r.qmin, -1) << c.codec;
+    EXPECT_EQ(r.globalQuality, -1) << c.codec;
+    for (const auto& option : r.privateOptions) EXPECT_NE(option.first, "crf") << c.codec;
+    EXPECT_EQ(r.rateText, "3.0 Mb/s") << c.codec;
+  }
+}
+
+// Threads by the work: as many as the frame's size gives (a million pixels
+// a thread for x264 and libvpx, two for the MPEG family), at most half the
+// usable cores and 8; one for Theora, which has none.
+TEST(MovieFormat, ThreadsBySizeCodecAndCores) {
+  const struct {
+    const char* codec;
+    Size size;
+    int cores, threads;
+  } cases[] = {
+      {"mpeg4", {640, 480}, 15, 1},      {"mpeg4", {1920, 1080}, 15, 2},
+      {"mpeg4", {3840, 2160}, 15, 5},    {"libx264", {640, 480}, 15, 1},
+      {"libx264", {1920, 1080}, 15, 3},  {"libx264", {1920, 1080}, 2, 1},
+      {"libx264", {3840, 2160}, 2, 1},   {"libx264", {3840, 2160}, 15, 7},
+      {"libx264", {3840, 2160}, 64, 8},  {"libvpx-vp9", {1920, 1080}, 4, 2},
+      {"libtheora", {1920, 1080}, 15, 1}, {"mpeg4", {1920, 1080}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    const AVCodec* codec = Encoder(c.codec);
+    if (!codec) continue;
+    EXPECT_EQ(ChooseThreads(codec, c.size, c.cores), c.threads)
+        << c.codec << " " << c.size.width << "x" << c.size.height << " on " << c.cores;
   }
 }
 

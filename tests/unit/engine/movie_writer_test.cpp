@@ -25,6 +25,9 @@
 
 #include "engine/ffmpeg_ptr.h"
 #include "engine/movie_defragment.h"
+#include "engine/movie_format.h"
+#include "engine/movie_muxer.h"
+#include "engine/stream_encoders.h"
 #include "engine/movie_writer.h"
 #include "engine/recording_control.h"
 #include "tests/support/animation_decode.h"
@@ -704,6 +707,133 @@ TEST_F(MovieWriterTest, EachTickWritesTheNextConvertedPicture) {
   // Repeats: the two ticks without a picture. The five pictures of the last
   // step keep only the newest three, which its three ticks write.
   EXPECT_EQ(writer.RepeatedFrames(), 2);
+}
+
+// The decoded pictures of the movie's video, as B, G, R, X rows.
+std::vector<std::vector<uint8_t>> DecodedPictures(const std::string& path, int& width,
+                                                  int& height) {
+  std::vector<std::vector<uint8_t>> pictures;
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return pictures;
+  InputContextPtr ctx(raw);
+  avformat_find_stream_info(raw, nullptr);
+  const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) return pictures;
+  const AVCodecParameters* par = raw->streams[index]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  CodecContextPtr decoder(avcodec_alloc_context3(codec));
+  avcodec_parameters_to_context(decoder.get(), par);
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return pictures;
+  width = par->width;
+  height = par->height;
+  SwsPtr toBgr(sws_getContext(width, height, AVPixelFormat(par->format), width, height,
+                              AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr));
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  auto receive = [&] {
+    while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+      std::vector<uint8_t> bgr(size_t(width) * height * 4);
+      uint8_t* planes[1] = {bgr.data()};
+      int strides[1] = {width * 4};
+      sws_scale(toBgr.get(), frame->data, frame->linesize, 0, height, planes, strides);
+      pictures.push_back(std::move(bgr));
+    }
+  };
+  while (av_read_frame(raw, packet.get()) >= 0) {
+    if (packet->stream_index == index) avcodec_send_packet(decoder.get(), packet.get());
+    av_packet_unref(packet.get());
+    receive();
+  }
+  avcodec_send_packet(decoder.get(), nullptr);
+  receive();
+  return pictures;
+}
+
+// Every repeated picture is counted: a writer that falls behind (here every
+// tick brings a new picture, as fast as the test can make them) repeats the
+// last queued picture once too many are waiting, and says so; the repeats it
+// reports are the ones the movie shows (a frame that looks like the one
+// before: PSNR above 40 dB, where two test pictures in a row measure 20).
+TEST_F(MovieWriterTest, RepeatsSaidAreTheRepeatsInTheMovie) {
+  EncoderSettings s = Settings(320, 240);
+  s.audioEnabled = 0;
+  s.constantQuality = true;
+  MovieWriter writer;
+  const std::string path = Open(writer, s, "behind.mkv");
+  const int ticks = 150;
+  std::vector<BgrxPicture> pictures;
+  for (int t = 0; t < ticks; ++t) pictures.push_back(TestPicture(320, 240, 3 * t));
+  for (int t = 0; t < ticks; ++t) {
+    writer.ConvertFrame(pictures[t].View());
+    writer.WriteVideoFrame();
+  }
+  writer.CloseOutput();
+  ASSERT_EQ(writer.LastError(), "");
+  int width = 0, height = 0;
+  const std::vector<std::vector<uint8_t>> shown = DecodedPictures(path, width, height);
+  ASSERT_EQ(shown.size(), size_t(ticks));
+  int repeatsInTheMovie = 0;
+  for (size_t i = 1; i < shown.size(); ++i) {
+    if (testsupport::Psnr(shown[i - 1].data(), width * 4, shown[i].data(), width * 4, width,
+                          height) > 40)
+      ++repeatsInTheMovie;
+  }
+  EXPECT_GT(repeatsInTheMovie, 0) << "the writer kept up: the test shows nothing";
+  EXPECT_EQ(writer.RepeatedFrames(), repeatsInTheMovie);
+  EXPECT_EQ(writer.WrittenFrames(), ticks);
+}
+
+// x264 changes presets during a take (the writer falling behind, then
+// keeping up again) without changing the stream: the new preset starts at a
+// key frame with the same headers, and the movie decodes cleanly through
+// every change, a frame per tick.
+TEST_F(MovieWriterTest, X264ChangesPresetsWithinOneStream) {
+  for (const char* name : {"steps.mp4", "steps.mkv"}) {
+    EncoderSettings s = Settings(320, 240);
+    s.audioEnabled = 0;
+    s.constantQuality = true;
+    const std::string path = TempPath(name);
+    written.push_back(path);
+    const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
+    const AVCodec* codec = avcodec_find_encoder(format->video_codec);
+    MovieMuxer muxer;
+    ASSERT_FALSE(muxer.Create(format, path));
+    VideoEncoder video;
+    ASSERT_FALSE(video.Open(codec, movie_format::ChooseVideo(codec, format, s, 4)));
+    EXPECT_EQ(video.Preset(), 0);
+    const int stream = muxer.AddStream(video.Context(), 0);
+    ASSERT_GE(stream, 0);
+    video.SetStream(stream);
+    bool asked = false;
+    ASSERT_FALSE(muxer.OpenFile([&] { return asked ? std::string() : (asked = true, path); }));
+    ASSERT_FALSE(muxer.Start());
+    FrameConverter converter;
+    int t = 0;
+    auto encode = [&](int ticks) {
+      for (int i = 0; i < ticks; ++i, ++t) {
+        FramePtr picture = video.NewPicture();
+        BgrxPicture grabbed = TestPicture(320, 240, t);
+        ASSERT_TRUE(converter.Convert(grabbed.View(), picture.get()));
+        ASSERT_FALSE(video.EncodeTick(picture.get(), muxer));
+      }
+    };
+    encode(20);
+    for (int preset : {1, 2, 0}) {
+      bool changed = false;
+      ASSERT_FALSE(video.StepPreset(preset, muxer, changed));
+      EXPECT_TRUE(changed) << name << ": to " << movie_format::kX264Presets[preset];
+      EXPECT_EQ(video.Preset(), preset);
+      encode(20);
+    }
+    ASSERT_FALSE(video.Drain(muxer));
+    ASSERT_FALSE(muxer.Finish());
+    std::string problem;
+    double seconds = 0;
+    muxer.Defragment(problem, seconds);
+    muxer.Close();
+    EXPECT_EQ(StrictDecodeProblem(path), "") << name;
+    EXPECT_EQ(ReadMovie(path).video.packets, 80) << name;
+  }
 }
 
 TEST_F(MovieWriterTest, UnwritableFolderIsReported) {
