@@ -13,11 +13,15 @@
 #   the content moving in one corner only), or long (ours only, 10
 #   minutes of AVI at 1080p25: lost buffers, A/V gap, memory after the first
 #   minute)
+# BENCH_CPUS=LIST (taskset's list, say 2,3) runs each recorder on those
+# cores only; the screen and its moving content run where they like.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 seconds=${2:-20}
 which=${3:-all}
+pin=()
+[ -n "${BENCH_CPUS:-}" ] && pin=(taskset -c "$BENCH_CPUS")
 scripts/install-deps --with-bench
 cmake --build "$build" -j2 --target record_bench moving_content selection_owner >/dev/null
 
@@ -81,7 +85,7 @@ report() {  # report <who> <file> <summary> <fps> [repeated] [dropped]
 
 run_ours() {  # run_ours <ext> <WxH> <bitrate> <fps> <seconds>
   local out movie
-  out=$(cd "$scratch" && "$build/bench/record_bench" ours "$5" "$1" "${ours_resolution:-$2}" "$3" "$4" \
+  out=$(cd "$scratch" && "${pin[@]}" "$build/bench/record_bench" ours "$5" "$1" "${ours_resolution:-$2}" "$3" "$4" \
     2>"$scratch/ours.log")
   movie="$scratch/$(basename "$(sed -n 's/^movie=//p' <<<"$out")")"
   report ours "$movie" "$(tail -1 <<<"$out")" "$4" "$(field repeated "$out")" "$(field dropped "$out")"
@@ -95,7 +99,7 @@ run_ours() {  # run_ours <ext> <WxH> <bitrate> <fps> <seconds>
 run_ffmpeg() {  # run_ffmpeg <ext> <WxH> <fps> <codec args...>
   local ext=$1 size=$2 fps=$3 out p
   shift 3
-  out=$("$build/bench/record_bench" run ffmpeg -nostdin -v error -y -progress "$scratch/ffmpeg.progress" \
+  out=$("${pin[@]}" "$build/bench/record_bench" run ffmpeg -nostdin -v error -y -progress "$scratch/ffmpeg.progress" \
     -thread_queue_size "$video_queue" -f x11grab -framerate "$fps" -video_size "$screen" -i "$DISPLAY" \
     -thread_queue_size 512 -f pulse -i default -t "$seconds" \
     -vf "scale=${size/x/:}" -r "$fps" "$@" -pix_fmt yuv420p -ar 44100 -ac 2 -b:a 64000 "$scratch/ffmpeg.$ext")
@@ -129,7 +133,7 @@ run_peer() {  # run_peer <ext> <WxH> <fps> <[output] settings lines...>
     echo "[welcome]"
     echo "skip_page=true"
   } >"$conf"
-  out=$("$build/bench/record_bench" run-stdin "$seconds" simplescreenrecorder --settingsfile="$conf" \
+  out=$("${pin[@]}" "$build/bench/record_bench" run-stdin "$seconds" simplescreenrecorder --settingsfile="$conf" \
     --start-hidden --no-systray --start-recording 2>"$scratch/peer.log" | tail -1)
   report peer "$scratch/peer.$ext" "$out" "$fps"
 }

@@ -65,6 +65,19 @@ numbers_only() {
   return 0
 }
 
+# "W H" of an animated WebP, from its VP8X chunk: FFmpeg 5.1 decodes no
+# animation frames, and ffprobe says 0x0.
+webp_canvas() {
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read(30)
+if len(data) < 30 or data[:4] != b"RIFF" or data[8:16] != b"WEBPVP8X":
+    print("not an extended WebP")
+else:
+    print(int.from_bytes(data[24:27], "little") + 1, int.from_bytes(data[27:30], "little") + 1)
+PY
+}
+
 runs=0
 failures=0
 
@@ -90,7 +103,11 @@ encode() {
     return
   fi
   want="${size/x/ }"
-  got=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$out" | tr x ' ')
+  if [ "$ext" = webp ]; then
+    got=$(webp_canvas "$out")
+  else
+    got=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$out" | tr x ' ')
+  fi
   if [ "$ext" != gif ] && [ "$ext" != webp ]; then
     want="$want $ar $ac"
     got="$got $(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0:s=x "$out" | tr x ' ')"

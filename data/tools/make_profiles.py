@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Writes ../Profiles/profiles.cfg, the delivered output profiles.
+"""Writes ../Profiles/profiles.cfg (or the file named first), the delivered output profiles.
 
 Each profile is named after a container; the codecs are the ones FFmpeg picks
 for the extension, so every option below must be a value those codecs take.
 check_profiles.sh proves that with the ffmpeg command line.
 """
 import os
+import sys
 from xml.sax.saxutils import escape
 
-SIZES = ["320x240", "640x480", "800x600", "1024x768", "1280x720", "1920x1080"]
+# "Source": the size of what is recorded (the screen, region or window).
+SIZES = ["Source", "320x240", "640x480", "800x600", "1024x768", "1280x720", "1920x1080"]
 RATES = ["10", "15", "20", "25", "30"]
+# H.264 keeps up with 50 and 60 frames a second; the other codecs are offered up to 30.
+H264_RATES = RATES + ["50", "60"]
 # mpeg4 saturates well above 200 kb/s at large sizes, so the low end stays at 1 Mb/s.
 # "Constant quality" lets the codec keep text sharp at the rate the screen
 # needs, within a bound (x264 CRF, libvpx CQ, the MPEG family's finest
@@ -52,9 +56,9 @@ def profile(name, extension, video_group, audio_group):
 PROFILES = [
     ("01-avi", profile("AVI (MPEG-4 + MP3)", "avi", video(),
                        audio("libmp3lame", ["44100", "48000"], "44100"))),
-    ("02-mp4", profile("MP4 (H.264 + AAC)", "mp4", video(),
+    ("02-mp4", profile("MP4 (H.264 + AAC)", "mp4", video(rates=H264_RATES),
                        audio("aac", ["44100", "48000"], "44100"))),
-    ("03-mkv", profile("Matroska (H.264 + Vorbis)", "mkv", video(),
+    ("03-mkv", profile("Matroska (H.264 + Vorbis)", "mkv", video(rates=H264_RATES),
                        audio("libvorbis", ["44100", "48000"], "44100"))),
     # Opus encodes at 48000 Hz only.
     ("04-webm", profile("WebM (VP9 + Opus)", "webm", video(),
@@ -110,7 +114,7 @@ def main():
     write_value(lines, ROOT, 1)
     lines.append("</plist>")
     here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "..", "Profiles", "profiles.cfg")
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "Profiles", "profiles.cfg")
     with open(path, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
 
