@@ -169,10 +169,18 @@ void ReadBack(const Content& content, const std::string& path, Result& result, b
   FramePtr frame(av_frame_alloc());
   double first = 1e30, last = 0;
   int decoded = 0, compared = 0;
+  int64_t firstShown = AV_NOPTS_VALUE;
   std::vector<uint8_t> source, shown(size_t(w) * h * 4);
   auto receive = [&] {
     while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-      const int n = decoded++;
+      // The tick a frame shows, by its time: Theora writes an unchanged
+      // picture as an empty packet, which no decoder returns a frame for.
+      int n = decoded++;
+      const int64_t ts = frame->best_effort_timestamp;
+      if (ts != AV_NOPTS_VALUE) {
+        if (firstShown == AV_NOPTS_VALUE) firstShown = ts;
+        n = int(std::lround((ts - firstShown) * av_q2d(stream->time_base) * content.rate));
+      }
       if (!quality || n % 10 != 5 || frame->width != w || frame->height != h) continue;
       if (!toBgr)
         toBgr.reset(sws_getContext(w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR0,
