@@ -250,6 +250,12 @@ VideoChoice ChooseVideo(const AVCodec* codec, const AVOutputFormat* format,
   } else {
     choice.bitRate = settings.videoBitRate;
     choice.rateText = FormatRate(settings.videoBitRate);
+    if (std::string(codec->name).rfind("libvpx", 0) == 0) {
+      // libvpx's realtime VBR overshoots the rate by a fifth on screen
+      // content; with the bounds at the rate it runs its constant-rate mode.
+      choice.minRate = choice.maxRate = settings.videoBitRate;
+      choice.bufferSize = 2 * int64_t(settings.videoBitRate);
+    }
   }
   return choice;
 }

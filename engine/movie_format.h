@@ -124,6 +124,7 @@ struct VideoChoice {
   // quality (CRF, CQ, a finest quantiser or a quality level, by codec)
   // whose rate is bounded by maxRate over bufferSize where the codec can.
   int64_t bitRate = 0;
+  int64_t minRate = 0;
   int64_t maxRate = 0;
   int64_t bufferSize = 0;
   int qmin = -1;           // -1: the codec's default

@@ -47,6 +47,7 @@ StageError OpenVideoCodec(const AVCodec* codec, const movie_format::VideoChoice&
   ctx->height = choice.size.height;
   ctx->sample_aspect_ratio = AVRational{1, 1};
   ctx->bit_rate = choice.bitRate;
+  ctx->rc_min_rate = choice.minRate;
   ctx->rc_max_rate = choice.maxRate;
   ctx->rc_buffer_size = int(std::min<int64_t>(choice.bufferSize, INT_MAX));
   if (choice.qmin >= 0) ctx->qmin = choice.qmin;

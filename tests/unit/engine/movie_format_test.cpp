@@ -265,6 +265,7 @@ TEST(MovieFormat, RateOfEachCodec) {
     if (!codec || !format) continue;
     const VideoChoice q = ChooseVideo(codec, format, quality, 4);
     EXPECT_EQ(q.bitRate, c.bitRate) << c.codec;
+    EXPECT_EQ(q.minRate, 0) << c.codec;
     EXPECT_EQ(q.maxRate, c.maxRate) << c.codec;
     EXPECT_EQ(q.bufferSize, 2 * c.maxRate) << c.codec;
     EXPECT_EQ(q.qmin, c.qmin) << c.codec;
@@ -277,7 +278,11 @@ TEST(MovieFormat, RateOfEachCodec) {
 
     const VideoChoice r = ChooseVideo(codec, format, rate, 4);
     EXPECT_EQ(r.bitRate, 3000000) << c.codec;
-    EXPECT_EQ(r.maxRate, 0) << c.codec;
+    // libvpx keeps the user's rate in its constant-rate mode only (bounds
+    // at the rate); the others average it by themselves.
+    const int64_t bound = std::string(c.codec).rfind("libvpx", 0) == 0 ? 3000000 : 0;
+    EXPECT_EQ(r.minRate, bound) << c.codec;
+    EXPECT_EQ(r.maxRate, bound) << c.codec;
     EXPECT_EQ(r.qmin, -1) << c.codec;
     EXPECT_EQ(r.globalQuality, -1) << c.codec;
     for (const auto& option : r.privateOptions) EXPECT_NE(option.first, "crf") << c.codec;
