@@ -153,6 +153,12 @@ std::vector<std::pair<std::string, std::string>> X264PresetOptions(int preset) {
   return options;
 }
 
+int StartingX264Preset(Size size, double framesPerSecond, int threads) {
+  const double perThread =
+      double(size.width) * size.height * framesPerSecond / std::max(1, threads);
+  return perThread > kX264VeryfastPixelsPerThread ? 1 : 0;
+}
+
 int KeyFrameInterval(int framesPerSecond) { return std::clamp(10 * framesPerSecond, 1, 250); }
 
 int ChooseThreads(const AVCodec* codec, Size size, int usableCores) {
@@ -165,7 +171,9 @@ int ChooseThreads(const AVCodec* codec, Size size, int usableCores) {
       name == "libx264" || name.rfind("libvpx", 0) == 0 ? 1000000 : 2000000;
   const int64_t pixels = int64_t(size.width) * size.height;
   const int wanted = int((pixels + pixelsPerThread - 1) / pixelsPerThread);
-  const int most = std::clamp(usableCores / 2, 1, 8);
+  // A third of the cores (none of one or two) stays for the grabber, the
+  // conversion and the program: they take a fifth of a core at 3840x2160.
+  const int most = std::clamp(usableCores - usableCores / 3, 1, 8);
   return std::clamp(wanted, 1, most);
 }
 
@@ -245,6 +253,11 @@ VideoChoice ChooseVideo(const AVCodec* codec, const AVOutputFormat* format,
   choice.globalHeader = format->flags & AVFMT_GLOBALHEADER;
   choice.privateOptions = EncoderSpeedOptions(codec);
   choice.threads = ChooseThreads(codec, choice.size, usableCores);
+  if (std::string(codec->name) == "libx264") {
+    choice.preset = StartingX264Preset(choice.size, av_q2d(av_inv_q(choice.tickDuration)),
+                                       choice.threads);
+    choice.privateOptions = X264PresetOptions(choice.preset);
+  }
   if (settings.constantQuality) {
     ChooseConstantQuality(codec, choice.size, choice.tickDuration, choice);
   } else {

@@ -85,6 +85,12 @@ inline constexpr const char* kX264Presets[] = {"veryfast", "superfast", "ultrafa
 // take can change presets at a key frame and stay one stream.
 std::vector<std::pair<std::string, std::string>> X264PresetOptions(int preset);
 
+// The x264 preset a take starts with: the slowest whose work one encoder
+// thread can be expected to keep up with (so many pixels a second a
+// thread); a writer that still falls behind steps on from there.
+inline constexpr double kX264VeryfastPixelsPerThread = 100e6;
+int StartingX264Preset(Size size, double framesPerSecond, int threads);
+
 // Key frames: x264's own default interval (250 frames), at most 10 s apart,
 // so that a player still finds one quickly; x264 adds one at a change of
 // scene.
@@ -104,9 +110,9 @@ inline constexpr int kTheoraScreenQuality = 8;  // of 10
 std::string FormatRate(int64_t bitsPerSecond);
 
 // Encoder threads: as many as the frame's size gives work for (so many
-// pixels a thread, by codec), and at most half the usable cores (the
-// grabber, the conversion and the program need the rest), at most 8; one
-// for a codec without threads.
+// pixels a thread, by codec), leaving a third of the usable cores to the
+// grabber, the conversion and the program, at most 8; one for a codec
+// without threads.
 int ChooseThreads(const AVCodec* codec, Size size, int usableCores);
 
 // Everything about a video stream that follows from its codec, container and

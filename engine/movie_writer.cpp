@@ -324,7 +324,8 @@ int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   if (!take->queue.Prepare(shape)) return FailOpen({"Memory error\n", std::string()});
   if (take->hasVideo && !take->animated && take->video.Preset() >= 0) {
     take->stepper = std::make_unique<PresetStepper>(int(std::size(movie_format::kX264Presets)),
-                                                    std::max(1, s.frameRate / s.timeBaseNum));
+                                                    std::max(1, s.frameRate / s.timeBaseNum),
+                                                    take->video.Preset());
     take->lastSample = std::chrono::steady_clock::now();
   }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-PresetStepper::PresetStepper(int presetCount, int ticksPerSecond)
-    : presets(std::max(1, presetCount)), behindAt(std::max(4, ticksPerSecond / 4)) {}
+PresetStepper::PresetStepper(int presetCount, int ticksPerSecond, int start)
+    : presets(std::max(1, presetCount)),
+      behindAt(std::max(4, ticksPerSecond / 4)),
+      current(std::clamp(start, 0, presets - 1)) {}
 
 int PresetStepper::Sample(int waiting) {
   if (stuck) return current;

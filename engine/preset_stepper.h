@@ -7,9 +7,9 @@
 
 class PresetStepper {
  public:
-  // `presets`: how many there are (0 the slowest and first); `ticksPerSecond`
-  // the clock's rate.
-  PresetStepper(int presets, int ticksPerSecond);
+  // `presets`: how many there are (0 the slowest); `ticksPerSecond` the
+  // clock's rate; `start` the preset the encoder starts with.
+  PresetStepper(int presets, int ticksPerSecond, int start = 0);
 
   // Writer thread, once a second: the ticks waiting now. The preset to use
   // from now on (the current one when nothing changes).

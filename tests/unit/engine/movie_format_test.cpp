@@ -291,8 +291,10 @@ TEST(MovieFormat, RateOfEachCodec) {
 }
 
 // Threads by the work: as many as the frame's size gives (a million pixels
-// a thread for x264 and libvpx, two for the MPEG family), at most half the
-// usable cores and 8; one for Theora, which has none.
+// a thread for x264 and libvpx, two for the MPEG family), a third of the
+// usable cores left to the rest of the program (none of two: 3840x2160
+// H.264 on two cores kept 23.7 pictures a second with one thread), at most
+// 8; one for Theora, which has none.
 TEST(MovieFormat, ThreadsBySizeCodecAndCores) {
   const struct {
     const char* codec;
@@ -301,9 +303,10 @@ TEST(MovieFormat, ThreadsBySizeCodecAndCores) {
   } cases[] = {
       {"mpeg4", {640, 480}, 15, 1},      {"mpeg4", {1920, 1080}, 15, 2},
       {"mpeg4", {3840, 2160}, 15, 5},    {"libx264", {640, 480}, 15, 1},
-      {"libx264", {1920, 1080}, 15, 3},  {"libx264", {1920, 1080}, 2, 1},
-      {"libx264", {3840, 2160}, 2, 1},   {"libx264", {3840, 2160}, 15, 7},
-      {"libx264", {3840, 2160}, 64, 8},  {"libvpx-vp9", {1920, 1080}, 4, 2},
+      {"libx264", {1920, 1080}, 15, 3},  {"libx264", {1920, 1080}, 2, 2},
+      {"libx264", {3840, 2160}, 2, 2},   {"libx264", {3840, 2160}, 3, 2},
+      {"libx264", {3840, 2160}, 6, 4},   {"libx264", {3840, 2160}, 15, 8},
+      {"libx264", {3840, 2160}, 64, 8},  {"libvpx-vp9", {1920, 1080}, 4, 3},
       {"libtheora", {1920, 1080}, 15, 1}, {"mpeg4", {1920, 1080}, 1, 1},
   };
   for (const auto& c : cases) {
@@ -312,6 +315,36 @@ TEST(MovieFormat, ThreadsBySizeCodecAndCores) {
     EXPECT_EQ(ChooseThreads(codec, c.size, c.cores), c.threads)
         << c.codec << " " << c.size.width << "x" << c.size.height << " on " << c.cores;
   }
+}
+
+// x264 starts at veryfast where one thread has at most 100 million pixels a
+// second to encode, at superfast beyond (3840x2160 at 25 fps on two cores
+// fell 2 s behind before the writer stepped up); ChooseVideo passes it on.
+TEST(MovieFormat, X264StartsAtAPresetItsThreadsKeepUpWith) {
+  const struct {
+    Size size;
+    double fps;
+    int threads, preset;
+  } cases[] = {
+      {{1920, 1080}, 25, 1, 0}, {{1920, 1080}, 60, 1, 1}, {{1920, 1080}, 60, 2, 0},
+      {{3840, 2160}, 25, 1, 1}, {{3840, 2160}, 25, 3, 0}, {{640, 480}, 30, 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StartingX264Preset(c.size, c.fps, c.threads), c.preset)
+        << c.size.width << "x" << c.size.height << " at " << c.fps << " on " << c.threads;
+  const AVCodec* x264 = Encoder("libx264");
+  if (!x264) return;
+  EncoderSettings settings;
+  settings.outputWidth = 3840;
+  settings.outputHeight = 2160;
+  settings.frameRate = 25;
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  const VideoChoice two = ChooseVideo(x264, Container("a.mp4"), settings, 2);
+  EXPECT_EQ(two.preset, 1);
+  EXPECT_EQ(two.privateOptions, (Options{{"preset", "superfast"}, {"tune", "zerolatency"}}));
+  const VideoChoice many = ChooseVideo(x264, Container("a.mp4"), settings, 15);
+  EXPECT_EQ(many.preset, 0);
+  EXPECT_EQ(many.privateOptions, (Options{{"preset", "veryfast"}, {"tune", "zerolatency"}}));
 }
 
 // Every container is written so that a file cut off anywhere plays up to its

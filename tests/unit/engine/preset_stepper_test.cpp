@@ -51,6 +51,17 @@ TEST(PresetStepper, BackOnceItKeptUpForAWhileAndLongerAfterATurnBack) {
   EXPECT_EQ(stepper.Sample(0), 0);
 }
 
+// An encoder that starts at a faster preset is stepped from there: up to
+// the fastest, and back down to the slowest once it keeps up.
+TEST(PresetStepper, StartsWhereTheEncoderStarts) {
+  PresetStepper stepper(3, 25, 1);
+  EXPECT_EQ(stepper.Current(), 1);
+  EXPECT_EQ(Samples(stepper, {10, 10}), (std::vector<int>{1, 2}));
+  PresetStepper quiet(3, 25, 1);
+  EXPECT_EQ(Samples(quiet, Repeat(0, 20)), Then(Repeat(1, 19), {0}));
+  EXPECT_EQ(PresetStepper(3, 25, 7).Current(), 2);
+}
+
 TEST(PresetStepper, RefusedStaysWhereItIs) {
   PresetStepper stepper(3, 25);
   Samples(stepper, {10, 10});
