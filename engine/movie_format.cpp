@@ -166,14 +166,16 @@ int ChooseThreads(const AVCodec* codec, Size size, int usableCores) {
   constexpr int kCaps = AV_CODEC_CAP_SLICE_THREADS | AV_CODEC_CAP_OTHER_THREADS;
   if (!(codec->capabilities & kCaps)) return 1;
   const std::string name = codec->name;
+  const bool heavy = name == "libx264" || name.rfind("libvpx", 0) == 0;
   // What one thread of the codec encodes at 25 to 30 frames a second.
-  const int64_t pixelsPerThread =
-      name == "libx264" || name.rfind("libvpx", 0) == 0 ? 1000000 : 2000000;
+  const int64_t pixelsPerThread = heavy ? 1000000 : 2000000;
   const int64_t pixels = int64_t(size.width) * size.height;
   const int wanted = int((pixels + pixelsPerThread - 1) / pixelsPerThread);
-  // A third of the cores (none of one or two) stays for the grabber, the
-  // conversion and the program: they take a fifth of a core at 3840x2160.
-  const int most = std::clamp(usableCores - usableCores / 3, 1, 8);
+  // The rest of the program (the grabber and the conversion take a fifth
+  // of a core at 3840x2160) keeps half the cores, and a third (none of two)
+  // from the codecs a core cannot keep up with: on two cores one thread of
+  // MPEG-4 keeps 3840x2160 at 25 fps, where x264's needs both.
+  const int most = std::clamp(heavy ? usableCores - usableCores / 3 : usableCores / 2, 1, 8);
   return std::clamp(wanted, 1, most);
 }
 

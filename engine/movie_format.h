@@ -110,9 +110,9 @@ inline constexpr int kTheoraScreenQuality = 8;  // of 10
 std::string FormatRate(int64_t bitsPerSecond);
 
 // Encoder threads: as many as the frame's size gives work for (so many
-// pixels a thread, by codec), leaving a third of the usable cores to the
-// grabber, the conversion and the program, at most 8; one for a codec
-// without threads.
+// pixels a thread, by codec), leaving half the usable cores to the grabber,
+// the conversion and the program (a third for x264 and libvpx, which need
+// more), at most 8; one for a codec without threads.
 int ChooseThreads(const AVCodec* codec, Size size, int usableCores);
 
 // Everything about a video stream that follows from its codec, container and

@@ -291,10 +291,11 @@ TEST(MovieFormat, RateOfEachCodec) {
 }
 
 // Threads by the work: as many as the frame's size gives (a million pixels
-// a thread for x264 and libvpx, two for the MPEG family), a third of the
-// usable cores left to the rest of the program (none of two: 3840x2160
-// H.264 on two cores kept 23.7 pictures a second with one thread), at most
-// 8; one for Theora, which has none.
+// a thread for x264 and libvpx, two for the MPEG family), half the usable
+// cores left to the rest of the program, a third for x264 and libvpx (none
+// of two: 3840x2160 H.264 on two cores kept 23.7 pictures a second with one
+// thread, where MPEG-4 kept 25 with one and 24.6 with two), at most 8; one
+// for Theora, which has none.
 TEST(MovieFormat, ThreadsBySizeCodecAndCores) {
   const struct {
     const char* codec;
@@ -308,6 +309,7 @@ TEST(MovieFormat, ThreadsBySizeCodecAndCores) {
       {"libx264", {3840, 2160}, 6, 4},   {"libx264", {3840, 2160}, 15, 8},
       {"libx264", {3840, 2160}, 64, 8},  {"libvpx-vp9", {1920, 1080}, 4, 3},
       {"libtheora", {1920, 1080}, 15, 1}, {"mpeg4", {1920, 1080}, 1, 1},
+      {"mpeg4", {3840, 2160}, 2, 1},     {"mpeg4", {3840, 2160}, 6, 3},
   };
   for (const auto& c : cases) {
     const AVCodec* codec = Encoder(c.codec);
