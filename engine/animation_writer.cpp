@@ -13,7 +13,9 @@
 
 #include "engine/gif_file.h"
 #include "engine/packet_boundary_output.h"
+#include "engine/picture_pool.h"
 #include "engine/webp_file.h"
+#include "engine/writer_stage.h"
 #include "platform/file_sync.h"
 
 extern "C" {
@@ -37,12 +39,6 @@ constexpr double kPaletteSamples = 8192;
 // keeps more pixels as they were (measured: 3-5% smaller files, the same
 // SSIM, on the scrolling gradient take).
 constexpr double kPaletteSlack = 1.3;
-
-std::string ErrorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
 
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -101,22 +97,6 @@ void CopyOpaque(const uint8_t* bgrx, ptrdiff_t stride, AVFrame* to) {
   }
 }
 
-// Adds the time from its making to its end to `total` (microseconds).
-class StopWatch {
- public:
-  explicit StopWatch(std::atomic<int64_t>& total)
-      : total(total), started(std::chrono::steady_clock::now()) {}
-  ~StopWatch() {
-    total += std::chrono::duration_cast<std::chrono::microseconds>(
-                 std::chrono::steady_clock::now() - started)
-                 .count();
-  }
-
- private:
-  std::atomic<int64_t>& total;
-  std::chrono::steady_clock::time_point started;
-};
-
 void PutLe32(uint8_t* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -163,8 +143,9 @@ struct AnimationWriter::Impl {
   mutable std::mutex errorMutex;
   std::string error;  // under errorMutex
 
-  PacketBoundaryOutput file;
-  std::unique_ptr<platform::FileSync> fileSync;
+  // The file, then what writes into it, so that each outlives its writer.
+  platform::NewFile movie;
+  PacketBoundaryOutput file;  // over `movie`
   const AVCodec* webpEncoder = nullptr;
   // Units of the file's durations: hundredths (GIF) or thousandths (WebP)
   // of a second. Browsers show shorter frames than the shortest here at a
@@ -173,7 +154,7 @@ struct AnimationWriter::Impl {
   int64_t shortestFrame = 2;
   int64_t longestFrame = kGifMaxDelay;
 
-  BufferPoolPtr pool;
+  PicturePool pictures;
   size_t pictureBytes = 0;
   FramePtr latest;        // the last distinct picture pushed
   FramePtr base;          // the picture the last written segment ended on
@@ -195,12 +176,19 @@ struct AnimationWriter::Impl {
   GifColors localColors;
 
   std::atomic<int64_t> pushed{0}, frames{0}, segments{0}, fileBytes{0}, encodeMicros{0};
+  std::atomic<int> madeAgain{0};
+  bool kept = false;  // after Finish
 
   bool Fail(const std::string& text);
+  bool KeepNamed();
   bool FailWrite(int code) {
     return Fail("Error while writing the movie file (" + ErrorText(code) + ")");
   }
-  bool Open(const std::string& path);
+  bool FailGone(const std::string& problem) {
+    return Fail("The movie's folder was deleted, and the movie cannot be made again there (" +
+                problem + ")");
+  }
+  bool Open(const std::function<std::string()>& nextName);
   FramePtr NewPicture();
   bool Take(FramePtr picture, int64_t pts);
   int64_t Units(int64_t pts) const {
@@ -229,7 +217,7 @@ bool AnimationWriter::Impl::Fail(const std::string& text) {
   return false;
 }
 
-bool AnimationWriter::Impl::Open(const std::string& path) {
+bool AnimationWriter::Impl::Open(const std::function<std::string()>& nextName) {
   const AnimationSettings& s = settings;
   const bool gif = s.format == AnimationFormat::Gif;
   const int largest = gif ? kGifLargestSide : kWebpLargestSide;
@@ -255,28 +243,18 @@ bool AnimationWriter::Impl::Open(const std::string& path) {
   const int bytes = av_image_get_buffer_size(kPictureFormat, s.width, s.height, kPictureAlign);
   if (bytes < 0) return Fail("Frame size is not supported");
   pictureBytes = static_cast<size_t>(bytes);
-  pool.reset(av_buffer_pool_init(bytes, av_buffer_alloc));
-  if (!pool) return Fail("Memory error");
-  int result = file.Open(path);
-  if (result < 0) return Fail("Could not open '" + path + "' (" + ErrorText(result) + ")");
-  fileSync = std::make_unique<platform::FileSync>(path);
+  if (!pictures.Prepare(kPictureFormat, s.width, s.height)) return Fail("Memory error");
+  std::string tried, problem;
+  auto names = [&] { return tried = nextName(); };
+  if (platform::CreateNewFile(names, movie, problem) != 0)
+    return Fail("Could not open '" + tried + "' (" + problem + ")");
+  const int result = file.Open(movie);
+  if (result < 0) return Fail("Could not open '" + movie.Path() + "' (" + ErrorText(result) + ")");
   open = true;
   return true;
 }
 
-FramePtr AnimationWriter::Impl::NewPicture() {
-  FramePtr frame(av_frame_alloc());
-  if (!frame) return nullptr;
-  frame->format = kPictureFormat;
-  frame->width = settings.width;
-  frame->height = settings.height;
-  frame->buf[0] = av_buffer_pool_get(pool.get());
-  if (!frame->buf[0] ||
-      av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, kPictureFormat,
-                           settings.width, settings.height, kPictureAlign) < 0)
-    return nullptr;
-  return frame;
-}
+FramePtr AnimationWriter::Impl::NewPicture() { return pictures.NewPicture(); }
 
 bool AnimationWriter::Impl::Take(FramePtr picture, int64_t pts) {
   const Rect whole{0, 0, settings.width, settings.height};
@@ -325,7 +303,19 @@ bool AnimationWriter::Impl::WriteSegment(int64_t now) {
   segmentBytes = 0;
   ++segments;
   lastExtended = now;
-  if (fileSync && !fileSync->Sync()) return FailWrite(AVERROR(errno));
+  if (!KeepNamed()) return false;
+  const int synced = file.Sync();
+  if (synced < 0) return FailWrite(synced);
+  return true;
+}
+
+// A file that lost its name (its folder deleted) is made again under it, with
+// all it holds, and written on there.
+bool AnimationWriter::Impl::KeepNamed() {
+  std::string problem;
+  const int result = file.KeepNamed(problem);
+  if (result < 0) return FailGone(problem);
+  if (result > 0) ++madeAgain;
   return true;
 }
 
@@ -616,10 +606,21 @@ bool AnimationWriter::Impl::WriteWebpSegment(int64_t now) {
   };
   std::vector<Frame> anmf;
   int64_t start = firstStamp;
-  for (const WebpChunk& c : ParseWebpChunks(assembled.data(), assembled.size())) {
+  const std::vector<WebpChunk> chunks = ParseWebpChunks(assembled.data(), assembled.size());
+  for (const WebpChunk& c : chunks) {
     if (c.fourcc != "ANMF" || c.end - c.begin < 8 + 16) continue;
     anmf.push_back({c, start});
     start += ReadLe24(assembled.data() + c.begin + kAnmfDurationOffset);
+  }
+  if (anmf.empty()) {
+    // One picture: the encoder made a still WebP of it.
+    std::vector<uint8_t> still = StillAsFrame(assembled.data(), chunks, settings.width,
+                                              settings.height, static_cast<int>(shortestFrame));
+    if (!still.empty()) {
+      const size_t at = assembled.size();
+      assembled.insert(assembled.end(), still.begin(), still.end());
+      anmf.push_back({WebpChunk{"ANMF", at, assembled.size()}, firstStamp});
+    }
   }
   if (anmf.empty()) return Fail("Error while writing video frame (libwebp_anim gave no frames)");
   const size_t firstKept = primed ? 1 : 0;
@@ -670,11 +671,21 @@ bool AnimationWriter::Impl::Finish(int64_t endPts) {
   }
   int closed = file.Close();
   if (closed < 0) ok = FailWrite(closed);
-  fileSync.reset();
+  // Deleted in the last moments of the take: made again before the close,
+  // which would lose it. A file that holds no frame is no animation.
+  std::string problem;
+  if (movie.IsOpen() && movie.NameGone()) {
+    if (platform::MakeAgainUnderItsName(movie, problem) == 0)
+      ++madeAgain;
+    else
+      ok = FailGone(problem);
+  }
+  kept = frames > 0 && movie.IsOpen() && !movie.NameGone();
+  const int movieClosed = kept ? movie.Close() : movie.Remove();
+  if (movieClosed && ok && kept) ok = FailWrite(AVERROR(movieClosed));
   segment.clear();
   latest.reset();
   base.reset();
-  pool.reset();
   open = false;
   return ok && !failed;
 }
@@ -686,13 +697,28 @@ AnimationWriter::~AnimationWriter() {
 }
 
 bool AnimationWriter::Open(const std::string& utf8Path, const AnimationSettings& settings) {
+  bool asked = false;
+  return Open(
+      [&] {
+        const bool first = !asked;
+        asked = true;
+        return first ? utf8Path : std::string();
+      },
+      settings);
+}
+
+bool AnimationWriter::Open(const std::function<std::string()>& nextName,
+                           const AnimationSettings& settings) {
   if (impl->open) Finish(impl->anyPicture ? impl->lastPts + 1 : 0);
   impl = std::make_unique<Impl>();
   impl->settings = settings;
-  if (impl->Open(utf8Path)) return true;
+  if (impl->Open(nextName)) return true;
   impl->file.Close();
+  impl->movie.Close();
   return false;
 }
+
+std::string AnimationWriter::Path() const { return impl->movie.Path(); }
 
 bool AnimationWriter::Push(const uint8_t* bgrx, ptrdiff_t stride, int64_t pts) {
   Impl& w = *impl;
@@ -747,3 +773,11 @@ int64_t AnimationWriter::WrittenSegments() const { return impl->segments; }
 int64_t AnimationWriter::FileBytes() const { return impl->fileBytes; }
 
 double AnimationWriter::EncodeSeconds() const { return impl->encodeMicros / 1e6; }
+
+bool AnimationWriter::HoldsFrames() const {
+  return impl->frames > 0 && impl->movie.IsOpen() && !impl->movie.NameGone();
+}
+
+bool AnimationWriter::FileKept() const { return impl->kept; }
+
+int AnimationWriter::TimesMadeAgain() const { return impl->madeAgain; }

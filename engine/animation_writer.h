@@ -23,12 +23,16 @@
 // GIF without its trailer byte (written at Finish) still opens; WebP's RIFF
 // size is rewritten after every frame.
 //
+// A file that loses its name while it is written (it, or its folder, is
+// deleted) is made again under it, with all it holds, at the next segment.
+//
 // Threads: one at a time (the movie writer's writer thread); the counters
 // may be read from any thread, but not while Open runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,10 +69,17 @@ class AnimationWriter {
   AnimationWriter(const AnimationWriter&) = delete;
   AnimationWriter& operator=(const AnimationWriter&) = delete;
 
-  // Creates (or empties) the file. False with LastError() said: a size the
-  // format cannot hold, a missing encoder or filter, a file that cannot be
-  // created.
+  // Makes the file new under the name `nextName()` gives, or the next one it
+  // gives when something has that name (a file, a folder, a link even one
+  // that leads nowhere, a FIFO: never opened, followed or waited for; see
+  // platform::CreateNewFile). False with LastError() said: a size the
+  // format cannot hold, a missing encoder or filter (no file is made then),
+  // a file that cannot be made.
+  bool Open(const std::function<std::string()>& nextName, const AnimationSettings& settings);
+  // The same under `utf8Path` only.
   bool Open(const std::string& utf8Path, const AnimationSettings& settings);
+  // The name the file was made under; empty before a successful Open.
+  std::string Path() const;
 
   // One picture per tick, shown from `pts` (in the time base of the
   // settings) on: B, G, R, X bytes (X ignored), the settings' size, rows
@@ -90,8 +101,8 @@ class AnimationWriter {
   // Writes what is still gathered, the last frame lasting until `endPts`
   // (the end of the take; at least one tick after the last picture), the
   // GIF trailer, and closes the file. False when writing failed at any time
-  // (LastError()); the file is then closed as it was cut. A writer that
-  // is not open returns true.
+  // (LastError()); the file is then closed as it was cut. A file that holds
+  // no frame is removed (FileKept). A writer that is not open returns true.
   bool Finish(int64_t endPts);
 
   bool IsOpen() const;
@@ -104,6 +115,14 @@ class AnimationWriter {
   int64_t WrittenSegments() const;
   int64_t FileBytes() const;
   double EncodeSeconds() const;  // spent in Push and Finish
+  // While open (the writer's thread): the file holds a frame and still has
+  // its name.
+  bool HoldsFrames() const;
+  // After Finish: a file was left (it held a frame).
+  bool FileKept() const;
+  // How often the file lost its name (its folder deleted) while it was
+  // written and was made again under it, with all it held.
+  int TimesMadeAgain() const;
 
  private:
   struct Impl;

@@ -11,6 +11,10 @@ struct EncoderSettings {
   int frameRate = 25;   // denominator of the video time base
   int timeBaseNum = 1;  // numerator of the video time base
   int videoBitRate = 200000;
+  // Constant quality for screen content instead of a bit rate ("Constant
+  // quality" as the Bitrate): the codec keeps text sharp and spends little
+  // on a still screen, within a maximum rate (videoBitRate is then unused).
+  bool constantQuality = false;
   int audioEnabled = 1;
   int audioBitRate = 64000;
   int sampleRate = 44100;  // rate of the audio stream (the capture is always 44100 Hz)

@@ -26,11 +26,37 @@ struct PendingLine {
   size_t length;
 };
 
+// Lines that an animation's segments (one a second) repeat every time and
+// that tell a reader of the log nothing: who says them (the context's name:
+// the palette filter as engine/palette_filters.cpp names it, the WebP
+// encoder) and how their text begins.
+struct RoutineLine {
+  const char* source;
+  const char* formatStart;
+};
+constexpr RoutineLine kRoutineLines[] = {
+    {"palette", "%d%s colors generated out of %d colors"},
+    {"libwebp_anim", "Using libwebp for RGB-to-YUV conversion"},
+};
+
+bool IsRoutine(void* context, int level, const char* format) {
+  if (level <= AV_LOG_ERROR || !context || !format) return false;
+  const AVClass* type = *static_cast<const AVClass* const*>(context);
+  const char* source = type && type->item_name ? type->item_name(context) : nullptr;
+  if (!source) return false;
+  for (const RoutineLine& line : kRoutineLines) {
+    if (std::strcmp(source, line.source) == 0 &&
+        std::strncmp(format, line.formatStart, std::strlen(line.formatStart)) == 0)
+      return true;
+  }
+  return false;
+}
+
 // FFmpeg calls this from any thread (its encoders' own threads too), often
 // with a line in several pieces: each thread gathers its pieces until the
 // line break, so that lines of different threads never mix.
 void FfmpegMessage(void* context, int level, const char* format, va_list args) {
-  if (level > av_log_get_level()) return;
+  if (level > av_log_get_level() || IsRoutine(context, level, format)) return;
   thread_local PendingLine pending{};
   thread_local int printPrefix = 1;
   char piece[kLongestPiece];

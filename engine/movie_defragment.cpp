@@ -4,78 +4,15 @@
 #include <system_error>
 
 #include "engine/ffmpeg_ptr.h"
+#include "engine/movie_format.h"
+#include "engine/movie_reader.h"
 #include "engine/packet_boundary_output.h"
 #include "engine/writer_stage.h"
-
-extern "C" {
-#include <libavutil/mem.h>
-}
+#include "platform/log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kReadBufferSize = 64 * 1024;
-
-// The demuxer's input: the movie read through our own handle.
-class MovieReader {
- public:
-  explicit MovieReader(platform::NewFile& file) : file(file) {}
-  ~MovieReader() {
-    if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
-    }
-  }
-  MovieReader(const MovieReader&) = delete;
-  MovieReader& operator=(const MovieReader&) = delete;
-
-  AVIOContext* Context() {
-    if (!io) {
-      auto* buffer = static_cast<uint8_t*>(av_malloc(kReadBufferSize));
-      io = buffer ? avio_alloc_context(buffer, kReadBufferSize, 0, this, &Read, nullptr, &Seek)
-                  : nullptr;
-      if (!io) av_free(buffer);
-    }
-    return io;
-  }
-
- private:
-  static int Read(void* opaque, uint8_t* data, int size) {
-    auto& self = *static_cast<MovieReader*>(opaque);
-    const int64_t got = self.file.ReadAt(self.position, data, static_cast<size_t>(size));
-    if (got < 0) return AVERROR(static_cast<int>(-got));
-    if (got == 0) return AVERROR_EOF;
-    self.position += got;
-    return static_cast<int>(got);
-  }
-
-  static int64_t Seek(void* opaque, int64_t offset, int whence) {
-    auto& self = *static_cast<MovieReader*>(opaque);
-    const int64_t size = self.file.Size();
-    switch (whence & ~AVSEEK_FORCE) {
-      case AVSEEK_SIZE:
-        return size;
-      case SEEK_SET:
-        self.position = offset;
-        break;
-      case SEEK_CUR:
-        self.position += offset;
-        break;
-      case SEEK_END:
-        if (size < 0) return size;
-        self.position = size + offset;
-        break;
-      default:
-        return AVERROR(EINVAL);
-    }
-    return self.position;
-  }
-
-  platform::NewFile& file;
-  AVIOContext* io = nullptr;
-  int64_t position = 0;
-};
 
 // The packets of `in`, in their order, into `out` as a new movie of
 // `format`. An AVERROR code, or 0 with the movie complete.
@@ -150,17 +87,14 @@ bool DefragmentMovie(platform::NewFile& movie, const AVOutputFormat* format, std
   }
 
   int attempt = 0;
-  auto besideTheMovie = [&] {
-    ++attempt;
-    return attempt == 1 ? path + ".tmp" : path + "." + std::to_string(attempt) + ".tmp";
-  };
+  auto besideTheMovie = [&] { return RewriteCopyName(path, ++attempt); };
   platform::NewFile copy;
   std::string why;
   const int failure = platform::CreateNewFile(besideTheMovie, copy, why);
   if (failure) {
     in.reset();
     movie.Close();
-    problem = "cannot write " + path + ".tmp: " + why;
+    problem = "cannot write " + RewriteCopyName(path, 1) + ": " + why;
     return false;
   }
   PacketBoundaryOutput out;
@@ -187,4 +121,59 @@ bool DefragmentMovie(platform::NewFile& movie, const AVOutputFormat* format, std
     fs::remove(fs::u8path(copy.Path()), error);
   }
   return result >= 0;
+}
+
+namespace {
+
+const char kCopyEnd[] = ".tmp";
+
+size_t NameStart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+std::string RewriteCopyName(const std::string& moviePath, int attempt) {
+  const size_t name = NameStart(moviePath);
+  std::string copy = moviePath.substr(0, name) + "." + moviePath.substr(name);
+  if (attempt > 1) copy += "." + std::to_string(attempt);
+  return copy + kCopyEnd;
+}
+
+bool IsRewriteLeftover(const std::string& fileName) {
+  const size_t endSize = sizeof kCopyEnd - 1;
+  // Earlier versions did not hide the copy.
+  const size_t hidden = !fileName.empty() && fileName[0] == '.' ? 1 : 0;
+  if (fileName.size() <= hidden + endSize ||
+      fileName.compare(fileName.size() - endSize, endSize, kCopyEnd) != 0)
+    return false;
+  std::string movie = fileName.substr(hidden, fileName.size() - hidden - endSize);
+  // ".<attempt>" after the movie's own extension
+  const size_t dot = movie.rfind('.');
+  if (dot != std::string::npos && dot + 1 < movie.size() &&
+      movie.find_first_not_of("0123456789", dot + 1) == std::string::npos)
+    movie.resize(dot);
+  if (movie.compare(0, 6, "Movie ") != 0) return false;
+  const AVOutputFormat* format = av_guess_format(nullptr, movie.c_str(), nullptr);
+  return format && movie_format::WritesFragments(format);
+}
+
+std::vector<std::string> RemoveRewriteLeftovers(const std::string& folder) {
+  std::vector<std::string> removed;
+  std::error_code error;
+  for (fs::directory_iterator it(fs::u8path(folder), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().u8string();
+    std::error_code typeError;
+    if (!IsRewriteLeftover(name) || !fs::is_regular_file(it->symlink_status(typeError)) ||
+        typeError)
+      continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) {
+      removed.push_back(it->path().u8string());
+      platform::LogLine("Removed what an interrupted rewrite left: " + removed.back() + "\n");
+    }
+  }
+  return removed;
 }

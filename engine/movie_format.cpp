@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -129,7 +131,7 @@ int AudioFrameSize(const AVCodec* codec, int contextFrameSize) {
 
 std::vector<std::pair<std::string, std::string>> EncoderSpeedOptions(const AVCodec* codec) {
   const std::string name = codec->name;
-  if (name == "libx264") return {{"preset", "veryfast"}};
+  if (name == "libx264") return X264PresetOptions(0);
   if (name == "libvpx-vp9") {
     // Frames held back for look-ahead would be lost with the program.
     return {{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"lag-in-frames", "0"}};
@@ -137,18 +139,139 @@ std::vector<std::pair<std::string, std::string>> EncoderSpeedOptions(const AVCod
   return {};
 }
 
+std::vector<std::pair<std::string, std::string>> X264PresetOptions(int preset) {
+  const int last = int(std::size(kX264Presets)) - 1;
+  preset = std::clamp(preset, 0, last);
+  // zerolatency: no B-pictures, no look-ahead, slices in threads (frame
+  // threads would hold pictures back, and memory with them).
+  std::vector<std::pair<std::string, std::string>> options = {{"preset", kX264Presets[preset]},
+                                                              {"tune", "zerolatency"}};
+  // ultrafast alone would change the picture parameters (CAVLC, no 8x8
+  // transform, no weighted prediction): the headers say CABAC, 8x8 and
+  // weighted P-pictures in every preset.
+  if (preset == last) options.push_back({"x264-params", "cabac=1:8x8dct=1:weightp=1"});
+  return options;
+}
+
+int StartingX264Preset(Size size, double framesPerSecond, int threads) {
+  const double perThread =
+      double(size.width) * size.height * framesPerSecond / std::max(1, threads);
+  return perThread > kX264VeryfastPixelsPerThread ? 1 : 0;
+}
+
+int KeyFrameInterval(int framesPerSecond) { return std::clamp(10 * framesPerSecond, 1, 250); }
+
+int ChooseThreads(const AVCodec* codec, Size size, int usableCores) {
+  // Slices or the codec's own threads: frame threads hold pictures back.
+  constexpr int kCaps = AV_CODEC_CAP_SLICE_THREADS | AV_CODEC_CAP_OTHER_THREADS;
+  if (!(codec->capabilities & kCaps)) return 1;
+  const std::string name = codec->name;
+  const bool heavy = name == "libx264" || name.rfind("libvpx", 0) == 0;
+  // What one thread of the codec encodes at 25 to 30 frames a second.
+  const int64_t pixelsPerThread = heavy ? 1000000 : 2000000;
+  const int64_t pixels = int64_t(size.width) * size.height;
+  const int wanted = int((pixels + pixelsPerThread - 1) / pixelsPerThread);
+  // The rest of the program (the grabber and the conversion take a fifth
+  // of a core at 3840x2160) keeps half the cores, and a third (none of two)
+  // from the codecs a core cannot keep up with: on two cores one thread of
+  // MPEG-4 keeps 3840x2160 at 25 fps, where x264's needs both.
+  const int most = std::clamp(heavy ? usableCores - usableCores / 3 : usableCores / 2, 1, 8);
+  return std::clamp(wanted, 1, most);
+}
+
+namespace {
+
+// A constant quality for screen content, by codec, with the rate bounded.
+void ChooseConstantQuality(const AVCodec* codec, const Size& size, AVRational tick,
+                           VideoChoice& choice) {
+  const double framesPerSecond = av_q2d(av_inv_q(tick));
+  const int64_t cap =
+      std::max<int64_t>(500000, int64_t(kMaxBitsPerPixel * size.width * size.height *
+                                        framesPerSecond));
+  const std::string name = codec->name;
+  const AVCodecID id = codec->id;
+  char text[128];
+  if (name == "libx264") {
+    choice.privateOptions.push_back({"crf", std::to_string(kX264ScreenCrf)});
+    choice.maxRate = cap;
+    choice.bufferSize = 2 * cap;
+    std::snprintf(text, sizeof text, "CRF %d, at most %s", kX264ScreenCrf,
+                  FormatRate(cap).c_str());
+  } else if (name.rfind("libvpx", 0) == 0) {
+    // Constrained quality: the bit rate is the most it may spend.
+    choice.privateOptions.push_back({"crf", std::to_string(kVpxScreenCrf)});
+    choice.bitRate = cap;
+    std::snprintf(text, sizeof text, "CQ %d, at most %s", kVpxScreenCrf,
+                  FormatRate(cap).c_str());
+  } else if (id == AV_CODEC_ID_THEORA) {
+    // Theora's quality mode has no bound on its rate.
+    choice.globalQuality = kTheoraScreenQuality;
+    std::snprintf(text, sizeof text, "quality %d of 10", kTheoraScreenQuality);
+  } else if (id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_MPEG1VIDEO ||
+             id == AV_CODEC_ID_MPEG2VIDEO || id == AV_CODEC_ID_H263 ||
+             id == AV_CODEC_ID_H263P || id == AV_CODEC_ID_FLV1 || id == AV_CODEC_ID_MSMPEG4V2 ||
+             id == AV_CODEC_ID_MSMPEG4V3 || id == AV_CODEC_ID_WMV1 || id == AV_CODEC_ID_WMV2) {
+    // The rate control at the bound, never finer than the quantiser: a
+    // still or scrolling screen stays at the quantiser and well below the
+    // bound; fast motion gets the bound.
+    choice.bitRate = cap;
+    choice.maxRate = cap;
+    choice.bufferSize = 2 * cap;
+    choice.qmin = kMpegScreenQuantiser;
+    std::snprintf(text, sizeof text, "quantiser %d or coarser, at most %s",
+                  kMpegScreenQuantiser, FormatRate(cap).c_str());
+  } else {
+    choice.bitRate = cap;
+    std::snprintf(text, sizeof text, "%s", FormatRate(cap).c_str());
+    choice.rateText = text;
+    return;
+  }
+  choice.rateText = std::string("constant quality (") + text + ")";
+}
+
+}  // namespace
+
+std::string FormatRate(int64_t bitsPerSecond) {
+  char text[32];
+  if (bitsPerSecond >= 1000000)
+    std::snprintf(text, sizeof text, "%.1f Mb/s", bitsPerSecond / 1e6);
+  else
+    std::snprintf(text, sizeof text, "%lld kb/s", static_cast<long long>(bitsPerSecond / 1000));
+  return text;
+}
+
 VideoChoice ChooseVideo(const AVCodec* codec, const AVOutputFormat* format,
-                        const EncoderSettings& settings) {
+                        const EncoderSettings& settings, int usableCores) {
   VideoChoice choice;
   choice.pixelFormat = ChoosePixelFormat(codec);
   choice.size =
       AdjustFrameSize(codec->id, choice.pixelFormat, {settings.outputWidth, settings.outputHeight});
   choice.tickDuration = AVRational{settings.timeBaseNum, settings.frameRate};
   choice.timeBase = ChooseTimeBase(codec, choice.tickDuration);
+  choice.gopSize = KeyFrameInterval(
+      std::max(1, int(std::lround(av_q2d(av_inv_q(choice.timeBase))))));
   if (codec->id == AV_CODEC_ID_MPEG2VIDEO) choice.maxBFrames = 2;
   if (codec->id == AV_CODEC_ID_MPEG1VIDEO) choice.mbDecision = FF_MB_DECISION_RD;
   choice.globalHeader = format->flags & AVFMT_GLOBALHEADER;
   choice.privateOptions = EncoderSpeedOptions(codec);
+  choice.threads = ChooseThreads(codec, choice.size, usableCores);
+  if (std::string(codec->name) == "libx264") {
+    choice.preset = StartingX264Preset(choice.size, av_q2d(av_inv_q(choice.tickDuration)),
+                                       choice.threads);
+    choice.privateOptions = X264PresetOptions(choice.preset);
+  }
+  if (settings.constantQuality) {
+    ChooseConstantQuality(codec, choice.size, choice.tickDuration, choice);
+  } else {
+    choice.bitRate = settings.videoBitRate;
+    choice.rateText = FormatRate(settings.videoBitRate);
+    if (std::string(codec->name).rfind("libvpx", 0) == 0) {
+      // libvpx's realtime VBR overshoots the rate by a fifth on screen
+      // content; with the bounds at the rate it runs its constant-rate mode.
+      choice.minRate = choice.maxRate = settings.videoBitRate;
+      choice.bufferSize = 2 * int64_t(settings.videoBitRate);
+    }
+  }
   return choice;
 }
 

@@ -71,10 +71,49 @@ AVSampleFormat ChooseSampleFormat(const AVCodec* codec);
 // codec that takes any length.
 int AudioFrameSize(const AVCodec* codec, int contextFrameSize);
 
-// Private encoder options that keep a 1920x1080 picture within real time on
-// a small machine (name, value); the defaults of libx264 and libvpx-vp9 are
-// made for offline work.
+// Private encoder options for live capture (name, value): within real time
+// on a small machine and nothing held back (no look-ahead, no B-pictures
+// waiting for the pictures after them); the defaults of libx264 and
+// libvpx-vp9 are made for offline work.
 std::vector<std::pair<std::string, std::string>> EncoderSpeedOptions(const AVCodec* codec);
+
+// x264's presets for live capture, from the one a take starts with to the
+// fastest; a writer that falls behind steps along them (StepPreset).
+inline constexpr const char* kX264Presets[] = {"veryfast", "superfast", "ultrafast"};
+// The options of x264 preset `preset` (an index into kX264Presets) that keep
+// the stream's headers (SPS, PPS) the same whatever the preset, so that a
+// take can change presets at a key frame and stay one stream.
+std::vector<std::pair<std::string, std::string>> X264PresetOptions(int preset);
+
+// The x264 preset a take starts with: the slowest whose work one encoder
+// thread can be expected to keep up with (so many pixels a second a
+// thread); a writer that still falls behind steps on from there.
+inline constexpr double kX264VeryfastPixelsPerThread = 100e6;
+int StartingX264Preset(Size size, double framesPerSecond, int threads);
+
+// Key frames: x264's own default interval (250 frames), at most 10 s apart,
+// so that a player still finds one quickly; x264 adds one at a change of
+// scene.
+int KeyFrameInterval(int framesPerSecond);
+
+// The rate of a constant quality may reach this many bits per pixel of a
+// frame (fast motion over the whole screen); 7.8 Mb/s at 1920x1080, 25 fps.
+inline constexpr double kMaxBitsPerPixel = 0.15;
+// What each codec aims at for screen content at a constant quality: text
+// as sharp as the screen's (SSIM 0.998 and better against the screen).
+inline constexpr int kX264ScreenCrf = 20;
+inline constexpr int kVpxScreenCrf = 30;
+inline constexpr int kMpegScreenQuantiser = 3;  // MPEG-1, MPEG-4, H.263, FLV, MS MPEG-4
+inline constexpr int kTheoraScreenQuality = 8;  // of 10
+
+// "7.8 Mb/s", "500 kb/s".
+std::string FormatRate(int64_t bitsPerSecond);
+
+// Encoder threads: as many as the frame's size gives work for (so many
+// pixels a thread, by codec), leaving half the usable cores to the grabber,
+// the conversion and the program (a third for x264 and libvpx, which need
+// more), at most 8; one for a codec without threads.
+int ChooseThreads(const AVCodec* codec, Size size, int usableCores);
 
 // Everything about a video stream that follows from its codec, container and
 // the settings, before the codec is opened.
@@ -83,14 +122,27 @@ struct VideoChoice {
   Size size{0, 0};
   AVRational tickDuration{1, 25};  // one tick of the clock
   AVRational timeBase{1, 25};      // the codec's, nearest to tickDuration
-  int gopSize = 12;
+  int gopSize = 250;
   int maxBFrames = -1;  // -1: the codec's default
   int mbDecision = -1;  // -1: the codec's default
   bool globalHeader = false;
+  // The rate: the average the user's bit rate asks for, or a constant
+  // quality (CRF, CQ, a finest quantiser or a quality level, by codec)
+  // whose rate is bounded by maxRate over bufferSize where the codec can.
+  int64_t bitRate = 0;
+  int64_t minRate = 0;
+  int64_t maxRate = 0;
+  int64_t bufferSize = 0;
+  int qmin = -1;           // -1: the codec's default
+  int globalQuality = -1;  // with AV_CODEC_FLAG_QSCALE; -1: none
+  std::string rateText;    // for the log: "constant quality (CRF 20, at most 7.8 Mb/s)"
+  int threads = 1;
+  int preset = 0;  // x264: the index into kX264Presets
   std::vector<std::pair<std::string, std::string>> privateOptions;
 };
+// `usableCores`: the cores the program may run on (platform::UsableCores).
 VideoChoice ChooseVideo(const AVCodec* codec, const AVOutputFormat* format,
-                        const EncoderSettings& settings);
+                        const EncoderSettings& settings, int usableCores);
 
 // The same for a sound stream; its channel layout comes from
 // ChooseChannelLayout, straight into the codec's context.

@@ -4,6 +4,7 @@
 
 #include "engine/movie_defragment.h"
 #include "engine/movie_format.h"
+#include "engine/movie_reader.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -12,6 +13,8 @@ extern "C" {
 namespace {
 
 const char* const kFileFailed = "Error while writing the movie file\n";
+const char* const kFolderGone =
+    "The movie's folder was deleted, and the movie cannot be made again there\n";
 
 }  // namespace
 
@@ -121,13 +124,23 @@ StageError MovieMuxer::WritePacket(AVPacket* packet, AVRational timeBase, int st
   return {};
 }
 
+StageError MovieMuxer::KeepNamed() {
+  std::string problem;
+  const int kept = movieFile.KeepNamed(problem);
+  if (kept < 0) return {kFolderGone, problem};
+  if (kept > 0) ++madeAgain;
+  return {};
+}
+
 StageError MovieMuxer::FlushToDisk(bool force) {
   auto now = std::chrono::steady_clock::now();
   if (!force && now - lastFlush < kFlushInterval) return {};
   lastFlush = now;
   if (!output->pb) return {};
   int result = programStream ? RestartProgramStream() : movieFile.Commit();
-  if (result >= 0) result = movieFile.Sync();
+  if (result < 0) return {kFileFailed, result};
+  if (StageError error = KeepNamed()) return error;
+  result = movieFile.Sync();
   if (result < 0) return {kFileFailed, result};
   return {};
 }
@@ -140,14 +153,18 @@ StageError MovieMuxer::Finish() {
     if (result >= 0) result = closed;
     output->pb = nullptr;
   }
-  // A fragmented movie stays open for its rewrite, which reads it back.
-  if (!movie_format::WritesFragments(output->oformat)) {
-    const int closed = movie.Close();
-    if (result >= 0 && closed) result = AVERROR(closed);
-  }
   if (result < 0) return {"Error while finishing the movie file\n", result};
+  // Deleted in the last moments of the take: made again before the file is
+  // closed, which would lose it.
+  if (movie.IsOpen() && movie.NameGone()) {
+    std::string problem;
+    if (platform::MakeAgainUnderItsName(movie, problem) != 0) return {kFolderGone, problem};
+    ++madeAgain;
+  }
   return {};
 }
+
+bool MovieMuxer::HoldsAPacket() { return !movie.NameGone() && MovieHoldsAPacket(movie); }
 
 MovieMuxer::Rewrite MovieMuxer::Defragment(std::string& problem, double& seconds) {
   seconds = 0;

@@ -9,6 +9,7 @@
 // writer thread has ended. No lock: one thread at a time reaches it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -45,25 +46,40 @@ class MovieMuxer : public PacketSink {
   // The file's name; empty before OpenFile.
   const std::string& Path() const { return path; }
   const AVOutputFormat* Format() const { return output ? output->oformat : nullptr; }
+  // Bytes the file holds so far (before the rewrite).
+  int64_t FileBytes() const { return movieFile.CommittedSize(); }
 
   // Writer thread: one packet, and the file grown by it.
   StageError WritePacket(AVPacket* packet, AVRational timeBase, int stream,
                          const char* message) override;
   // Writer thread: what the muxer holds into the file and the file to the
-  // disk, at most once per kFlushInterval unless `force`.
+  // disk, at most once per kFlushInterval unless `force`. A file that lost
+  // its name (its folder deleted) is made again under it first
+  // (PacketBoundaryOutput::KeepNamed).
   StageError FlushToDisk(bool force);
+  // Any thread: how often the file was made again under its name.
+  int TimesMadeAgain() const { return madeAgain; }
 
   // The closing thread, once the writer thread has ended: the trailer, and
-  // the file closed.
+  // the writing ended; the file stays open for what follows, one of:
   StageError Finish();
-  // The closing thread, after a Finish that went well: a fragmented movie
-  // is rewritten with one index. Failed, with the problem, when it stays
-  // fragmented; Done with how long the rewrite took.
+  // a fragmented movie rewritten with one index (Failed, with the problem,
+  // when it stays fragmented; Done with how long the rewrite took), and the
+  // file closed in every case;
   enum class Rewrite { NotNeeded, Done, Failed };
   Rewrite Defragment(std::string& problem, double& seconds);
+  // the file closed as it is;
+  int Close() { return movie.Close(); }
+  // the file removed (one that holds nothing of the take).
+  int Discard() { return movie.Remove(); }
+
+  // The writer thread after a failure, or the closing thread after Finish:
+  // whether the file still has its name and holds a packet.
+  bool HoldsAPacket();
 
  private:
   int WriteHeader();
+  StageError KeepNamed();
   int RestartProgramStream();
 
   std::string path;
@@ -79,4 +95,5 @@ class MovieMuxer : public PacketSink {
   bool packetsSinceRestart = false;
   // Between a written header and a written trailer of `output`.
   bool muxing = false;
+  std::atomic<int> madeAgain{0};
 };

@@ -2,16 +2,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "engine/animation_writer.h"
 #include "engine/ffmpeg_ptr.h"
 #include "engine/movie_format.h"
 #include "engine/movie_muxer.h"
+#include "engine/picture_pool.h"
+#include "engine/preset_stepper.h"
 #include "engine/stream_encoders.h"
 #include "engine/tick_queue.h"
 #include "platform/log.h"
+#include "platform/processors.h"
 
 namespace {
 
@@ -27,18 +33,35 @@ struct Take {
   MovieMuxer muxer;
   VideoEncoder video;
   AudioEncoder audio;
+  // GIF and WebP go to the animation writer instead of an encoder and the
+  // muxer: pictures only, in BGR0 at the frame's exact size.
+  bool animated = false;
+  AnimationWriter animation;
+  PicturePool animationPictures;
+  int64_t animationTicks = 0;  // writer thread
   bool hasVideo = false;
   bool hasAudio = false;
+  // x264's speed, chosen by how far the writer falls behind (writer thread).
+  std::unique_ptr<PresetStepper> stepper;
+  std::chrono::steady_clock::time_point lastSample;
   FrameConverter converter;  // grabber thread only
   TickQueue queue;
   std::thread writerThread;
+
+  // Grabber thread: a picture to convert into.
+  FramePtr NewPicture() const {
+    return animated ? animationPictures.NewPicture() : video.NewPicture();
+  }
+  // The animation writer's failure, as the stages hand theirs back.
+  StageError AnimationError() const { return {animation.LastError() + "\n", std::string()}; }
 };
 
 }  // namespace
 
 struct MovieWriter::Impl {
   EncoderSettings settings;
-  FailureHandler onFailure;  // set before the open; called by FailWrite
+  FailureHandler onFailure;  // set before the open; called by Tell
+  RemadeHandler onRemade;    // likewise
   std::atomic<WriterState> state{WriterState::Closed};
   // Made by Open and released by Close, while neither the grabber nor the
   // clock calls in (the callers' order and locks see to it).
@@ -53,20 +76,36 @@ struct MovieWriter::Impl {
   // sound's samples when there is no video. The writer thread writes it.
   std::atomic<int64_t> writtenMicros{0};
   std::atomic<int64_t> encodeMicros{0};
+  std::atomic<int64_t> fileBytes{0};  // the file's size so far; the writer thread writes it
+  // A failure met but not yet told (FailWrite, on any thread of the take;
+  // Tell, on the writer or the closing thread).
+  std::atomic<bool> failureUntold{false};
+  int remadeTold = 0;  // times the file was made again that were told; Tell
+  // Whether the file holds anything of the take: found when a failure is
+  // told and at the close.
+  std::atomic<bool> movieKept{true};
 
   mutable std::mutex errorMutex;  // a leaf: nothing is locked under it
   std::string lastError;          // under errorMutex
+  std::string rewriteProblem;     // under errorMutex
 
   // User-interface thread, before the take's threads run.
   int Open(const std::function<std::string()>& nextName);
+  int OpenAnimation(AnimationFormat format, const std::function<std::string()>& names);
+  int OpenContainer(const std::string& firstName, const std::function<std::string()>& names);
   bool AddVideo(const AVOutputFormat* format);
   bool AddAudio(const AVOutputFormat* format);
   int FailOpen(const StageError& error);
   // The closing thread: ends the queue, joins the writer thread, then
-  // finishes the file (Finish, Defragment) on its own.
+  // finishes the file (Finish, Keep) on its own.
   void Close();
   void Finish(Take& take);
+  void Keep(Take& take);
   void Defragment(Take& take);
+  // The writer thread, or the closing thread once it has ended: tells the
+  // handlers what happened to the file since the last call.
+  void Tell(Take& take);
+  bool HoldsPictures(Take& take);
   // Any thread of the take: the first failure ends the writing.
   void FailWrite(const StageError& error);
   // False after a failure, reported.
@@ -77,6 +116,8 @@ struct MovieWriter::Impl {
   void SetError(const std::string& text);
   // The writer thread.
   void WriterLoop(Take& take);
+  void WritePicture(Take& take, const AVFrame* picture);
+  void KeepUp(Take& take);
 };
 
 void MovieWriter::Impl::SetError(const std::string& text) {
@@ -104,11 +145,35 @@ void MovieWriter::Impl::FailWrite(const StageError& error) {
   if (state.exchange(WriterState::Failed) == WriterState::Failed) return;
   platform::LogLine(error.message, platform::LogEcho::ToStderr);
   std::string text = error.message.substr(0, error.message.find_last_not_of('\n') + 1);
-  if (error.code < 0) text += " (" + ErrorText(error.code) + ")";
+  if (error.code < 0)
+    text += " (" + ErrorText(error.code) + ")";
+  else if (!error.detail.empty())
+    text += " (" + error.detail + ")";
   SetError(text);
-  // Told now, from where it happened: the clock may not tick again soon
-  // (it is stopping, or it stalled), and the take goes on without a file.
-  if (onFailure) onFailure();
+  failureUntold = true;
+}
+
+bool MovieWriter::Impl::HoldsPictures(Take& t) {
+  return t.animated ? t.animation.HoldsFrames() : t.muxer.HoldsAPacket();
+}
+
+// Told at once, by the writer thread (within a tick of a failure met on the
+// grabber's): the clock may not tick again soon (it is stopping, or it
+// stalled), and the take goes on without a file. Whether anything of the
+// take is in the file is read back from it first, so that the user is told
+// the truth.
+void MovieWriter::Impl::Tell(Take& t) {
+  const int remade = t.animated ? t.animation.TimesMadeAgain() : t.muxer.TimesMadeAgain();
+  if (remade > remadeTold) {
+    remadeTold = remade;
+    platform::LogLine("The movie had lost its name (its folder was deleted); made again: " + path +
+                      "\n");
+    if (onRemade) onRemade();
+  }
+  if (failureUntold.exchange(false)) {
+    movieKept = HoldsPictures(t);
+    if (onFailure) onFailure();
+  }
 }
 
 bool MovieWriter::Impl::AddVideo(const AVOutputFormat* format) {
@@ -118,8 +183,9 @@ bool MovieWriter::Impl::AddVideo(const AVOutputFormat* format) {
     FailOpen({"codec not found\n", std::string(avcodec_get_name(id))});
     return false;
   }
-  const movie_format::VideoChoice choice = movie_format::ChooseVideo(codec, format, settings);
-  if (StageError error = take->video.Open(codec, choice, settings.videoBitRate)) {
+  const movie_format::VideoChoice choice =
+      movie_format::ChooseVideo(codec, format, settings, platform::UsableCores());
+  if (StageError error = take->video.Open(codec, choice)) {
     FailOpen(error);
     return false;
   }
@@ -132,7 +198,8 @@ bool MovieWriter::Impl::AddVideo(const AVOutputFormat* format) {
   take->hasVideo = true;
   outputWidth = take->video.Width();
   outputHeight = take->video.Height();
-  platform::LogLine("Video encoder " + take->video.Description() + "\n");
+  platform::LogLine("Video encoder " + take->video.Description() +
+                    "; pictures converted on the grabber's thread\n");
   return true;
 }
 
@@ -159,9 +226,62 @@ bool MovieWriter::Impl::AddAudio(const AVOutputFormat* format) {
   return true;
 }
 
+// GIF and WebP: the animation writer makes the file and writes it; there is
+// no sound.
+int MovieWriter::Impl::OpenAnimation(AnimationFormat format,
+                                     const std::function<std::string()>& names) {
+  const EncoderSettings& s = settings;
+  AnimationSettings a;
+  a.format = format;
+  a.width = s.outputWidth;
+  a.height = s.outputHeight;
+  a.timeBase = AVRational{s.timeBaseNum, s.frameRate};
+  take->animated = true;
+  if (!take->animationPictures.Prepare(AV_PIX_FMT_BGR0, a.width, a.height))
+    return FailOpen({"Memory error\n", std::string()});
+  if (!take->animation.Open(names, a)) return FailOpen(take->AnimationError());
+  take->hasVideo = true;
+  outputWidth = a.width;
+  outputHeight = a.height;
+  path = take->animation.Path();
+  platform::LogLine(FormatText("Video encoder %s at %dx%d: a segment a second, one thread\n",
+                               format == AnimationFormat::Gif ? "GIF with the take's own palettes"
+                                                              : "animated WebP (libwebp_anim)",
+                               a.width, a.height));
+  return 0;
+}
+
+// Every other extension: a container, its codecs and the muxer.
+int MovieWriter::Impl::OpenContainer(const std::string& firstName,
+                                     const std::function<std::string()>& names) {
+  const EncoderSettings& s = settings;
+  bool fellBack = false;
+  const AVOutputFormat* format = movie_format::ContainerFor(firstName, &fellBack);
+  if (fellBack) {
+    fputs("Could not deduce output format from file extension: using MPEG.\n", stdout);
+    fflush(stdout);
+  }
+  if (!format) return FailOpen({"Could not find suitable output format\n", std::string()});
+  if (StageError error = take->muxer.Create(format, firstName)) return FailOpen(error);
+  if (format->video_codec != AV_CODEC_ID_NONE && s.videoEnabled && !AddVideo(format)) return -1;
+  if (format->audio_codec != AV_CODEC_ID_NONE && s.audioEnabled && !AddAudio(format)) return -1;
+  take->muxer.Describe();
+  if (StageError error = take->muxer.OpenFile(names)) return FailOpen(error);
+  path = take->muxer.Path();
+  if (StageError error = take->muxer.Start()) return FailOpen(error);
+  return 0;
+}
+
 int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   SetError(std::string());
+  {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    rewriteProblem.clear();
+  }
   path.clear();
+  failureUntold = false;
+  remadeTold = 0;
+  movieKept = true;
   // The first name decides the container; the file may take a later one.
   const std::string firstName = nextName();
   bool firstAsked = false;
@@ -173,6 +293,7 @@ int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   counts.Reset();
   writtenMicros = 0;
   encodeMicros = 0;
+  fileBytes = 0;
   const EncoderSettings& s = settings;
   auto sideOk = [](int side) { return side > 0 && side <= kMaxFrameSide; };
   if (s.videoEnabled && !(sideOk(s.sourceWidth) && sideOk(s.sourceHeight) &&
@@ -186,22 +307,11 @@ int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
                      std::string()});
   }
 
-  bool fellBack = false;
-  const AVOutputFormat* format = movie_format::ContainerFor(firstName, &fellBack);
-  if (fellBack) {
-    fputs("Could not deduce output format from file extension: using MPEG.\n", stdout);
-    fflush(stdout);
-  }
-  if (!format) return FailOpen({"Could not find suitable output format\n", std::string()});
-
   take = std::make_unique<Take>(counts);
-  if (StageError error = take->muxer.Create(format, firstName)) return FailOpen(error);
-  if (format->video_codec != AV_CODEC_ID_NONE && s.videoEnabled && !AddVideo(format)) return -1;
-  if (format->audio_codec != AV_CODEC_ID_NONE && s.audioEnabled && !AddAudio(format)) return -1;
-  take->muxer.Describe();
-  if (StageError error = take->muxer.OpenFile(names)) return FailOpen(error);
-  path = take->muxer.Path();
-  if (StageError error = take->muxer.Start()) return FailOpen(error);
+  const std::optional<AnimationFormat> animation =
+      s.videoEnabled ? AnimationFormatOf(firstName) : std::nullopt;
+  const int opened = animation ? OpenAnimation(*animation, names) : OpenContainer(firstName, names);
+  if (opened != 0) return opened;
 
   TickQueue::Shape shape;
   shape.video = take->hasVideo;
@@ -212,6 +322,12 @@ int MovieWriter::Impl::Open(const std::function<std::string()>& nextName) {
   shape.samplesPerTick =
       int((int64_t(movie_format::kCaptureRate) * s.timeBaseNum + s.frameRate - 1) / s.frameRate);
   if (!take->queue.Prepare(shape)) return FailOpen({"Memory error\n", std::string()});
+  if (take->hasVideo && !take->animated && take->video.Preset() >= 0) {
+    take->stepper = std::make_unique<PresetStepper>(int(std::size(movie_format::kX264Presets)),
+                                                    std::max(1, s.frameRate / s.timeBaseNum),
+                                                    take->video.Preset());
+    take->lastSample = std::chrono::steady_clock::now();
+  }
 
   state = WriterState::Open;
   Take* running = take.get();
@@ -229,43 +345,100 @@ void MovieWriter::Impl::WriterLoop(Take& t) {
     const TickQueue::Next next = t.queue.Pop(item, MovieMuxer::kFlushInterval);
     if (next == TickQueue::Next::Ended) return;
     if (next == TickQueue::Next::Idle) {
-      // Nothing came (the clock stalled): still keep the file safe.
-      if (state == WriterState::Open) Check(t.muxer.FlushToDisk(false));
+      // Nothing came (the clock stalled, a pause): still keep the file safe;
+      // an animation writes the segment it has gathered.
+      if (state == WriterState::Open) {
+        if (t.animated && !t.animation.Flush()) FailWrite(t.AnimationError());
+        if (!t.animated) Check(t.muxer.FlushToDisk(false));
+      }
+      fileBytes = t.animated ? t.animation.FileBytes() : t.muxer.FileBytes();
+      Tell(t);
       continue;
     }
     if (item.isVideo && item.picture) picture = std::move(item.picture);
+    Tell(t);
     // After a failure the queue is still emptied, so that close never waits.
     if (state != WriterState::Open) continue;
     if (item.isVideo) {
-      if (!picture) continue;
-      auto start = std::chrono::steady_clock::now();
-      Check(t.video.EncodeTick(picture.get(), t.muxer));
-      encodeMicros += std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
-      writtenMicros = t.video.WrittenMicros();
+      if (picture) WritePicture(t, picture.get());
     } else {
       const int frames = int(item.samples.size() / movie_format::kCaptureChannels);
       Check(t.audio.Encode(item.samples.data(), frames, t.muxer));
       if (!t.hasVideo) writtenMicros = t.audio.WrittenMicros();
     }
-    if (state == WriterState::Open) Check(t.muxer.FlushToDisk(false));
+    if (state == WriterState::Open && !t.animated) Check(t.muxer.FlushToDisk(false));
+    fileBytes = t.animated ? t.animation.FileBytes() : t.muxer.FileBytes();
+    if (state == WriterState::Open) KeepUp(t);
+    Tell(t);
   }
+}
+
+// Writer thread, once a second: an encoder with presets (x264) steps to a
+// faster one while the ticks keep queueing up behind it, and back once it
+// has kept up for a while; each step goes to the log.
+void MovieWriter::Impl::KeepUp(Take& t) {
+  if (!t.stepper) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - t.lastSample < std::chrono::seconds(1)) return;
+  t.lastSample = now;
+  const int waiting = t.queue.Waiting();
+  const int was = t.video.Preset();
+  const int wanted = t.stepper->Sample(waiting);
+  if (wanted == was) return;
+  bool changed = false;
+  if (!Check(t.video.StepPreset(wanted, t.muxer, changed))) return;
+  if (!changed) {
+    t.stepper->Refused();
+    platform::LogLine(FormatText("Video encoder: cannot change to preset %s (the stream's headers "
+                                 "would change); it stays at %s\n",
+                                 movie_format::kX264Presets[wanted],
+                                 movie_format::kX264Presets[was]));
+    return;
+  }
+  platform::LogLine(FormatText(
+      wanted > was ? "Video encoder preset %s -> %s: %d pictures were waiting for it\n"
+                   : "Video encoder preset %s -> %s: it keeps up again (%d pictures waiting)\n",
+      movie_format::kX264Presets[was], movie_format::kX264Presets[wanted], waiting));
+}
+
+// Writer thread: one tick's picture. An animation is handed every tick,
+// repeated pictures too: it keeps a frame on screen for as long as its
+// picture stays.
+void MovieWriter::Impl::WritePicture(Take& t, const AVFrame* picture) {
+  StopWatch timed(encodeMicros);
+  if (t.animated) {
+    if (!t.animation.Push(picture, t.animationTicks)) FailWrite(t.AnimationError());
+    ++t.animationTicks;
+    writtenMicros =
+        av_rescale_q(t.animationTicks, AVRational{settings.timeBaseNum, settings.frameRate},
+                     AVRational{1, 1000000});
+    return;
+  }
+  Check(t.video.EncodeTick(picture, t.muxer));
+  writtenMicros = t.video.WrittenMicros();
 }
 
 // Drains both encoders, so that nothing captured is lost, and finishes the
 // file.
 void MovieWriter::Impl::Finish(Take& t) {
+  if (t.animated) {
+    // The last frame lasts until the end of the take's last tick.
+    if (!t.animation.Finish(t.animationTicks) && state == WriterState::Open)
+      FailWrite(t.AnimationError());
+    fileBytes = t.animation.FileBytes();
+    return;
+  }
   if (state == WriterState::Open && t.hasAudio) Check(t.audio.Drain(t.muxer));
   if (state == WriterState::Open && t.hasVideo) Check(t.video.Drain(t.muxer));
   StageError finished = t.muxer.Finish();
   if (finished && state == WriterState::Open) FailWrite(finished);
+  fileBytes = t.muxer.FileBytes();
 }
 
 // A fragmented movie finished cleanly gets its index and duration; the
 // rewrite is skipped after a failure, whose file stays as it was cut.
 void MovieWriter::Impl::Defragment(Take& t) {
-  if (state != WriterState::Open) return;
+  if (state != WriterState::Open || t.animated) return;
   std::string problem;
   double seconds = 0;
   switch (t.muxer.Defragment(problem, seconds)) {
@@ -274,12 +447,35 @@ void MovieWriter::Impl::Defragment(Take& t) {
     case MovieMuxer::Rewrite::Done:
       platform::LogLine(FormatText("Movie index written in %.2f s\n", seconds));
       break;
-    case MovieMuxer::Rewrite::Failed:
+    case MovieMuxer::Rewrite::Failed: {
       platform::LogLine("The movie stays fragmented (it plays, but some players show no length): " +
                             problem + "\n",
                         platform::LogEcho::ToStderr);
+      std::lock_guard<std::mutex> lock(errorMutex);
+      rewriteProblem = problem;
       break;
+    }
   }
+}
+
+// A file that holds nothing of the take (a take stopped before its first
+// picture, a disk too small for its first part, a file whose folder went)
+// is removed; any other is kept, a fragmented one rewritten with its index.
+void MovieWriter::Impl::Keep(Take& t) {
+  if (t.animated) {
+    movieKept = t.animation.FileKept();
+  } else {
+    const bool inDoubt = state != WriterState::Open || counts.written == 0 || !t.hasVideo;
+    movieKept = !inDoubt || t.muxer.HoldsAPacket();
+    if (movieKept) {
+      Defragment(t);
+      t.muxer.Close();
+    } else {
+      t.muxer.Discard();
+    }
+  }
+  if (!movieKept)
+    platform::LogLine("The movie held nothing of the take and was removed: " + path + "\n");
 }
 
 void MovieWriter::Impl::Close() {
@@ -287,7 +483,8 @@ void MovieWriter::Impl::Close() {
   take->queue.End();
   if (take->writerThread.joinable()) take->writerThread.join();
   Finish(*take);
-  Defragment(*take);
+  Tell(*take);
+  Keep(*take);
   if (counts.dropped > 0) {
     platform::LogLine("Encoding fell behind: " + std::to_string(counts.dropped.load()) +
                           " video frames and their sound were dropped\n",
@@ -307,6 +504,8 @@ int MovieWriter::InitEncoder() { return 0; }
 void MovieWriter::SetFailureHandler(FailureHandler handler) {
   impl->onFailure = std::move(handler);
 }
+
+void MovieWriter::SetRemadeHandler(RemadeHandler handler) { impl->onRemade = std::move(handler); }
 
 int MovieWriter::SetEncoderSettings(const EncoderSettings& settings) {
   impl->settings = settings;
@@ -341,7 +540,7 @@ int MovieWriter::ConvertFrame(const SourcePicture& picture) {
   // The conversion goes into a picture nobody else holds (the pool recycles
   // the ones the encoder is done with), and only the hand-over is guarded,
   // so the audio callback never waits for a conversion.
-  FramePtr converted = w.take->video.NewPicture();
+  FramePtr converted = w.take->NewPicture();
   if (!converted) {
     w.FailWrite({"Error while writing video frame\n", AVERROR(ENOMEM)});
     return 0;
@@ -399,3 +598,12 @@ int64_t MovieWriter::WrittenFrames() const { return impl->counts.written; }
 double MovieWriter::WrittenSeconds() const { return impl->writtenMicros / 1e6; }
 
 double MovieWriter::VideoEncodeSeconds() const { return impl->encodeMicros / 1e6; }
+
+int64_t MovieWriter::FileBytes() const { return impl->fileBytes; }
+
+bool MovieWriter::MovieKept() const { return impl->movieKept; }
+
+std::string MovieWriter::RewriteProblem() const {
+  std::lock_guard<std::mutex> lock(impl->errorMutex);
+  return impl->rewriteProblem;
+}

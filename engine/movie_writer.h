@@ -19,7 +19,11 @@
 //   tick_queue       the picture mailbox and the queue of ticks, one lock;
 //   stream_encoders  the video and the sound encoder (writer thread);
 //   movie_muxer      the container, the crash-safe file and the MP4 rewrite
-//                    (writer thread, then the closing thread).
+//                    (writer thread, then the closing thread);
+//   animation_writer GIF and animated WebP, in place of the encoders and the
+//                    muxer: palettes of the take's own colours, a file whole
+//                    up to its last segment (writer thread, then the closing
+//                    thread).
 // Encoding and muxing run on a writer thread of its own, fed by the queue, so
 // that the audio callback only copies and never waits for an encoder. The
 // stages hand their failures back; only this class reports them (the log,
@@ -43,12 +47,19 @@ class MovieWriter {
   MovieWriter& operator=(const MovieWriter&) = delete;
 
   // Called the moment a write failure ends the writing of the open file
-  // (LastError then says why), once per file, on the thread that met it:
-  // the writer thread, or the grabber under conversionLock. It must not
-  // wait for anything nor take a lock of the recording (hand it over).
+  // (LastError then says why, MovieKept whether anything of the take is in
+  // the file), once per file, on the writer thread (or, for a failure met
+  // while closing, the closing thread). It must not wait for anything nor
+  // take a lock of the recording (hand it over).
   // User-interface thread, before OpenOutput.
   using FailureHandler = std::function<void()>;
   void SetFailureHandler(FailureHandler handler);
+  // Called when the file lost its name while it was written (it, or its
+  // folder, was deleted) and was made again under it with all it held; the
+  // writing goes on there. The same threads and rules as the failure
+  // handler's. User-interface thread, before OpenOutput.
+  using RemadeHandler = std::function<void()>;
+  void SetRemadeHandler(RemadeHandler handler);
 
   // InitEncoder, SetEncoderSettings and OpenOutput: the user-interface
   // thread, before the grabber and the audio clock start.
@@ -59,7 +70,9 @@ class MovieWriter {
   int SetEncoderSettings(const EncoderSettings& settings);
 
   // 0, or -1 with the reason on stderr, in the program's log and in
-  // LastError(). An extension no container claims gives the "mpeg" container.
+  // LastError(). An extension no container claims gives the "mpeg" container;
+  // ".gif" and ".webp" go to the animation writer (engine/animation_writer.h),
+  // pictures only.
   // The file is made new: a name that something has already (a file, a
   // folder, a link even one that leads nowhere, a FIFO) is refused, never
   // opened or written through.
@@ -97,7 +110,8 @@ class MovieWriter {
   // encoders (including the last partial audio frame), writes the trailer
   // and closes the file; a fragmented MP4 or MOV is then rewritten with one
   // index (seconds for an hour's take: the stop waits for it). A file whose
-  // writing failed is closed as it was cut, at its last whole packet.
+  // writing failed is closed as it was cut, at its last whole packet; a
+  // file that holds nothing of the take is removed (MovieKept).
   // Returns 0.
   int CloseOutput();
 
@@ -128,6 +142,19 @@ class MovieWriter {
   double WrittenSeconds() const;
   // Seconds the writer thread spent encoding and writing the pictures.
   double VideoEncodeSeconds() const;
+  // Bytes the file holds so far (for the open file, or the last closed one,
+  // before any rewrite).
+  int64_t FileBytes() const;
+  // Whether the file holds anything of the take: false once a failure left
+  // nothing of it there (found when the failure is told), and after a close
+  // that removed the file because it held nothing (a take stopped before
+  // its first picture, a disk too small for its first part, a file whose
+  // folder was deleted and could not be made again).
+  bool MovieKept() const;
+  // After CloseOutput: why a fragmented movie was kept as it was recorded
+  // instead of rewritten with its index (no room for the copy); empty when
+  // it was rewritten or needed no rewrite.
+  std::string RewriteProblem() const;
 
  private:
   struct Impl;

@@ -65,6 +65,17 @@ int PacketBoundaryOutput::Sync() {
   return result ? AVERROR(result) : 0;
 }
 
+int PacketBoundaryOutput::KeepNamed(std::string& problem) {
+  if (error || !file || !file->NameGone()) return error;
+  const int failure = platform::MakeAgainUnderItsName(*file, problem);
+  if (failure) {
+    error = AVERROR(failure);
+    pending.clear();
+    return error;
+  }
+  return 1;
+}
+
 int PacketBoundaryOutput::Close() {
   int result = Commit();
   if (io) {

@@ -46,6 +46,12 @@ class PacketBoundaryOutput {
   int Commit();
   // Waits until what the commits wrote is on the disk. 0 or an AVERROR code.
   int Sync();
+  // A file that lost its name while it was written (it, or its folder, was
+  // deleted: platform::NewFile::NameGone) is made again under that name
+  // with all it holds, and written on there. 0 when nothing had to be done,
+  // 1 when it was made again, or the AVERROR code of the failure (with the
+  // system's words in `problem`): nothing more reaches the file then.
+  int KeepNamed(std::string& problem);
   // Commits what is pending and closes the file (one it made itself). 0 or
   // an AVERROR code.
   int Close();

@@ -22,9 +22,12 @@
 //                   the writer's ConvertFrame under conversionLock, paced by
 //                   its own steady clock.
 //   writer          MovieWriter's own std::thread: the encoders, the muxer
-//                   and the file's syncs, fed by the tick queue; a failed
-//                   write is told from here at once (the writer's failure
-//                   handler, RecordingControl::ReportWriteFailure).
+//                   (or the animation writer) and the file's syncs, fed by
+//                   the tick queue; a failed write (one the grabber met
+//                   too, within a tick) and a movie made again after its
+//                   folder was deleted are told from here at once (the
+//                   writer's handlers, RecordingControl::ReportWriteFailure
+//                   and ReportMovieMadeAgain).
 //   any             RecordingControl::FinishForExit (an exit path); the
 //                   program's log (platform/log.h), also from FFmpeg's own
 //                   threads through its log callback.
@@ -50,8 +53,8 @@
 //      (MovieWriter::Impl::errorMutex), the program's log lock, FFmpeg's
 //      picture pool, AudioClock::watchdogLock (never held around a tick),
 //      the toolkit's queue of CallAfter events.
-// The problem handler runs under 2 or 3 at most (the grabber's failed
-// conversion, a failure while closing) and takes only leaves.
+// The problem handler runs under 2 or 3 at most (a failure while closing)
+// and takes only leaves.
 // The encoders and the muxer have no lock: between the open and the close
 // only the writer thread reaches them, and the open and the close run while
 // it does not.

@@ -1,6 +1,8 @@
 #include "engine/recording_control.h"
 
+#include "engine/animation_writer.h"
 #include "engine/capturer.h"
+#include "engine/movie_defragment.h"
 #include "engine/recorder_state.h"
 #include "platform/desktop.h"
 #include "platform/file_sync.h"
@@ -67,7 +69,28 @@ RecordingFigures RecordingControl::Figures() const {
   figures.soundPeak = level.RecentPeak();
   figures.width = frameWidth;
   figures.height = frameHeight;
+  figures.movieKept = running || writer.MovieKept();
   return figures;
+}
+
+wxString StopResultText(const std::string& writeError, bool movieKept,
+                        const std::string& rewriteProblem) {
+  if (!writeError.empty()) {
+    return wxString::Format(movieKept ? "Writing the movie failed: %s. What was recorded until "
+                                        "then was kept."
+                                      : "Writing the movie failed: %s. Nothing of the take could "
+                                        "be kept, so no movie was left.",
+                            wxString::FromUTF8(writeError));
+  }
+  if (!movieKept)
+    return "Nothing was recorded: the take ended before its first picture, so no movie was kept.";
+  if (!rewriteProblem.empty()) {
+    return wxString::Format(
+        "The movie was kept as it was recorded, in parts, because it could not be rewritten "
+        "whole (%s). It plays, but some players show no length and seek slowly.",
+        wxString::FromUTF8(rewriteProblem));
+  }
+  return wxString();
 }
 
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
@@ -157,8 +180,11 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
   // The clock's buffers last one video frame, so that video and sound keep
   // the same length whatever the frame rate.
   int framesPerBuffer = std::max(1, AudioClock::kSampleRate / std::max(1, settings.frameRate));
-  // Without "Output the audio" nothing is heard, whatever the source.
+  // Without "Output the audio" nothing is heard, whatever the source; an
+  // animation (GIF, WebP) keeps no sound, so none is captured for it.
   SoundChoice sound = request.sound;
+  if (AnimationFormatOf(std::string(("." + request.extension).utf8_str())))
+    settings.audioEnabled = 0;
   if (settings.audioEnabled == 0) sound.source = SoundSource::None;
   soundSource = sound.source;
   std::string why;
@@ -194,6 +220,9 @@ RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
   // the next free one.
   // A failed write is told the moment the writer meets it, not at the next tick.
   state.writer.SetFailureHandler([this] { ReportWriteFailure(); });
+  state.writer.SetRemadeHandler([this] { ReportMovieMadeAgain(); });
+  // No rewrite runs now: what one left when it was cut short is taken away.
+  RemoveRewriteLeftovers(std::string(folder.utf8_str()));
   wxString path;
   auto nextName = [&] {
     path = BuildMoviePath(folder, request.stamp, request.extension);
@@ -282,9 +311,22 @@ void RecordingControl::Report(RecordingProblem problem, const wxString& text) {
 }
 
 void RecordingControl::ReportWriteFailure() {
-  Report(RecordingProblem::WriteFailed,
-         wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
-                          wxString::FromUTF8(GetRecorderState().writer.LastError())));
+  const MovieWriter& writer = GetRecorderState().writer;
+  Report(
+      RecordingProblem::WriteFailed,
+      wxString::Format(writer.MovieKept()
+                           ? "Writing the movie failed: %s. What was recorded until then is kept."
+                           : "Writing the movie failed: %s. Nothing of the take could be kept.",
+                       wxString::FromUTF8(writer.LastError())));
+}
+
+void RecordingControl::ReportMovieMadeAgain() {
+  const std::string path = GetRecorderState().writer.Path();
+  const std::string folder = path.substr(0, path.find_last_of("/\\"));
+  Report(RecordingProblem::MovieMadeAgain,
+         wxString::Format("The movie folder \"%s\" was deleted while recording. It was made "
+                          "again, and the movie goes on in it with all that was recorded.",
+                          wxString::FromUTF8(folder)));
 }
 
 void RecordingControl::ReportProblems() {
@@ -321,10 +363,9 @@ void RecordingControl::ReportProblems() {
            "until you stop it.");
   }
   // A failed write is told by the writer itself (ReportWriteFailure).
-  if (!state.writer.HasFailed() && state.writer.DroppedTicks() > 0) {
-    Report(RecordingProblem::FramesDropped,
-           "The computer cannot keep up with this recording: frames are being dropped. A smaller "
-           "frame size or a lower frame rate helps.");
+  if (!state.writer.HasFailed()) {
+    const RecordingFigures figures = Figures();
+    if (FallsBehind(figures)) Report(RecordingProblem::FramesDropped, FallingBehindText(figures));
   }
 }
 
@@ -354,13 +395,8 @@ wxString RecordingControl::StopRecording() {
   }
   // What failed while closing is told by the returned text.
   state.writer.SetFailureHandler(nullptr);
+  state.writer.SetRemadeHandler(nullptr);
   cast.reset();
-
-  wxString problem;
-  std::string writeError = state.writer.LastError();
-  if (!writeError.empty())
-    problem =
-        wxString::Format("Writing the movie failed: %s. What was recorded until then was kept.",
-                         wxString::FromUTF8(writeError));
-  return problem;
+  return StopResultText(state.writer.LastError(), state.writer.MovieKept(),
+                        state.writer.RewriteProblem());
 }

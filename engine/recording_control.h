@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 // What comes back from a start, for the caller to tell and to keep.
 struct RecordingStart {
@@ -47,16 +48,24 @@ enum class RecordingProblem {
   SharingEnded,
   DesktopSoundLost,
   MicrophoneSilent,  // nothing but silence in the take's first seconds
+  MovieMadeAgain,
 };
 
 // A microphone that gives nothing but silence this long from the start of a
 // take is told about, while the take goes on.
 inline constexpr double kSilentMicrophoneSeconds = 5.0;
 
+// What a stop tells the user about the movie, from the writer's account of
+// it: why writing failed and whether anything of the take was kept, or why
+// a fragmented movie was kept as recorded; empty when all went well. A take
+// that left no movie without a failure was stopped before its first picture.
+wxString StopResultText(const std::string& writeError, bool movieKept,
+                        const std::string& rewriteProblem);
+
 class RecordingControl {
  public:
   // Called with the problem and a text for the user on the clock's thread,
-  // or (a failed write) on the writer's or the grabber's the moment it
+  // or (a failed write, a movie made again) on the writer's the moment it
   // happens; must not wait for anything (hand it to the user-interface
   // thread).
   using ProblemHandler = std::function<void(RecordingProblem, const wxString& text)>;
@@ -109,8 +118,9 @@ class RecordingControl {
   void OnClockTick(const int16_t* samples, int frameCount);
   void ReportProblems();
   void Report(RecordingProblem problem, const wxString& text);
-  // The writer's failure handler: any thread of the take.
+  // The writer's failure and remade handlers: its own threads.
   void ReportWriteFailure();
+  void ReportMovieMadeAgain();
   void FinishNow();
 
   AudioClock clock;

@@ -36,3 +36,17 @@ wxString SoundLevelText(int peak) {
   for (int i = 0; i < 10; ++i) bar += i < cells ? wxUniChar(0x25AE) : wxUniChar(0x25AF);
   return wxString::Format("%s %d dB", bar, static_cast<int>(std::lround(db)));
 }
+
+bool FallsBehind(const RecordingFigures& figures) {
+  const int64_t ticks = figures.frames + figures.dropped;
+  const int64_t short_ = int64_t(figures.repeated) + figures.dropped;
+  return ticks >= kFallingBehindLeastFrames && short_ > kFallingBehindShare * double(ticks);
+}
+
+wxString FallingBehindText(const RecordingFigures& figures) {
+  return wxString::Format(
+      "The computer cannot keep up: %d of %lld frames so far repeat the picture before them or "
+      "were dropped. A smaller frame size, a lower frame rate or a faster profile helps.",
+      figures.repeated + figures.dropped,
+      static_cast<long long>(figures.frames + figures.dropped));
+}

@@ -18,6 +18,9 @@ struct RecordingFigures {
   int soundPeak = 0;   // its loudest sample of the last moment (engine/sound_level.h)
   int width = 0;       // the movie's frame size; 0 when not known
   int height = 0;
+  // False after a stop that left no movie: it held nothing of the take (see
+  // MovieWriter::MovieKept), so it was removed.
+  bool movieKept = true;
 };
 
 // "1500 frames", and when any were repeated or dropped ", 12 repeated, 3 dropped".
@@ -30,3 +33,12 @@ wxString FileSizeText(int64_t bytes);
 // The tray's sound line for a peak: a bar of ten cells over the 60 dB below
 // full scale and the peak in decibels ("-23 dB"), or "silent".
 wxString SoundLevelText(int peak);
+
+// Beyond this share of a take's frames repeated or dropped the user is
+// warned, once, while the take runs: the computer cannot keep up.
+inline constexpr double kFallingBehindShare = 0.03;
+// Frames a take must have before the share counts.
+inline constexpr int64_t kFallingBehindLeastFrames = 125;
+bool FallsBehind(const RecordingFigures& figures);
+// The warning: "The computer cannot keep up: ...".
+wxString FallingBehindText(const RecordingFigures& figures);

@@ -45,19 +45,29 @@ FrameSize ParseResolution(const std::string& text) {
   return {width, height};
 }
 
-bool IsSourceResolution(const std::string& text) {
+namespace {
+
+// `text` is `word` in any letter case, blanks around it ignored.
+bool IsWord(const std::string& text, const std::string& word) {
   size_t first = text.find_first_not_of(" \t");
   size_t last = text.find_last_not_of(" \t");
   if (first == std::string::npos) return false;
-  std::string word = text.substr(first, last - first + 1);
-  const std::string source = kSourceResolution;
-  if (word.size() != source.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(word[i])) !=
-        std::tolower(static_cast<unsigned char>(source[i])))
+  std::string given = text.substr(first, last - first + 1);
+  if (given.size() != word.size()) return false;
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(given[i])) !=
+        std::tolower(static_cast<unsigned char>(word[i])))
       return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool IsSourceResolution(const std::string& text) { return IsWord(text, kSourceResolution); }
+
+bool IsConstantQualityBitrate(const std::string& text) {
+  return IsWord(text, kConstantQualityBitrate);
 }
 
 int ParseChannels(const std::string& text) { return ParsePositiveNumber(text.substr(0, 1), 2); }
@@ -77,7 +87,8 @@ EncoderSettings ParseRecordingSettings(const RecordingPrefs& prefs, FrameSize so
   settings.sourceHeight = settings.outputHeight = size.height;
   settings.frameRate = ParseFrameRate(prefs.framerate);
   settings.timeBaseNum = 1;
-  settings.videoBitRate = ParsePositiveNumber(prefs.bitrate, 200000);
+  settings.constantQuality = IsConstantQualityBitrate(prefs.bitrate);
+  settings.videoBitRate = settings.constantQuality ? 0 : ParsePositiveNumber(prefs.bitrate, 200000);
   settings.audioEnabled = prefs.audioOutput;
   settings.audioBitRate = ParsePositiveNumber(prefs.audioBitrate, 64000);
   settings.sampleRate = ParsePositiveNumber(prefs.sample, 44100);

@@ -48,6 +48,12 @@ inline constexpr const char* kSourceResolution = "Source";
 // True for "Source" in any letter case, blanks around it ignored.
 bool IsSourceResolution(const std::string& text);
 
+// The "Bitrate" value that records at a constant quality for screen
+// content, the codec choosing the rate (within a bound).
+inline constexpr const char* kConstantQualityBitrate = "Constant quality";
+// True for "Constant quality" in any letter case, blanks around it ignored.
+bool IsConstantQualityBitrate(const std::string& text);
+
 // Only the first character of the "Channels" text counts.
 int ParseChannels(const std::string& text);
 

@@ -1,17 +1,18 @@
 #include "engine/stream_encoders.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
 
 namespace {
-
-constexpr int kPictureAlign = 64;
 
 // Sends `frame` (null: the end) and hands every packet the codec gives back
 // to `sink`.
@@ -33,68 +34,105 @@ const char* const kAudioFailed = "Error while writing audio frame\n";
 
 }  // namespace
 
-StageError VideoEncoder::Open(const AVCodec* codec, const movie_format::VideoChoice& choice,
-                              int bitRate) {
-  context.reset(avcodec_alloc_context3(codec));
-  packet.reset(av_packet_alloc());
-  if (!context || !packet) return {"Memory error\n", std::string()};
-  AVCodecContext* ctx = context.get();
+namespace {
+
+// A video codec opened as `choice` says, or the reason it would not open.
+StageError OpenVideoCodec(const AVCodec* codec, const movie_format::VideoChoice& choice,
+                          CodecContextPtr& opened) {
+  opened.reset(avcodec_alloc_context3(codec));
+  if (!opened) return {"Memory error\n", std::string()};
+  AVCodecContext* ctx = opened.get();
   ctx->pix_fmt = choice.pixelFormat;
   ctx->width = choice.size.width;
   ctx->height = choice.size.height;
   ctx->sample_aspect_ratio = AVRational{1, 1};
-  ctx->bit_rate = bitRate;
-  tickDuration = choice.tickDuration;
+  ctx->bit_rate = choice.bitRate;
+  ctx->rc_min_rate = choice.minRate;
+  ctx->rc_max_rate = choice.maxRate;
+  ctx->rc_buffer_size = int(std::min<int64_t>(choice.bufferSize, INT_MAX));
+  if (choice.qmin >= 0) ctx->qmin = choice.qmin;
+  if (choice.globalQuality >= 0) {
+    ctx->flags |= AV_CODEC_FLAG_QSCALE;
+    ctx->global_quality = choice.globalQuality * FF_QP2LAMBDA;
+  }
   ctx->time_base = choice.timeBase;
   ctx->framerate = av_inv_q(ctx->time_base);
   ctx->gop_size = choice.gopSize;
-  // One thread per core: libavcodec's own encoders (MPEG-4, MPEG-1/2) cut
-  // the picture into slices, libx264 and libvpx run their own threads. A
-  // 3840x2160 picture takes one core longer to encode than a frame lasts.
-  // Frame threads hold pictures back; the close drains them (Drain).
-  ctx->thread_count = 0;
-  ctx->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
+  // Threads by the picture's size (movie_format::ChooseThreads), in slices:
+  // frame threads would hold pictures back, and memory with them.
+  ctx->thread_count = choice.threads;
+  ctx->thread_type = FF_THREAD_SLICE;
   if (choice.maxBFrames >= 0) ctx->max_b_frames = choice.maxBFrames;
   if (choice.mbDecision >= 0) ctx->mb_decision = choice.mbDecision;
   if (choice.globalHeader) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   for (const auto& [name, value] : choice.privateOptions)
     av_opt_set(ctx->priv_data, name.c_str(), value.c_str(), 0);
-
-  int result = avcodec_open2(ctx, codec, nullptr);
+  const int result = avcodec_open2(ctx, codec, nullptr);
   if (result < 0) {
     return {"could not open codec\n", FormatText("%s at %dx%d: %s", codec->name, ctx->width,
                                                  ctx->height, ErrorText(result).c_str())};
   }
-  pictureBytes = av_image_get_buffer_size(ctx->pix_fmt, ctx->width, ctx->height, kPictureAlign);
-  if (pictureBytes > 0) pool.reset(av_buffer_pool_init(size_t(pictureBytes), av_buffer_allocz));
-  if (!pool) return {"Could not allocate picture\n", std::string()};
+  return {};
+}
+
+bool IsX264(const AVCodec* codec) { return std::string(codec->name) == "libx264"; }
+
+}  // namespace
+
+StageError VideoEncoder::Open(const AVCodec* videoCodec, const movie_format::VideoChoice& choice) {
+  codec = videoCodec;
+  chosen = choice;
+  preset = IsX264(codec) ? choice.preset : -1;
+  packet.reset(av_packet_alloc());
+  if (!packet) return {"Memory error\n", std::string()};
+  if (StageError error = OpenVideoCodec(codec, choice, context)) return error;
+  tickDuration = choice.tickDuration;
+  if (!pictures.Prepare(context->pix_fmt, context->width, context->height))
+    return {"Could not allocate picture\n", std::string()};
+  return {};
+}
+
+StageError VideoEncoder::StepPreset(int wanted, PacketSink& sink, bool& changed) {
+  changed = false;
+  const int last = int(std::size(movie_format::kX264Presets)) - 1;
+  wanted = std::clamp(wanted, 0, last);
+  if (preset < 0 || wanted == preset) return {};
+  movie_format::VideoChoice next = chosen;
+  next.preset = wanted;
+  auto isPresetOption = [](const std::pair<std::string, std::string>& option) {
+    return option.first == "preset" || option.first == "tune" || option.first == "x264-params";
+  };
+  next.privateOptions.erase(
+      std::remove_if(next.privateOptions.begin(), next.privateOptions.end(), isPresetOption),
+      next.privateOptions.end());
+  for (const auto& option : movie_format::X264PresetOptions(wanted))
+    next.privateOptions.push_back(option);
+  CodecContextPtr faster;
+  if (OpenVideoCodec(codec, next, faster)) return {};
+  // The container holds the stream's parameter sets once, in its header:
+  // the next codec must make the same.
+  const AVCodecContext* now = context.get();
+  if (faster->extradata_size != now->extradata_size ||
+      (now->extradata_size > 0 &&
+       std::memcmp(faster->extradata, now->extradata, size_t(now->extradata_size)) != 0))
+    return {};
+  if (StageError error = Send(nullptr, sink)) return error;
+  context = std::move(faster);
+  chosen = next;
+  preset = wanted;
+  changed = true;
   return {};
 }
 
 std::string VideoEncoder::Description() const {
   const AVCodecContext* ctx = context.get();
-  std::string threads = "one thread";
-  if (ctx->active_thread_type & FF_THREAD_SLICE)
-    threads = FormatText("%d slice threads", ctx->thread_count);
-  else if (ctx->active_thread_type & FF_THREAD_FRAME)
-    threads = FormatText("%d frame threads", ctx->thread_count);
-  else if (ctx->codec->capabilities & AV_CODEC_CAP_OTHER_THREADS)
-    threads = "its own threads";
-  return FormatText("%s at %dx%d: %s", ctx->codec->name, ctx->width, ctx->height, threads.c_str());
-}
-
-FramePtr VideoEncoder::NewPicture() {
-  FramePtr frame(av_frame_alloc());
-  if (!frame || !pool) return nullptr;
-  frame->format = context->pix_fmt;
-  frame->width = context->width;
-  frame->height = context->height;
-  frame->buf[0] = av_buffer_pool_get(pool.get());
-  if (!frame->buf[0] ||
-      av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, context->pix_fmt,
-                           context->width, context->height, kPictureAlign) < 0)
-    return nullptr;
-  return frame;
+  const bool threaded = (ctx->codec->capabilities & AV_CODEC_CAP_OTHER_THREADS) ||
+                        (ctx->active_thread_type & FF_THREAD_SLICE);
+  const int threads = threaded ? ctx->thread_count : 1;
+  std::string text = threads <= 1 ? std::string("one thread") : FormatText("%d threads", threads);
+  if (preset >= 0) text += FormatText(", preset %s", movie_format::kX264Presets[preset]);
+  text += ", " + chosen.rateText;
+  return FormatText("%s at %dx%d: %s", ctx->codec->name, ctx->width, ctx->height, text.c_str());
 }
 
 StageError VideoEncoder::Send(const AVFrame* frame, PacketSink& sink) {

@@ -12,6 +12,7 @@
 #include "engine/encoder_settings.h"
 #include "engine/ffmpeg_ptr.h"
 #include "engine/movie_format.h"
+#include "engine/picture_pool.h"
 #include "engine/writer_stage.h"
 
 class VideoEncoder {
@@ -21,7 +22,7 @@ class VideoEncoder {
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
   // User-interface thread, at the open: opens the codec as `choice` says.
-  StageError Open(const AVCodec* codec, const movie_format::VideoChoice& choice, int bitRate);
+  StageError Open(const AVCodec* codec, const movie_format::VideoChoice& choice);
   // After Open, any thread (fixed until the encoder goes).
   const AVCodecContext* Context() const { return context.get(); }
   int Width() const { return context ? context->width : 0; }
@@ -32,7 +33,7 @@ class VideoEncoder {
 
   // Grabber thread, no lock of ours (the pool has its own): a picture of the
   // stream's format and size, to convert into; null without memory.
-  FramePtr NewPicture();
+  FramePtr NewPicture() const { return pictures.NewPicture(); }
 
   // Writer thread: one tick's picture, as many codec frames as one tick
   // lasts (the codec's rate may differ from the clock's: MPEG-1 knows only a
@@ -40,6 +41,16 @@ class VideoEncoder {
   StageError EncodeTick(const AVFrame* picture, PacketSink& sink);
   // Writer thread, at the close: what the codec still holds back.
   StageError Drain(PacketSink& sink);
+
+  // x264 only: its preset now, as an index into movie_format::kX264Presets;
+  // -1 for a codec without presets.
+  int Preset() const { return preset; }
+  // Writer thread, between two ticks: goes on with x264 preset `wanted`: a
+  // codec of that preset is opened, and once its stream's headers are the
+  // same as the stream's it takes over from the next picture (a key frame),
+  // the current one drained into `sink` first. `changed` says whether it
+  // did (not when the headers would differ, or the codec has no presets).
+  StageError StepPreset(int wanted, PacketSink& sink, bool& changed);
   // Writer thread: length of the frames given to the codec.
   int64_t WrittenMicros() const;
 
@@ -49,12 +60,13 @@ class VideoEncoder {
   CodecContextPtr context;
   PacketPtr packet;
   int stream = -1;
+  const AVCodec* codec = nullptr;
+  movie_format::VideoChoice chosen;
+  int preset = -1;
   AVRational tickDuration{1, 25};
   int64_t ticks = 0;
   int64_t frames = 0;
-  // Pictures are recycled: a recording allocates a handful, not one per frame.
-  BufferPoolPtr pool;
-  int pictureBytes = 0;
+  PicturePool pictures;
 };
 
 class AudioEncoder {

@@ -82,7 +82,6 @@ void TickQueue::TickVideo() {
   // may come in bursts (two at once, then a gap of two): each tick takes the
   // oldest picture no tick has taken yet, so a burst still writes distinct
   // pictures.
-  const bool repeated = fresh.Empty() && counts.written > 0;
   if (!fresh.Empty()) {
     Retire(std::move(current));
     current = std::move(fresh.Front());
@@ -95,22 +94,26 @@ void TickQueue::TickVideo() {
     dropTickSound = true;
     return;
   }
-  if (repeated) ++counts.repeated;
   ++counts.written;
   dropTickSound = false;
   Slot& slot = slots.PushBack();
   slot.isVideo = true;
   slot.frames = 0;
   // Beyond kMaxQueuedPictures distinct pictures, a tick repeats the last
-  // queued one instead of keeping another.
+  // queued one instead of keeping another: a repeat in the movie too.
+  // Every tick that shows the picture of the tick before counts, whatever
+  // the reason: no new one was converted in time, or no room for it.
   const bool changed = pictureVersion != lastQueuedVersion || !queuedAny;
-  if (changed && current && queuedPictures < shape.maxPictures) {
+  const bool queued = changed && current && queuedPictures < shape.maxPictures;
+  if (!queued && queuedAny) ++counts.repeated;
+  if (queued) {
     slot.picture = std::move(current);
     lastQueuedVersion = pictureVersion;
     queuedAny = true;
     ++queuedPictures;
   }
   ++queuedTicks;
+  waiting = queuedTicks;
   itemReady.notify_one();
 }
 
@@ -162,6 +165,7 @@ TickQueue::Next TickQueue::Pop(Item& item, std::chrono::milliseconds wait) {
   item.picture = std::move(slot.picture);
   if (slot.isVideo) {
     --queuedTicks;
+    waiting = queuedTicks;
     if (item.picture) --queuedPictures;
     item.samples.clear();
   } else {

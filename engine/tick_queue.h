@@ -97,6 +97,9 @@ class TickQueue {
   // out what is queued, then Ended.
   void End();
 
+  // Any thread, no lock: the video ticks waiting for the writer thread.
+  int Waiting() const { return waiting; }
+
  private:
   // A ring of slots allocated once; items are moved in and out.
   template <typename T>
@@ -155,6 +158,7 @@ class TickQueue {
   size_t soundStart = 0;       // the oldest queued sample
   size_t soundFill = 0;        // queued samples
   int queuedTicks = 0;         // video slots
+  std::atomic<int> waiting{0};  // queuedTicks, for any thread
   int queuedPictures = 0;      // video slots with a new picture
   uint64_t lastQueuedVersion = 0;
   bool queuedAny = false;

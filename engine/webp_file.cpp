@@ -57,3 +57,25 @@ std::vector<WebpChunk> ParseWebpChunks(const uint8_t* bytes, size_t size) {
   if (at != size) return {};
   return chunks;
 }
+
+std::vector<uint8_t> StillAsFrame(const uint8_t* bytes, const std::vector<WebpChunk>& chunks,
+                                  int width, int height, int duration) {
+  std::vector<uint8_t> picture;
+  bool coded = false;
+  for (const WebpChunk& c : chunks) {
+    if (c.fourcc != "ALPH" && c.fourcc != "VP8 " && c.fourcc != "VP8L") continue;
+    picture.insert(picture.end(), bytes + c.begin, bytes + c.end);
+    coded |= c.fourcc != "ALPH";
+  }
+  if (!coded) return {};
+  std::vector<uint8_t> frame = {'A', 'N', 'M', 'F'};
+  PutLe32(frame, static_cast<uint32_t>(16 + picture.size()));
+  PutLe24(frame, 0);  // at the canvas's corner
+  PutLe24(frame, 0);
+  PutLe24(frame, width - 1);
+  PutLe24(frame, height - 1);
+  PutLe24(frame, duration);
+  frame.push_back(0x02);  // drawn as it is, not blended
+  frame.insert(frame.end(), picture.begin(), picture.end());
+  return frame;
+}

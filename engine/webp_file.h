@@ -31,5 +31,12 @@ struct WebpChunk {
 // when it is not one or a chunk runs past its end.
 std::vector<WebpChunk> ParseWebpChunks(const uint8_t* bytes, size_t size);
 
+// A still WebP's picture (its ALPH and VP8 or VP8L chunks among `chunks` of
+// `bytes`) as one ANMF frame over the whole canvas, lasting `duration`
+// milliseconds: the encoder of animations gives a still picture when a
+// segment holds only one. Empty when there is no picture among them.
+std::vector<uint8_t> StillAsFrame(const uint8_t* bytes, const std::vector<WebpChunk>& chunks,
+                                  int width, int height, int duration);
+
 int ReadLe24(const uint8_t* at);
 void WriteLe24(uint8_t* at, int value);

@@ -3,6 +3,9 @@
 // stderr and, through LastError, to the user), and where packets go.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -37,4 +40,22 @@ class PacketSink {
   // `message` is the caller's line for a packet the muxer refuses.
   virtual StageError WritePacket(AVPacket* packet, AVRational timeBase, int stream,
                                  const char* message) = 0;
+};
+
+// Adds the time from its making to its end to `total` (microseconds).
+class StopWatch {
+ public:
+  explicit StopWatch(std::atomic<int64_t>& total)
+      : total(total), started(std::chrono::steady_clock::now()) {}
+  ~StopWatch() {
+    total += std::chrono::duration_cast<std::chrono::microseconds>(
+                 std::chrono::steady_clock::now() - started)
+                 .count();
+  }
+  StopWatch(const StopWatch&) = delete;
+  StopWatch& operator=(const StopWatch&) = delete;
+
+ private:
+  std::atomic<int64_t>& total;
+  std::chrono::steady_clock::time_point started;
 };

@@ -2,8 +2,10 @@
 // RefusalAtLinkEnd which ends of a chain of links a save may replace.
 #include "platform/file_sync.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -40,6 +42,46 @@ bool ReplaceThroughLinks(const std::string& path, const void* data, size_t size,
     return false;
   }
   return ReplaceFileAtomically(end.path, data, size, mode, problem);
+}
+
+int MakeAgainUnderItsName(NewFile& file, std::string& problem) {
+  namespace fs = std::filesystem;
+  const std::string name = file.Path();
+  std::error_code error;
+  fs::create_directories(fs::u8path(name).parent_path(), error);
+  if (error) {
+    problem = error.message();
+    const int code = error.default_error_condition().value();
+    return code ? code : EIO;
+  }
+  NewFile again;
+  bool asked = false;
+  auto once = [&] {
+    const bool first = !asked;
+    asked = true;
+    return first ? name : std::string();
+  };
+  int failure = CreateNewFile(once, again, problem);
+  if (failure) return failure;
+  std::vector<char> buffer(size_t(1) << 20);
+  for (int64_t at = 0;;) {
+    const int64_t got = file.ReadAt(at, buffer.data(), buffer.size());
+    if (got <= 0) {
+      failure = static_cast<int>(-got);
+      break;
+    }
+    failure = again.WriteAt(at, buffer.data(), static_cast<size_t>(got));
+    if (failure) break;
+    at += got;
+  }
+  if (!failure) failure = again.Sync();
+  if (failure) {
+    problem = std::error_code(failure, std::generic_category()).message();
+    again.Remove();
+    return failure;
+  }
+  file = std::move(again);
+  return 0;
 }
 
 }  // namespace platform

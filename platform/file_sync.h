@@ -116,8 +116,15 @@ class NewFile {
   int Truncate(int64_t size);
   // Waits until the data written so far is on the disk: 0 or the failure.
   int Sync();
+  // True once the file has no name any more: it, or its folder, was deleted
+  // while it was open (its data lives on only as long as this handle).
+  bool NameGone() const;
   // 0 or the failure the close reports (a write the system had kept back).
   int Close();
+  // Removes the file it is (never another file that has its name by now:
+  // through the handle where the system allows, else its name only while
+  // that still leads to this file) and closes it. 0 or the failure.
+  int Remove();
 
  private:
   friend int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
@@ -133,5 +140,12 @@ class NewFile {
 // with the system's words in `problem` when no file could be made.
 int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
                   std::string& problem);
+
+// For a file that lost its name while it was written (NameGone): makes it
+// new again under that name (its folder made again, with its parents, when
+// it is gone), holding all that `file` holds, and `file` becomes it, so
+// that writing goes on there. 0, or the failure with the system's words in
+// `problem`: `file` is then left as it was and nothing is left behind.
+int MakeAgainUnderItsName(NewFile& file, std::string& problem);
 
 }  // namespace platform

@@ -310,7 +310,8 @@ void RecordingSession::Finish() {
   const RecordingFigures figures = backend.Figures();
   KeepTakeLength(prefs, figures);
   ShowStatus();
-  host.ShowStopDialog(figures);
+  // A take that left no movie has nothing to show or play: the message says why.
+  if (figures.movieKept) host.ShowStopDialog(figures);
   if (!problem.empty()) host.ShowMessage(problem);
 }
 

@@ -63,6 +63,27 @@ extremes() {
   if [ "$best_lo" = "$best_hi" ]; then echo "$best_lo"; else echo "$best_lo $best_hi"; fi
 }
 
+# The words of a list that are sizes ("WxH") or numbers: the others
+# ("Source", "Constant quality") are the recorder's own and no ffmpeg value.
+numbers_only() {
+  local v
+  for v in "$@"; do [[ $v =~ ^[0-9]+(x[0-9]+)?$ ]] && printf '%s ' "$v"; done
+  return 0
+}
+
+# "W H" of an animated WebP, from its VP8X chunk: FFmpeg 5.1 decodes no
+# animation frames, and ffprobe says 0x0.
+webp_canvas() {
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read(30)
+if len(data) < 30 or data[:4] != b"RIFF" or data[8:16] != b"WEBPVP8X":
+    print("not an extended WebP")
+else:
+    print(int.from_bytes(data[24:27], "little") + 1, int.from_bytes(data[27:30], "little") + 1)
+PY
+}
+
 runs=0
 failures=0
 
@@ -75,8 +96,8 @@ encode() {
         -f lavfi -i "testsrc=size=$size:rate=$rate"
         -f lavfi -i "sine=frequency=440:sample_rate=$ar"
         -b:v "$vb" -t 1)
-  if [ "$ext" = gif ]; then
-    args+=(-an)   # GIF has no audio stream and a palette picture format
+  if [ "$ext" = gif ] || [ "$ext" = webp ]; then
+    args+=(-an)   # animations have no audio stream (GIF: a palette picture format)
   else
     args+=(-pix_fmt yuv420p -ar "$ar" -ac "$ac" -b:a "$ab")
   fi
@@ -88,8 +109,12 @@ encode() {
     return
   fi
   want="${size/x/ }"
-  got=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$out" | tr x ' ')
-  if [ "$ext" != gif ]; then
+  if [ "$ext" = webp ]; then
+    got=$(webp_canvas "$out")
+  else
+    got=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$out" | tr x ' ')
+  fi
+  if [ "$ext" != gif ] && [ "$ext" != webp ]; then
     want="$want $ar $ac"
     got="$got $(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0:s=x "$out" | tr x ' ')"
   fi
@@ -108,6 +133,10 @@ while IFS='|' read -r ext s_opts s_def r_opts r_def b_opts b_def ar_opts ar_def 
   case " $s_opts $s_def " in *" Source "*) region=$(source_region "$ext") ;; esac
   s_opts=$(sed "s/\bSource\b/$SOURCE_SCREEN/g" <<<"$s_opts")
   # shellcheck disable=SC2086  # option lists are space separated on purpose
+  s_opts=$(numbers_only $s_opts) b_opts=$(numbers_only $b_opts)
+  b_opts=${b_opts% }
+  [[ $b_def =~ ^[0-9]+$ ]] || b_def=${b_opts%% *}
+  # shellcheck disable=SC2086
   sizes=$(extremes $s_opts) rates=$(extremes ${r_opts// /x1 }x1) bitrates=$(extremes ${b_opts// /x1 }x1)
   for size in $sizes; do
     for rate in $rates; do
@@ -117,7 +146,7 @@ while IFS='|' read -r ext s_opts s_def r_opts r_def b_opts b_def ar_opts ar_def 
     done
   done
   [ -n "$region" ] && encode "$ext" "$region" "$r_def" "$b_def" "$ar_def" "$ab_def" "$ac_def"
-  [ "$ext" = gif ] && continue
+  { [ "$ext" = gif ] || [ "$ext" = webp ]; } && continue
   small=${sizes%% *}
   for ar in ${ar_opts:-$ar_def}; do
     for ab in ${ab_opts:-$ab_def}; do

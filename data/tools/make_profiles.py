@@ -1,6 +1,5 @@
 #!/usr/bin/env python3
-"""Writes ../Profiles/profiles.cfg, the delivered output profiles (or the
-file named on the command line).
+"""Writes ../Profiles/profiles.cfg (or the file named first), the delivered output profiles.
 
 Each profile is named after a container; the codecs are the ones FFmpeg picks
 for the extension, so every option below must be a value those codecs take.
@@ -10,16 +9,20 @@ import os
 import sys
 from xml.sax.saxutils import escape
 
-# "Source" records at the size of what is recorded (the screen, the region,
-# the window); a profile starts there, so that a first take is as sharp as
-# the screen. A chosen size keeps the picture's proportions (black bars).
+# "Source": the size of what is recorded (the screen, region or window); a
+# profile starts there, so that a first take is as sharp as the screen. A
+# chosen size keeps the picture's proportions (black bars).
 SOURCE = "Source"
 SIZES = [SOURCE, "320x240", "640x480", "800x600", "1024x768", "1280x720", "1920x1080"]
 RATES = ["10", "15", "20", "25", "30"]
-# H.264 keeps up with smooth motion (games, scrolling) at twice the rate.
-SMOOTH_RATES = RATES + ["50", "60"]
+# H.264 keeps up with 50 and 60 frames a second; the other codecs are offered up to 30.
+H264_RATES = RATES + ["50", "60"]
 # mpeg4 saturates well above 200 kb/s at large sizes, so the low end stays at 1 Mb/s.
-BITRATES = ["1000000", "2000000", "4000000", "6000000", "8000000"]
+# "Constant quality" lets the codec keep text sharp at the rate the screen
+# needs, within a bound (x264 CRF, libvpx CQ, the MPEG family's finest
+# quantiser); the numbers are bit rates the codec aims at.
+CONSTANT_QUALITY = "Constant quality"
+BITRATES = [CONSTANT_QUALITY, "1000000", "2000000", "4000000", "6000000", "8000000"]
 ASPECTS = ["Auto", "4:3", "16:9"]
 AUDIO_BITRATES = ["64000", "96000", "128000", "192000"]
 CHANNELS = ["1", "2"]
@@ -30,11 +33,11 @@ def param(default, options):
     return {"default": default, "options": options}
 
 
-def video(rates=RATES, rate="25", sizes=SIZES, bitrates=BITRATES):
+def video(rates=RATES, rate="25", sizes=SIZES, bitrates=BITRATES, bitrate=CONSTANT_QUALITY):
     return {
         "s": param(SOURCE, sizes),
         "r": param(rate, rates),
-        "b": param("2000000", bitrates),
+        "b": param(bitrate, bitrates),
         "aspect": param("Auto", ASPECTS),
     }
 
@@ -56,9 +59,9 @@ def profile(name, extension, video_group, audio_group):
 PROFILES = [
     ("01-avi", profile("AVI (MPEG-4 + MP3)", "avi", video(),
                        audio("libmp3lame", ["44100", "48000"], "44100"))),
-    ("02-mp4", profile("MP4 (H.264 + AAC)", "mp4", video(rates=SMOOTH_RATES),
+    ("02-mp4", profile("MP4 (H.264 + AAC)", "mp4", video(rates=H264_RATES),
                        audio("aac", ["44100", "48000"], "44100"))),
-    ("03-mkv", profile("Matroska (H.264 + Vorbis)", "mkv", video(rates=SMOOTH_RATES),
+    ("03-mkv", profile("Matroska (H.264 + Vorbis)", "mkv", video(rates=H264_RATES),
                        audio("libvorbis", ["44100", "48000"], "44100"))),
     # Opus encodes at 48000 Hz only.
     ("04-webm", profile("WebM (VP9 + Opus)", "webm", video(),
@@ -72,24 +75,21 @@ PROFILES = [
     # so 23.976 and 29.97 cannot be offered.
     ("06-mpg", profile("MPEG-1 (MPEG-1 Video + MP2)", "mpg", video(rates=["24", "25", "30"]),
                        audio("mp2", ["44100", "48000"], "44100"))),
-    ("07-ogv", profile("Ogg (Theora + Vorbis)", "ogv", video(),
+    # Theora's quality mode has no bound on its rate: a bit rate by default.
+    ("07-ogv", profile("Ogg (Theora + Vorbis)", "ogv", video(bitrate="2000000"),
                        audio("libvorbis", ["44100", "48000"], "44100"))),
     # GIF carries no sound and has no bit rate control; the writer ignores both.
-    ("08-gif", profile("Animated GIF", "gif", video(rate="10"),
+    ("08-gif", profile("Animated GIF", "gif", video(rate="10", bitrate="2000000"),
                        audio("none", ["44100"], "44100", bitrates=["64000"], bitrate="64000",
                              channels=["1", "2"]))),
     # Animated WebP (libwebp_anim, lossy): like GIF, no sound and no bit rate
-    # control; it takes at most 16383x16383. Written to profiles.cfg once the
-    # movie writer writes it through the animation writer (OFFERED_LATER).
-    ("09-webp", profile("Animated WebP", "webp", video(rate="10"),
+    # control; it takes at most 16383x16383.
+    ("09-webp", profile("Animated WebP", "webp", video(rate="10", bitrate="2000000"),
                         audio("none", ["44100"], "44100", bitrates=["64000"], bitrate="64000",
                               channels=["1", "2"]))),
 ]
 
-# Profiles kept here but not yet offered: their writer is not wired in.
-OFFERED_LATER = {"09-webp"}
-
-ROOT = {"Common Video": {key: p for key, p in PROFILES if key not in OFFERED_LATER}}
+ROOT = {"Common Video": dict(PROFILES)}
 
 
 def write_value(lines, value, level):

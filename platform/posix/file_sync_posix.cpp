@@ -201,8 +201,7 @@ std::string RefusalAtLinkEnd(const std::string& target) {
     if (S_ISSOCK(info.st_mode)) return "which is a socket";
     // A folder cannot be replaced by a file: the save says so itself.
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return "which is not a regular file";
-    if (S_ISREG(info.st_mode) && info.st_uid != ::geteuid())
-      return "which belongs to another user";
+    if (S_ISREG(info.st_mode) && info.st_uid != ::geteuid()) return "which belongs to another user";
   }
   // The folder as it is reached (its own links followed): the new file is
   // made and renamed there.
@@ -261,11 +260,28 @@ int NewFile::Truncate(int64_t size) {
 
 int NewFile::Sync() { return ::fdatasync(static_cast<int>(handle)) == 0 ? 0 : errno; }
 
+bool NewFile::NameGone() const {
+  struct stat info;
+  return handle != kNone && ::fstat(static_cast<int>(handle), &info) == 0 && info.st_nlink == 0;
+}
+
 int NewFile::Close() {
   if (handle == kNone) return 0;
   const int result = ::close(static_cast<int>(handle)) == 0 ? 0 : errno;
   handle = kNone;
   return result;
+}
+
+int NewFile::Remove() {
+  if (handle == kNone) return 0;
+  struct stat mine, named;
+  int result = 0;
+  if (::fstat(static_cast<int>(handle), &mine) == 0 && mine.st_nlink > 0 &&
+      ::lstat(path.c_str(), &named) == 0 && named.st_dev == mine.st_dev &&
+      named.st_ino == mine.st_ino && ::unlink(path.c_str()) != 0)
+    result = errno;
+  const int closed = Close();
+  return result ? result : closed;
 }
 
 int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,

@@ -179,7 +179,6 @@ bool NameTaken(const std::string& path) {
   return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-
 std::string RefusalAtLinkEnd(const std::string& target) {
   const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
   // Nothing there yet: the save makes the file. A folder cannot be replaced
@@ -288,11 +287,31 @@ int NewFile::Sync() {
   return FlushFileBuffers(AsHandle(handle)) ? 0 : NearestErrno(GetLastError());
 }
 
+bool NewFile::NameGone() const {
+  FILE_STANDARD_INFO info = {};
+  return handle != kNone &&
+         GetFileInformationByHandleEx(AsHandle(handle), FileStandardInfo, &info, sizeof info) &&
+         (info.DeletePending || info.NumberOfLinks == 0);
+}
+
 int NewFile::Close() {
   if (handle == kNone) return 0;
   const int result = CloseHandle(AsHandle(handle)) ? 0 : NearestErrno(GetLastError());
   handle = kNone;
   return result;
+}
+
+int NewFile::Remove() {
+  if (handle == kNone) return 0;
+  // Through the handle (opened with DELETE): this file, whatever has its name.
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  const int result = SetFileInformationByHandle(AsHandle(handle), FileDispositionInfo, &disposition,
+                                                sizeof disposition)
+                         ? 0
+                         : NearestErrno(GetLastError());
+  const int closed = Close();
+  return result ? result : closed;
 }
 
 int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
@@ -308,8 +327,8 @@ int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
     // CREATE_NEW fails on any existing name; with the reparse-point flag a
     // link that leads nowhere counts as existing instead of being followed.
     // Others may read the movie while it grows, and the stop may rename a
-    // copy over it.
-    HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+    // copy over it; DELETE lets Remove take exactly this file away.
+    HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {

@@ -10,18 +10,41 @@ source "$(dirname "$0")/lib.sh"
 make_workdir
 
 # Seconds of decoded video: from the first to the last decoded picture, plus
-# one frame. A file that cannot be opened keeps 0 s.
+# one frame. An animation's frame lasts as long as its picture stayed (the
+# screen may be still at the end): its frames' durations count. A file that
+# cannot be opened keeps 0 s. FFmpeg decodes no animated WebP: ImageMagick
+# reads it (durations in hundredths of a second).
 kept_seconds() {
-  ffprobe -v quiet -select_streams v:0 -show_entries frame=best_effort_timestamp_time \
-      -of csv=p=0 "$1" 2>/dev/null |
-    awk -F, '$1 != "" && $1 != "N/A" { t = $1 + 0; if (n++ == 0 || t < lo) lo = t; if (t > hi) hi = t }
-             END { if (n) printf "%.2f", hi - lo + 0.04; else print 0 }'
+  case "$1" in
+    *.webp)
+      identify -format '%T\n' "$1" 2>/dev/null | awk '{ t += $1 } END { printf "%.2f", t / 100 }'
+      ;;
+    *.gif)
+      ffprobe -v quiet -select_streams v:0 -show_entries packet=pts_time,duration_time \
+          -of csv=p=0 "$1" 2>/dev/null |
+        awk -F, '$1 != "N/A" && $2 != "N/A" { e = $1 + $2; if (e > hi) hi = e; n++ }
+                 END { if (n) printf "%.2f", hi; else print 0 }'
+      ;;
+    *)
+      ffprobe -v quiet -select_streams v:0 -show_entries frame=best_effort_timestamp_time \
+          -of csv=p=0 "$1" 2>/dev/null |
+        awk -F, '$1 != "" && $1 != "N/A" { t = $1 + 0; if (n++ == 0 || t < lo) lo = t; if (t > hi) hi = t }
+                 END { if (n) printf "%.2f", hi - lo + 0.04; else print 0 }'
+      ;;
+  esac
 }
 
 # Decodes the whole movie as a strict player does: the first damaged frame
 # or broken packet is an error. Prints the first errors; false on any.
 strict_decode_errors() {
   local errors
+  if [ "${1##*.}" = webp ]; then
+    errors=$(identify -regard-warnings "$1" 2>&1 >/dev/null)
+    local status=$?
+    [ "$status" -eq 0 ] && [ -z "$errors" ] && return 0
+    echo "${errors:-identify failed}" | head -2 | tr '\n' ' '
+    return 1
+  fi
   errors=$(ffmpeg -nostdin -v error -xerror -i "$1" -f null - 2>&1)
   local status=$?
   [ "$status" -eq 0 ] && [ -z "$errors" ] && return 0
@@ -53,7 +76,7 @@ PY
 movies="$HOME/Videos/Lumivex Screen Recorder"
 table="container signal elapsed kept strict"
 failures=()
-for ext in avi mp4 mkv webm flv mpg ogv gif; do
+for ext in avi mp4 mkv webm flv mpg ogv gif webp; do
   for signal in KILL TERM; do
     rm -rf "$movies"
     use_profile "$ext"

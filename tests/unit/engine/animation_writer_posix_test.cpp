@@ -160,6 +160,27 @@ TEST_P(AnimationOutput, SceneReadBackByTheFormatsOwnDecoder) {
   }
 }
 
+// A take whose screen never changes holds one picture: one frame that
+// lasts the whole take (the WebP encoder makes a still picture of a single
+// one, which the file takes in as its frame).
+TEST_P(AnimationOutput, StillTakeIsOneFrameAsLongAsTheTake) {
+  const int rate = 10, ticks = 25;
+  UiScene scene(160, 120, 0);
+  AnimationWriter writer;
+  const std::string path = Path("still");
+  ASSERT_TRUE(writer.Open(path, SceneSettings(scene, rate, GetParam()))) << writer.LastError();
+  std::vector<uint8_t> picture;
+  scene.Draw(0, picture);
+  for (int t = 0; t < ticks; ++t)
+    ASSERT_TRUE(writer.Push(picture.data(), scene.Stride(), t)) << writer.LastError();
+  ASSERT_TRUE(writer.Finish(ticks)) << writer.LastError();
+  Decoded d = Decode(path, GetParam());
+  ASSERT_EQ(d.problem, "");
+  EXPECT_EQ(d.frames.size(), 1u);
+  EXPECT_NEAR(d.end, double(ticks) / rate, 0.011);
+  EXPECT_GE(CompareTicks(d, scene, rate, 0, 1).mean, 0.95);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, AnimationOutput,
                          ::testing::Values(AnimationFormat::Gif, AnimationFormat::WebP),
                          FormatName);

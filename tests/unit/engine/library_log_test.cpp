@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -83,6 +85,38 @@ TEST_F(LibraryLog, WriterDiagnosticsReachTheLog) {
   EXPECT_NE(err.find("Could not open '/nonexistent-folder/movie.avi'\n"), std::string::npos);
   EXPECT_NE(Log().find(" Could not open '/nonexistent-folder/movie.avi'\n"), std::string::npos)
       << Log();
+}
+
+// An animation's segments (one a second) make the same lines every time: the
+// palette's colour count, the WebP encoder's note about its colour
+// conversion. They stay out of the log; the writer's own lines do not.
+TEST_F(LibraryLog, AnimationSegmentsAddNoLineOfTheirOwn) {
+  for (const char* name : {"take.gif", "take.webp"}) {
+    MovieWriter writer;
+    EncoderSettings settings;
+    settings.sourceWidth = settings.outputWidth = 64;
+    settings.sourceHeight = settings.outputHeight = 48;
+    settings.frameRate = 10;
+    writer.SetEncoderSettings(settings);
+    ASSERT_EQ(writer.OpenOutput(dir + "/" + name), 0) << writer.LastError();
+    std::vector<uint8_t> pixels(64 * 48 * 4);
+    for (int t = 0; t < 35; ++t) {  // more than three segments
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 + t * 13);
+      writer.ConvertFrame({pixels.data(), 64, 48, 64 * 4, {0, 0, 64, 48}, nullptr});
+      writer.WriteVideoFrame();
+      for (int wait = 0; wait < 500 && writer.WrittenFrames() > 0 &&
+                         writer.WrittenSeconds() < (t + 1) / 10.0 - 1e-6;
+           ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    writer.CloseOutput();
+    ASSERT_EQ(writer.LastError(), "") << name;
+  }
+  const std::string log = Log();
+  EXPECT_NE(log.find("Video encoder GIF"), std::string::npos) << log;
+  EXPECT_NE(log.find("Video encoder animated WebP"), std::string::npos) << log;
+  EXPECT_EQ(log.find("colors generated"), std::string::npos) << log;
+  EXPECT_EQ(log.find("RGB-to-YUV"), std::string::npos) << log;
 }
 
 }  // namespace

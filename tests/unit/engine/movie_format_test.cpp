@@ -174,7 +174,8 @@ TEST(MovieFormat, RealTimeOptionsForTheSlowEncodersOnly) {
     return codec ? EncoderSpeedOptions(codec) : decltype(EncoderSpeedOptions(nullptr)){};
   };
   using Options = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(options("libx264"), (Options{{"preset", "veryfast"}}));
+  // No B-pictures and no look-ahead: nothing held back from a live take.
+  EXPECT_EQ(options("libx264"), (Options{{"preset", "veryfast"}, {"tune", "zerolatency"}}));
   const Options vp9 = options("libvpx-vp9");
   // Frames held back for look-ahead would be lost with a killed program.
   EXPECT_NE(std::find(vp9.begin(), vp9.end(), Options::value_type{"lag-in-frames", "0"}),
@@ -204,7 +205,7 @@ TEST(MovieFormat, VideoChoiceOfEachCodec) {
     const AVOutputFormat* format = Container(c.path);
     const AVCodec* codec = format ? avcodec_find_encoder(format->video_codec) : nullptr;
     if (!codec) continue;
-    VideoChoice choice = ChooseVideo(codec, format, settings);
+    VideoChoice choice = ChooseVideo(codec, format, settings, 4);
     EXPECT_EQ(choice.size.width, 640) << c.path;
     EXPECT_EQ(choice.size.height, 480) << c.path;
     EXPECT_EQ(av_cmp_q(choice.tickDuration, AVRational{1, 10}), 0) << c.path;
@@ -213,6 +214,139 @@ TEST(MovieFormat, VideoChoiceOfEachCodec) {
     EXPECT_EQ(choice.mbDecision, c.mbDecision) << c.path;
     EXPECT_EQ(choice.globalHeader, c.globalHeader) << c.path;
   }
+}
+
+// Key frames seconds apart (x264's own 250 frames, at most ten seconds), not
+// every 12 frames: a still or scrolling screen costs a key frame's bits
+// rarely, and a player still finds one quickly.
+TEST(MovieFormat, KeyFramesAreSecondsApart) {
+  EXPECT_EQ(KeyFrameInterval(25), 250);
+  EXPECT_EQ(KeyFrameInterval(60), 250);
+  EXPECT_EQ(KeyFrameInterval(10), 100);
+  EXPECT_EQ(KeyFrameInterval(1), 10);
+  EncoderSettings settings;
+  const AVCodec* mpeg4 = Encoder("mpeg4");
+  ASSERT_TRUE(mpeg4);
+  EXPECT_EQ(ChooseVideo(mpeg4, Container("a.avi"), settings, 4).gopSize, 250);
+}
+
+// What each codec aims at. "Constant quality": x264 CRF and libvpx CQ, the
+// MPEG family's rate control never finer than a quantiser, Theora's quality
+// level; the rate bounded where the codec can (0.15 bits a pixel: 7.8 Mb/s
+// at 1920x1080 and 25 fps). A bit rate the user chose is the codec's aim.
+TEST(MovieFormat, RateOfEachCodec) {
+  EncoderSettings quality;
+  quality.outputWidth = 1920;
+  quality.outputHeight = 1080;
+  quality.constantQuality = true;
+  quality.videoBitRate = 0;
+  EncoderSettings rate = quality;
+  rate.constantQuality = false;
+  rate.videoBitRate = 3000000;
+  const int64_t cap = 7776000;
+  const struct {
+    const char* codec;
+    const char* container;
+    int64_t bitRate, maxRate;
+    int qmin, globalQuality;
+    const char* crf;  // the private "crf" option; empty: none
+  } cases[] = {
+      {"libx264", "a.mp4", 0, cap, -1, -1, "20"},
+      {"libvpx-vp9", "a.webm", cap, 0, -1, -1, "30"},
+      {"mpeg4", "a.avi", cap, cap, 3, -1, ""},
+      {"flv", "a.flv", cap, cap, 3, -1, ""},
+      {"mpeg1video", "a.mpg", cap, cap, 3, -1, ""},
+      {"msmpeg4", "a.wmv", cap, cap, 3, -1, ""},
+      {"libtheora", "a.ogv", 0, 0, -1, 8, ""},
+  };
+  for (const auto& c : cases) {
+    const AVCodec* codec = Encoder(c.codec);
+    const AVOutputFormat* format = Container(c.container);
+    if (!codec || !format) continue;
+    const VideoChoice q = ChooseVideo(codec, format, quality, 4);
+    EXPECT_EQ(q.bitRate, c.bitRate) << c.codec;
+    EXPECT_EQ(q.minRate, 0) << c.codec;
+    EXPECT_EQ(q.maxRate, c.maxRate) << c.codec;
+    EXPECT_EQ(q.bufferSize, 2 * c.maxRate) << c.codec;
+    EXPECT_EQ(q.qmin, c.qmin) << c.codec;
+    EXPECT_EQ(q.globalQuality, c.globalQuality) << c.codec;
+    std::string crf;
+    for (const auto& [name, value] : q.privateOptions)
+      if (name == "crf") crf = value;
+    EXPECT_EQ(crf, c.crf) << c.codec;
+    EXPECT_NE(q.rateText.find("constant quality"), std::string::npos) << q.rateText;
+
+    const VideoChoice r = ChooseVideo(codec, format, rate, 4);
+    EXPECT_EQ(r.bitRate, 3000000) << c.codec;
+    // libvpx keeps the user's rate in its constant-rate mode only (bounds
+    // at the rate); the others average it by themselves.
+    const int64_t bound = std::string(c.codec).rfind("libvpx", 0) == 0 ? 3000000 : 0;
+    EXPECT_EQ(r.minRate, bound) << c.codec;
+    EXPECT_EQ(r.maxRate, bound) << c.codec;
+    EXPECT_EQ(r.qmin, -1) << c.codec;
+    EXPECT_EQ(r.globalQuality, -1) << c.codec;
+    for (const auto& option : r.privateOptions) EXPECT_NE(option.first, "crf") << c.codec;
+    EXPECT_EQ(r.rateText, "3.0 Mb/s") << c.codec;
+  }
+}
+
+// Threads by the work: as many as the frame's size gives (a million pixels
+// a thread for x264 and libvpx, two for the MPEG family), half the usable
+// cores left to the rest of the program, a third for x264 and libvpx (none
+// of two: 3840x2160 H.264 on two cores kept 23.7 pictures a second with one
+// thread, where MPEG-4 kept 25 with one and 24.6 with two), at most 8; one
+// for Theora, which has none.
+TEST(MovieFormat, ThreadsBySizeCodecAndCores) {
+  const struct {
+    const char* codec;
+    Size size;
+    int cores, threads;
+  } cases[] = {
+      {"mpeg4", {640, 480}, 15, 1},      {"mpeg4", {1920, 1080}, 15, 2},
+      {"mpeg4", {3840, 2160}, 15, 5},    {"libx264", {640, 480}, 15, 1},
+      {"libx264", {1920, 1080}, 15, 3},  {"libx264", {1920, 1080}, 2, 2},
+      {"libx264", {3840, 2160}, 2, 2},   {"libx264", {3840, 2160}, 3, 2},
+      {"libx264", {3840, 2160}, 6, 4},   {"libx264", {3840, 2160}, 15, 8},
+      {"libx264", {3840, 2160}, 64, 8},  {"libvpx-vp9", {1920, 1080}, 4, 3},
+      {"libtheora", {1920, 1080}, 15, 1}, {"mpeg4", {1920, 1080}, 1, 1},
+      {"mpeg4", {3840, 2160}, 2, 1},     {"mpeg4", {3840, 2160}, 6, 3},
+  };
+  for (const auto& c : cases) {
+    const AVCodec* codec = Encoder(c.codec);
+    if (!codec) continue;
+    EXPECT_EQ(ChooseThreads(codec, c.size, c.cores), c.threads)
+        << c.codec << " " << c.size.width << "x" << c.size.height << " on " << c.cores;
+  }
+}
+
+// x264 starts at veryfast where one thread has at most 100 million pixels a
+// second to encode, at superfast beyond (3840x2160 at 25 fps on two cores
+// fell 2 s behind before the writer stepped up); ChooseVideo passes it on.
+TEST(MovieFormat, X264StartsAtAPresetItsThreadsKeepUpWith) {
+  const struct {
+    Size size;
+    double fps;
+    int threads, preset;
+  } cases[] = {
+      {{1920, 1080}, 25, 1, 0}, {{1920, 1080}, 60, 1, 1}, {{1920, 1080}, 60, 2, 0},
+      {{3840, 2160}, 25, 1, 1}, {{3840, 2160}, 25, 3, 0}, {{640, 480}, 30, 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StartingX264Preset(c.size, c.fps, c.threads), c.preset)
+        << c.size.width << "x" << c.size.height << " at " << c.fps << " on " << c.threads;
+  const AVCodec* x264 = Encoder("libx264");
+  if (!x264) return;
+  EncoderSettings settings;
+  settings.outputWidth = 3840;
+  settings.outputHeight = 2160;
+  settings.frameRate = 25;
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  const VideoChoice two = ChooseVideo(x264, Container("a.mp4"), settings, 2);
+  EXPECT_EQ(two.preset, 1);
+  EXPECT_EQ(two.privateOptions, (Options{{"preset", "superfast"}, {"tune", "zerolatency"}}));
+  const VideoChoice many = ChooseVideo(x264, Container("a.mp4"), settings, 15);
+  EXPECT_EQ(many.preset, 0);
+  EXPECT_EQ(many.privateOptions, (Options{{"preset", "veryfast"}, {"tune", "zerolatency"}}));
 }
 
 // Every container is written so that a file cut off anywhere plays up to its

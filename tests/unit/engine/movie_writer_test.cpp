@@ -24,8 +24,16 @@
 #include <vector>
 
 #include "engine/ffmpeg_ptr.h"
+#include "engine/movie_defragment.h"
+#include "engine/movie_format.h"
+#include "engine/movie_muxer.h"
+#include "engine/stream_encoders.h"
 #include "engine/movie_writer.h"
 #include "engine/recording_control.h"
+#include "tests/support/animation_decode.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/webp_decode.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -355,11 +363,17 @@ class MovieWriterTest : public ::testing::Test {
 
   // Records `ticks` buffers the way the audio clock does: a new picture on
   // every second buffer (the grabber falling behind), then one video frame and
-  // the buffer's sound.
-  void Record(MovieWriter& writer, const EncoderSettings& s, int ticks) {
+  // the buffer's sound. With `keepUp`, each tick waits for the writer thread
+  // to have written the one before, as behind a clock that an encoder keeps
+  // up with: no picture then waits behind too many others.
+  void Record(MovieWriter& writer, const EncoderSettings& s, int ticks, bool keepUp = false) {
     int bufferFrames = 44100 / s.frameRate;
     int64_t phase = 0;
     for (int t = 0; t < ticks; ++t) {
+      for (int wait = 0;
+           keepUp && wait < 2000 && writer.WrittenSeconds() < t / double(s.frameRate) - 1e-6;
+           ++wait)
+        usleep(2000);
       if (t % 2 == 0) writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
       writer.WriteVideoFrame();
       std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
@@ -386,6 +400,8 @@ struct ProfileCase {
   AVCodecID audio;  // AV_CODEC_ID_NONE: no sound stream
   bool skipsPictures = false;
   bool fragmented = false;
+  // A frame per distinct picture, lasting as long as the picture stays.
+  bool animation = false;
 };
 
 class EveryProfile : public MovieWriterTest, public ::testing::WithParamInterface<ProfileCase> {};
@@ -397,7 +413,7 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
   MovieWriter writer;
   std::string path = Open(writer, s, std::string("movie.") + c.extension);
   ASSERT_TRUE(writer.IsOpen());
-  Record(writer, s, ticks);
+  Record(writer, s, ticks, true);
   EXPECT_EQ(writer.CloseOutput(), 0);
   EXPECT_FALSE(writer.IsOpen());
   EXPECT_EQ(writer.LastError(), "");
@@ -428,6 +444,8 @@ TEST_P(EveryProfile, WritesPlayableMovieWithMatchingDurations) {
     EXPECT_LE(m.video.declared, 2.0 + 0.001);
     EXPECT_GE(m.video.declared, 1.0) << "most of the movie has no picture";
     videoDuration = 2.0;  // the sound below must still cover all ticks
+  } else if (c.animation) {
+    EXPECT_EQ(m.video.packets, ticks / 2) << "a frame per distinct picture";
   } else {
     EXPECT_EQ(m.video.packets, ticks);
   }
@@ -455,12 +473,67 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"flv", "flv", AV_CODEC_ID_FLV1, AV_CODEC_ID_MP3},
                       ProfileCase{"mpg", "mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP2},
                       ProfileCase{"ogv", "ogg", AV_CODEC_ID_THEORA, AV_CODEC_ID_VORBIS, true},
-                      ProfileCase{"gif", "gif", AV_CODEC_ID_GIF, AV_CODEC_ID_NONE},
+                      ProfileCase{"gif", "gif", AV_CODEC_ID_GIF, AV_CODEC_ID_NONE, false, false,
+                                  true},
                       ProfileCase{"mov", "mov", AV_CODEC_ID_H264, AV_CODEC_ID_AAC, false, true},
                       ProfileCase{"wmv", "asf", AV_CODEC_ID_MSMPEG4V3, AV_CODEC_ID_WMAV2}),
     [](const testing::TestParamInfo<ProfileCase>& info) {
       return std::string(info.param.extension);
     });
+
+// GIF and animated WebP, read back with each format's own decoder: a frame
+// per distinct picture, each shown at its tick and looking like the picture
+// grabbed (colours in their order, the whole frame at its size), the last
+// lasting to the end of the take; no sound stream, whatever the settings say.
+struct AnimationCase {
+  const char* extension;
+  double lowestPsnr;  // dB: what the format's lossy colours still reach
+};
+
+class Animations : public MovieWriterTest, public ::testing::WithParamInterface<AnimationCase> {};
+
+TEST_P(Animations, ReadBackShowsEachPictureAtItsTick) {
+  const AnimationCase& c = GetParam();
+  const int ticks = 50, width = 160, height = 120;
+  EncoderSettings s = Settings(width, height);
+  MovieWriter writer;
+  const std::string path = Open(writer, s, std::string("animation.") + c.extension);
+  EXPECT_EQ(writer.OutputWidth(), width);
+  Record(writer, s, ticks, true);
+  const int64_t sizeBeforeTheStop = writer.FileBytes();
+  writer.CloseOutput();
+  EXPECT_EQ(writer.LastError(), "");
+  EXPECT_EQ(writer.WrittenFrames(), ticks);
+  EXPECT_EQ(writer.RepeatedFrames(), ticks / 2);
+  EXPECT_NEAR(writer.WrittenSeconds(), 2.0, 1e-6);
+  EXPECT_GT(writer.VideoEncodeSeconds(), 0);
+  EXPECT_GT(writer.FileBytes(), sizeBeforeTheStop) << "the last segment is written at the stop";
+  EXPECT_EQ(int64_t(std::filesystem::file_size(path)), writer.FileBytes());
+
+  const testsupport::Decoded shown = std::string(c.extension) == "gif"
+                                         ? testsupport::DecodeGif(path)
+                                         : testsupport::DecodeWebp(path);
+  ASSERT_EQ(shown.problem, "") << c.extension;
+  EXPECT_EQ(shown.frames.size(), size_t(ticks / 2)) << c.extension;
+  EXPECT_NEAR(shown.end, 2.0, 0.011) << c.extension;
+  // Each tick's picture against what a player shows then: a picture a tick
+  // off measures about 21 dB here, one with red and blue swapped 11 dB.
+  for (int t = 0; t < ticks; ++t) {
+    const testsupport::Shown* at = testsupport::ShownAt(shown, double(t) / s.frameRate);
+    ASSERT_TRUE(at && at->pixels.size() == size_t(width) * height * 4) << c.extension << " " << t;
+    const BgrxPicture grabbed = TestPicture(width, height, t - t % 2);
+    EXPECT_GE(testsupport::Psnr(grabbed.pixels.data(), width * 4, at->pixels.data(), width * 4,
+                                width, height),
+              c.lowestPsnr)
+        << c.extension << ": tick " << t;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Animations,
+                         ::testing::Values(AnimationCase{"gif", 28}, AnimationCase{"webp", 28}),
+                         [](const testing::TestParamInfo<AnimationCase>& info) {
+                           return std::string(info.param.extension);
+                         });
 
 TEST_F(MovieWriterTest, WithoutSoundThereIsOnlyTheVideoStream) {
   EncoderSettings s = Settings(160, 120);
@@ -574,11 +647,12 @@ TEST_F(MovieWriterTest, FrameSizesAreAdjustedToWhatTheCodecTakes) {
     int height;
     int expectedWidth;
     int expectedHeight;
+    int packets = 4;  // one per tick; an animation's one per distinct picture
   };
   const Case cases[] = {
-      {"odd.avi", 321, 241, 320, 240},  {"odd.mp4", 1, 3, 2, 2},      // "1x2x3"
-      {"odd.webm", 99, 77, 98, 76},     {"odd.gif", 99, 77, 99, 77},  // no chroma subsampling
-      {"size.3gp", 640, 480, 352, 288},                               // H.263 takes five sizes only
+      {"odd.avi", 321, 241, 320, 240},  {"odd.mp4", 1, 3, 2, 2},         // "1x2x3"
+      {"odd.webm", 99, 77, 98, 76},     {"odd.gif", 99, 77, 99, 77, 2},  // no chroma subsampling
+      {"size.3gp", 640, 480, 352, 288},  // H.263 takes five sizes only
   };
   for (const Case& c : cases) {
     EncoderSettings s = Settings(c.width, c.height);
@@ -592,7 +666,7 @@ TEST_F(MovieWriterTest, FrameSizesAreAdjustedToWhatTheCodecTakes) {
     MovieSummary m = ReadMovie(path);
     EXPECT_EQ(m.video.width, c.expectedWidth) << c.name;
     EXPECT_EQ(m.video.height, c.expectedHeight) << c.name;
-    EXPECT_EQ(m.video.packets, 4) << c.name;
+    EXPECT_EQ(m.video.packets, c.packets) << c.name;
   }
 }
 
@@ -633,6 +707,133 @@ TEST_F(MovieWriterTest, EachTickWritesTheNextConvertedPicture) {
   // Repeats: the two ticks without a picture. The five pictures of the last
   // step keep only the newest three, which its three ticks write.
   EXPECT_EQ(writer.RepeatedFrames(), 2);
+}
+
+// The decoded pictures of the movie's video, as B, G, R, X rows.
+std::vector<std::vector<uint8_t>> DecodedPictures(const std::string& path, int& width,
+                                                  int& height) {
+  std::vector<std::vector<uint8_t>> pictures;
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return pictures;
+  InputContextPtr ctx(raw);
+  avformat_find_stream_info(raw, nullptr);
+  const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) return pictures;
+  const AVCodecParameters* par = raw->streams[index]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  CodecContextPtr decoder(avcodec_alloc_context3(codec));
+  avcodec_parameters_to_context(decoder.get(), par);
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return pictures;
+  width = par->width;
+  height = par->height;
+  SwsPtr toBgr(sws_getContext(width, height, AVPixelFormat(par->format), width, height,
+                              AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr));
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  auto receive = [&] {
+    while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+      std::vector<uint8_t> bgr(size_t(width) * height * 4);
+      uint8_t* planes[1] = {bgr.data()};
+      int strides[1] = {width * 4};
+      sws_scale(toBgr.get(), frame->data, frame->linesize, 0, height, planes, strides);
+      pictures.push_back(std::move(bgr));
+    }
+  };
+  while (av_read_frame(raw, packet.get()) >= 0) {
+    if (packet->stream_index == index) avcodec_send_packet(decoder.get(), packet.get());
+    av_packet_unref(packet.get());
+    receive();
+  }
+  avcodec_send_packet(decoder.get(), nullptr);
+  receive();
+  return pictures;
+}
+
+// Every repeated picture is counted: a writer that falls behind (here every
+// tick brings a new picture, as fast as the test can make them) repeats the
+// last queued picture once too many are waiting, and says so; the repeats it
+// reports are the ones the movie shows (a frame that looks like the one
+// before: PSNR above 40 dB, where two test pictures in a row measure 20).
+TEST_F(MovieWriterTest, RepeatsSaidAreTheRepeatsInTheMovie) {
+  EncoderSettings s = Settings(320, 240);
+  s.audioEnabled = 0;
+  s.constantQuality = true;
+  MovieWriter writer;
+  const std::string path = Open(writer, s, "behind.mkv");
+  const int ticks = 150;
+  std::vector<BgrxPicture> pictures;
+  for (int t = 0; t < ticks; ++t) pictures.push_back(TestPicture(320, 240, 3 * t));
+  for (int t = 0; t < ticks; ++t) {
+    writer.ConvertFrame(pictures[t].View());
+    writer.WriteVideoFrame();
+  }
+  writer.CloseOutput();
+  ASSERT_EQ(writer.LastError(), "");
+  int width = 0, height = 0;
+  const std::vector<std::vector<uint8_t>> shown = DecodedPictures(path, width, height);
+  ASSERT_EQ(shown.size(), size_t(ticks));
+  int repeatsInTheMovie = 0;
+  for (size_t i = 1; i < shown.size(); ++i) {
+    if (testsupport::Psnr(shown[i - 1].data(), width * 4, shown[i].data(), width * 4, width,
+                          height) > 40)
+      ++repeatsInTheMovie;
+  }
+  EXPECT_GT(repeatsInTheMovie, 0) << "the writer kept up: the test shows nothing";
+  EXPECT_EQ(writer.RepeatedFrames(), repeatsInTheMovie);
+  EXPECT_EQ(writer.WrittenFrames(), ticks);
+}
+
+// x264 changes presets during a take (the writer falling behind, then
+// keeping up again) without changing the stream: the new preset starts at a
+// key frame with the same headers, and the movie decodes cleanly through
+// every change, a frame per tick.
+TEST_F(MovieWriterTest, X264ChangesPresetsWithinOneStream) {
+  for (const char* name : {"steps.mp4", "steps.mkv"}) {
+    EncoderSettings s = Settings(320, 240);
+    s.audioEnabled = 0;
+    s.constantQuality = true;
+    const std::string path = TempPath(name);
+    written.push_back(path);
+    const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
+    const AVCodec* codec = avcodec_find_encoder(format->video_codec);
+    MovieMuxer muxer;
+    ASSERT_FALSE(muxer.Create(format, path));
+    VideoEncoder video;
+    ASSERT_FALSE(video.Open(codec, movie_format::ChooseVideo(codec, format, s, 4)));
+    EXPECT_EQ(video.Preset(), 0);
+    const int stream = muxer.AddStream(video.Context(), 0);
+    ASSERT_GE(stream, 0);
+    video.SetStream(stream);
+    bool asked = false;
+    ASSERT_FALSE(muxer.OpenFile([&] { return asked ? std::string() : (asked = true, path); }));
+    ASSERT_FALSE(muxer.Start());
+    FrameConverter converter;
+    int t = 0;
+    auto encode = [&](int ticks) {
+      for (int i = 0; i < ticks; ++i, ++t) {
+        FramePtr picture = video.NewPicture();
+        BgrxPicture grabbed = TestPicture(320, 240, t);
+        ASSERT_TRUE(converter.Convert(grabbed.View(), picture.get()));
+        ASSERT_FALSE(video.EncodeTick(picture.get(), muxer));
+      }
+    };
+    encode(20);
+    for (int preset : {1, 2, 0}) {
+      bool changed = false;
+      ASSERT_FALSE(video.StepPreset(preset, muxer, changed));
+      EXPECT_TRUE(changed) << name << ": to " << movie_format::kX264Presets[preset];
+      EXPECT_EQ(video.Preset(), preset);
+      encode(20);
+    }
+    ASSERT_FALSE(video.Drain(muxer));
+    ASSERT_FALSE(muxer.Finish());
+    std::string problem;
+    double seconds = 0;
+    muxer.Defragment(problem, seconds);
+    muxer.Close();
+    EXPECT_EQ(StrictDecodeProblem(path), "") << name;
+    EXPECT_EQ(ReadMovie(path).video.packets, 80) << name;
+  }
 }
 
 TEST_F(MovieWriterTest, UnwritableFolderIsReported) {
@@ -810,10 +1011,14 @@ TEST_P(CrashSafeOutput, FileWrittenSoFarPlaysWithoutClose) {
   writer.CloseOutput();
   MovieSummary m = ReadMovie(copy);
   ASSERT_FALSE(m.kinds.empty()) << ext << ": the unfinished file does not open";
-  // The ticks stand for 6 s of recording (150 at 25 per second).
-  EXPECT_GE(m.video.packets, ticks - 2 * 25) << ext << ": too little of the picture was on disk";
+  // The ticks stand for 6 s of recording (150 at 25 per second). A GIF has
+  // a frame per distinct picture (a picture that waited behind too many is
+  // repeated instead), so its length counts, not its frames.
   if (std::string(ext) != "gif") {
+    EXPECT_GE(m.video.packets, ticks - 2 * 25) << ext << ": too little of the picture was on disk";
     EXPECT_GE(m.audio.Duration(), 6.0 - 2.0) << ext << ": too little of the sound was on disk";
+  } else {
+    EXPECT_GE(m.video.Duration(), 6.0 - 2.0) << ext << ": too little of the picture was on disk";
   }
 }
 
@@ -874,8 +1079,8 @@ TEST_P(KilledRecording, EndsOnAWholePacket) {
   // The stamps run on without a jump (an MPEG file is a chain of program
   // streams, and each must go on where the last ended). Not exact: a kill
   // may leave a picture without the B-pictures shown before it, and Theora
-  // may skip pictures.
-  if (ext != "ogv") {
+  // may skip pictures. A GIF's frame lasts as long as its picture stayed.
+  if (ext != "ogv" && ext != "gif") {
     EXPECT_NEAR(m.video.Duration(), m.video.packets / 25.0, 4.0 / 25) << ext;
   }
 }
@@ -915,6 +1120,322 @@ TEST_P(FullDisk, FileIsCutBackToItsLastWholePacket) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, FullDisk, ::testing::Values("avi", "mp4", "mkv", "mpg"));
+
+// A take that holds nothing (stopped before its first picture: a start and
+// a stop at once, or ticks that came before any picture) leaves no movie,
+// in every container, and no error: the stop says nothing was recorded.
+class NothingRecorded : public MovieWriterTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NothingRecorded, LeavesNoMovie) {
+  const std::string ext = GetParam();
+  for (const int ticks : {0, 3}) {
+    EncoderSettings s = Settings(160, 120);
+    MovieWriter writer;
+    const std::string path = Open(writer, s, "nothing" + std::to_string(ticks) + "." + ext);
+    for (int t = 0; t < ticks; ++t) writer.WriteVideoFrame();
+    EXPECT_TRUE(writer.MovieKept()) << ext << ": while the take runs";
+    writer.CloseOutput();
+    EXPECT_EQ(writer.LastError(), "") << ext;
+    EXPECT_FALSE(writer.MovieKept()) << ext;
+    EXPECT_FALSE(std::filesystem::exists(path)) << ext << " after " << ticks << " ticks";
+  }
+  // One picture is a movie.
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  const std::string path = Open(writer, s, "one." + ext);
+  Record(writer, s, 1);
+  writer.CloseOutput();
+  EXPECT_TRUE(writer.MovieKept()) << ext;
+  if (ext == "webp") {
+    const testsupport::Decoded shown = testsupport::DecodeWebp(path);
+    EXPECT_EQ(shown.problem, "");
+    EXPECT_EQ(shown.frames.size(), 1u);
+  } else {
+    EXPECT_EQ(ReadMovie(path).video.packets, 1) << ext;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, NothingRecorded,
+                         ::testing::Values("avi", "mp4", "mkv", "webm", "flv", "mpg", "ogv", "gif",
+                                           "webp", "mov", "wmv"));
+
+// A disk too small for the first part of the take (here the file size limit
+// of a child process, which fails writes as a full disk does): the failure
+// is told with the truth (nothing of the take is in the file), and the
+// file, which holds no picture, is removed at the close.
+class DiskTooSmall : public MovieWriterTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DiskTooSmall, ForTheFirstPartLeavesNoMovieAndSaysSo) {
+  const std::string ext = GetParam();
+  const std::string path = TempPath("tiny." + ext);
+  std::remove(path.c_str());
+  written.push_back(path);
+  EncoderSettings s = Settings(320, 240);
+  s.videoBitRate = 4000000;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {2000, 2000};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
+    MovieWriter writer;
+    writer.SetEncoderSettings(s);
+    std::atomic<int> told{0};
+    std::atomic<bool> toldKept{true};
+    writer.SetFailureHandler([&] {
+      toldKept = writer.MovieKept();
+      ++told;
+    });
+    if (writer.OpenOutput(path) != 0) _exit(8);
+    int64_t phase = 0;
+    for (int t = 0; t < 75 && told == 0; ++t) {
+      writer.ConvertFrame(TestPicture(320, 240, t).View());
+      writer.WriteVideoFrame();
+      std::vector<int16_t> sound = ToneBuffer(1764, phase);
+      writer.PushAudioSamples(sound.data(), 1764);
+      usleep(20000);
+    }
+    for (int i = 0; i < 100 && told == 0; ++i) usleep(20000);
+    if (told == 0) _exit(1);
+    if (toldKept) _exit(2);
+    writer.CloseOutput();
+    if (writer.MovieKept()) _exit(3);
+    if (access(path.c_str(), F_OK) == 0) _exit(4);
+    if (writer.LastError().find("File too large") == std::string::npos) _exit(5);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << ext << ": 1: writing did not fail, 2: told that something was kept, 3: kept at the "
+      << "close, 4: the file stayed, 5: no reason, 8: did not open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, DiskTooSmall, ::testing::Values("mp4", "mkv", "avi", "gif"));
+
+// The movie folder deleted mid-take: the movie is made again under its name,
+// its folder with it, with all that was recorded, and the take goes on in
+// it; the user is told at once (the handler, while the take runs). Where it
+// cannot be made again (a file has the folder's name by then), the failure
+// is told with the truth, nothing of the take being kept.
+class FolderDeleted : public MovieWriterTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Ticks at the clock's pace, a new picture each, from tick `first` on.
+  void RecordPaced(MovieWriter& writer, const EncoderSettings& s, int first, int ticks) {
+    const int bufferFrames = 44100 / s.frameRate;
+    int64_t phase = 0;
+    for (int t = first; t < first + ticks; ++t) {
+      writer.ConvertFrame(TestPicture(s.sourceWidth, s.sourceHeight, t).View());
+      writer.WriteVideoFrame();
+      std::vector<int16_t> sound = ToneBuffer(bufferFrames, phase);
+      writer.PushAudioSamples(sound.data(), bufferFrames);
+      usleep(1000000 / s.frameRate);
+    }
+  }
+};
+
+TEST_P(FolderDeleted, MovieIsMadeAgainWithAllOfTheTake) {
+  namespace fs = std::filesystem;
+  const std::string ext = GetParam();
+  const fs::path top = TempPath("deleted-" + ext);
+  fs::remove_all(top);
+  const fs::path folder = top / "Videos" / "Takes";
+  fs::create_directories(folder);
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  std::atomic<int> remade{0};
+  writer.SetRemadeHandler([&] { ++remade; });
+  writer.SetEncoderSettings(s);
+  const std::string path = (folder / ("Movie 1." + ext)).string();
+  ASSERT_EQ(writer.OpenOutput(path), 0) << writer.LastError();
+  RecordPaced(writer, s, 0, 30);
+  fs::remove_all(top / "Videos");
+  RecordPaced(writer, s, 30, 45);
+  EXPECT_EQ(remade, 1) << ext << ": not told while the take ran";
+  writer.CloseOutput();
+  EXPECT_EQ(remade, 1) << ext;
+  EXPECT_EQ(writer.LastError(), "") << ext;
+  EXPECT_TRUE(writer.MovieKept()) << ext;
+  ASSERT_TRUE(fs::exists(path)) << ext << ": the take was lost with its folder";
+  EXPECT_EQ(StrictDecodeProblem(path), "") << ext;
+  EXPECT_NEAR(ReadMovie(path).video.Duration(), 3.0, 0.1) << ext << ": not all of the take";
+  fs::remove_all(top);
+}
+
+TEST_P(FolderDeleted, WhereItCannotBeMadeAgainTheTruthIsTold) {
+  namespace fs = std::filesystem;
+  const std::string ext = GetParam();
+  const fs::path top = TempPath("blocked-" + ext);
+  fs::remove_all(top);
+  fs::create_directories(top / "Videos");
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  std::atomic<int> told{0};
+  std::atomic<bool> toldKept{true};
+  writer.SetFailureHandler([&] {
+    toldKept = writer.MovieKept();
+    ++told;
+  });
+  writer.SetEncoderSettings(s);
+  const std::string path = (top / "Videos" / ("Movie 1." + ext)).string();
+  ASSERT_EQ(writer.OpenOutput(path), 0) << writer.LastError();
+  RecordPaced(writer, s, 0, 30);
+  fs::remove_all(top / "Videos");
+  std::ofstream((top / "Videos").string()) << "a file where the folder was";
+  RecordPaced(writer, s, 30, 45);
+  EXPECT_EQ(told, 1) << ext << ": not told while the take ran";
+  EXPECT_FALSE(toldKept) << ext;
+  writer.CloseOutput();
+  EXPECT_NE(writer.LastError().find("folder was deleted"), std::string::npos) << writer.LastError();
+  EXPECT_FALSE(writer.MovieKept()) << ext;
+  fs::remove_all(top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FolderDeleted, ::testing::Values("avi", "mp4", "gif"));
+
+// A disk with room for the take but not for the stop's rewrite of an MP4
+// (a tmpfs of its own): the fragmented movie is kept, whole and playable,
+// the writer says why it was not rewritten (for the stop to tell), and the
+// rewrite's copy leaves nothing behind.
+TEST_F(MovieWriterTest, RewriteWithoutRoomKeepsTheMovieAndSaysWhy) {
+  testsupport::TempDir mount{"lumivex-small-disk"};
+  const std::string copy = TempPath("kept-in-parts.mp4");
+  written.push_back(copy);
+  const int result =
+      testsupport::OnSmallDisk(mount.path() / "disk", 2048, [&](const std::string& disk) {
+        EncoderSettings s = Settings(320, 240);
+        s.videoBitRate = 2000000;
+        s.audioEnabled = 0;  // the muxer would wait for sound before it writes
+        MovieWriter writer;
+        writer.SetEncoderSettings(s);
+        const std::string path = disk + "/Movie 1.mp4";
+        if (writer.OpenOutput(path) != 0) return 8;
+        // Until the movie holds more than half the disk.
+        for (int t = 0; t < 3000 && writer.FileBytes() < 1200 * 1024; ++t) {
+          writer.ConvertFrame(TestPicture(320, 240, t).View());
+          writer.WriteVideoFrame();
+          for (int wait = 0; wait < 500 && writer.WrittenSeconds() < t / 25.0 - 1e-6; ++wait)
+            usleep(2000);
+        }
+        writer.CloseOutput();
+        if (!writer.LastError().empty() || !writer.MovieKept()) return 1;
+        if (writer.RewriteProblem().find("No space left on device") == std::string::npos) return 2;
+        int names = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(disk)) (void)entry, ++names;
+        if (names != 1) return 3;
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+        return 0;
+      });
+  if (result == testsupport::kNoSmallDisk) GTEST_SKIP() << "no private mount can be made here";
+  ASSERT_EQ(result, 0) << "1: an error or no movie, 2: no reason for the rewrite, 3: more than "
+                          "the movie left on the disk, 8: did not open";
+  EXPECT_EQ(StrictDecodeProblem(copy), "");
+  bool fragmented = false;
+  const std::string bytes = FileBytes(copy);
+  for (const Box& box : Boxes(bytes, 0, bytes.size())) fragmented |= box.type == "moof";
+  EXPECT_TRUE(fragmented) << "the movie claims to be rewritten";
+}
+
+// The stop's rewrite of an MP4 killed half way: the movie is whole (it plays,
+// fragmented), the cut copy beside it is hidden, and the next start's
+// cleanup takes it away and nothing else.
+TEST_F(MovieWriterTest, RewriteKilledHalfWayLeavesAHiddenCopyTheNextStartRemoves) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir folder{"lumivex-rewrite-killed"};
+  const std::string path = (folder / "Movie 20240102 030405.mp4").string();
+  const std::string copy = (folder / ".Movie 20240102 030405.mp4.tmp").string();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Enough of a movie for a rewrite that lasts a while.
+    EncoderSettings s = Settings(640, 480);
+    s.videoBitRate = 8000000;
+    s.audioEnabled = 0;
+    MovieWriter writer;
+    writer.SetEncoderSettings(s);
+    if (writer.OpenOutput(path) != 0) _exit(8);
+    std::vector<BgrxPicture> pictures;
+    for (int i = 0; i < 5; ++i) pictures.push_back(TestPicture(640, 480, 37 * i));
+    for (int t = 0; t < 1000; ++t) {
+      writer.ConvertFrame(pictures[t % 5].View());
+      writer.WriteVideoFrame();
+      for (int wait = 0; wait < 500 && writer.WrittenSeconds() < t / 25.0 - 1.0; ++wait)
+        usleep(2000);
+    }
+    writer.CloseOutput();
+    _exit(0);
+  }
+  bool caught = false;
+  for (int i = 0; i < 600000 && !caught; ++i) {
+    if (fs::exists(copy) && fs::file_size(copy) > 0) {
+      kill(child, SIGKILL);
+      caught = true;
+    } else {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) break;
+      usleep(100);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(caught) << "the rewrite was over before it could be killed";
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(StrictDecodeProblem(path), "") << "the movie was damaged";
+  EXPECT_GT(ReadMovie(path).video.packets, 900);
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(RemoveRewriteLeftovers(folder.str()), std::vector<std::string>{copy});
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(fs::exists(path));
+}
+
+// What the cleanup takes for a rewrite's leftover: only files named as the
+// rewrite names its copies of the program's movies (earlier versions' unhidden
+// ones too); never a link, a folder, or another file.
+TEST(RewriteLeftovers, OnlyTheRewritesOwnCopiesAreRemoved) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir folder{"lumivex-leftovers"};
+  const std::vector<std::string> leftovers = {
+      ".Movie 20240102 030405.mp4.tmp", ".Movie 20240102 030405 (2).mov.tmp",
+      ".Movie 20240102 030405.mp4.3.tmp", "Movie 20240102 030405.mp4.tmp"};
+  const std::vector<std::string> others = {
+      "Movie 20240102 030405.mp4",  ".Movie 20240102 030405.avi.tmp",   ".notes.mp4.tmp",
+      ".Movie 20240102 030405.mp4", ".Movie 20240102 030405.mp4.x.tmp", "clip.mp4.tmp"};
+  for (const std::string& name : leftovers) std::ofstream((folder / name).string()) << "half";
+  for (const std::string& name : others) std::ofstream((folder / name).string()) << "mine";
+  fs::create_directory(folder / ".Movie 20240102 030406.mp4.tmp");
+  fs::create_symlink(folder / "Movie 20240102 030405.mp4",
+                     folder / ".Movie 20240102 030407.mp4.tmp");
+  std::vector<std::string> removed = RemoveRewriteLeftovers(folder.str());
+  std::sort(removed.begin(), removed.end());
+  std::vector<std::string> expected;
+  for (const std::string& name : leftovers) expected.push_back((folder / name).string());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder / ".Movie 20240102 030406.mp4.tmp"));
+  EXPECT_TRUE(fs::is_symlink(folder / ".Movie 20240102 030407.mp4.tmp"));
+  EXPECT_EQ(RewriteCopyName("/v/Movie 1.mp4", 1), "/v/.Movie 1.mp4.tmp");
+  EXPECT_EQ(RewriteCopyName("/v/Movie 1.mp4", 2), "/v/.Movie 1.mp4.2.tmp");
+}
+
+// What a stop tells the user of the movie, from the writer's account.
+TEST(StopResultText, TellsWhatBecameOfTheMovie) {
+  EXPECT_EQ(StopResultText("", true, ""), "");
+  EXPECT_EQ(StopResultText("Error while writing video frame (No space left on device)", true, ""),
+            "Writing the movie failed: Error while writing video frame (No space left on device). "
+            "What was recorded until then was kept.");
+  EXPECT_EQ(StopResultText("Error while writing the movie file (File too large)", false, ""),
+            "Writing the movie failed: Error while writing the movie file (File too large). "
+            "Nothing of the take could be kept, so no movie was left.");
+  EXPECT_EQ(StopResultText("", false, ""),
+            "Nothing was recorded: the take ended before its first picture, so no movie was kept.");
+  EXPECT_EQ(StopResultText("", true, "cannot write x: No space left on device"),
+            "The movie was kept as it was recorded, in parts, because it could not be rewritten "
+            "whole (cannot write x: No space left on device). It plays, but some players show no "
+            "length and seek slowly.");
+}
 
 // When a movie first shows a bright picture and first sounds loud, as a
 // player presents them: the decoded frames' stamps, with the container's
@@ -1073,13 +1594,14 @@ TEST_F(MovieWriterTest, StoppedMp4HasItsDurationInTheMovieHeader) {
       EXPECT_NE(box.type, "moof") << name << " is still fragmented";
     EXPECT_NEAR(MovieHeaderSeconds(bytes), 2.0, 0.1) << name;
     EXPECT_EQ(StrictDecodeProblem(path), "") << name;
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the rewrite's copy was left behind";
+    EXPECT_FALSE(std::filesystem::exists(RewriteCopyName(path, 1)))
+        << "the rewrite's copy was left behind";
   }
 }
 
 // Names planted in the movie folder: a link (leading out of the folder, to
 // nothing) or a FIFO at the movie's next name, and at the name of the stop's
-// rewrite ("<movie>.tmp"). The movie is made in its folder under the next
+// rewrite (".<movie>.tmp"). The movie is made in its folder under the next
 // free name, a regular file, rewritten whole; nothing is made where a link
 // leads; nothing waits for a FIFO; what was planted stays as it was.
 enum class Plant { Nothing, Link, Fifo };
@@ -1122,11 +1644,12 @@ TEST_P(PlantedNames, MovieLandsInItsFolderUnderTheNextFreeName) {
     }
   };
   plant(c.atMovie, first, "movie");
-  plant(c.atRewrite, second + ".tmp", "rewrite");
-  const mode_t movieType = TypeOf(first), rewriteType = TypeOf(second + ".tmp");
+  const std::string rewrite = RewriteCopyName(second, 1);
+  plant(c.atRewrite, rewrite, "rewrite");
+  const mode_t movieType = TypeOf(first), rewriteType = TypeOf(rewrite);
   // Nothing is in the way of the FIFOs' writers once the test is over.
   auto release = [&] {
-    for (const std::string& fifo : {first, second + ".tmp"})
+    for (const std::string& fifo : {first, rewrite})
       if (TypeOf(fifo) == S_IFIFO) close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   };
 
@@ -1157,14 +1680,15 @@ TEST_P(PlantedNames, MovieLandsInItsFolderUnderTheNextFreeName) {
   EXPECT_EQ(writer.Path(), c.atMovie == Plant::Nothing ? first : second) << c.name;
   EXPECT_EQ(TypeOf(writer.Path()), S_IFREG) << c.name << ": the movie is not a regular file";
   EXPECT_EQ(StrictDecodeProblem(writer.Path()), "") << c.name;
-  EXPECT_EQ(ReadMovie(writer.Path()).video.packets, 25) << c.name;
+  // 25 ticks; an animation has a frame per distinct picture (one every second tick).
+  const bool animation = std::string(c.extension) == "gif";
+  EXPECT_EQ(ReadMovie(writer.Path()).video.packets, animation ? 13 : 25) << c.name;
   const std::string bytes = FileBytes(writer.Path());
   for (const Box& box : Boxes(bytes, 0, bytes.size()))
     EXPECT_NE(box.type, "moof") << c.name << ": the movie was not rewritten";
   EXPECT_TRUE(fs::is_empty(outside)) << c.name << ": a file was made where a link leads";
   EXPECT_EQ(TypeOf(first), movieType) << c.name << ": the planted movie name was changed";
-  EXPECT_EQ(TypeOf(second + ".tmp"), rewriteType)
-      << c.name << ": the planted rewrite name was changed";
+  EXPECT_EQ(TypeOf(rewrite), rewriteType) << c.name << ": the planted rewrite name was changed";
   // Only the movie and what was planted are left.
   size_t names = 0;
   for (const auto& entry : fs::directory_iterator(folder)) (void)entry, ++names;
@@ -1179,7 +1703,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlantedNamesCase{"LinkThenFifo", "mp4", Plant::Link, Plant::Fifo},
                       PlantedNamesCase{"FifoThenLink", "mp4", Plant::Fifo, Plant::Link},
                       PlantedNamesCase{"FifoAtAvi", "avi", Plant::Fifo, Plant::Nothing},
-                      PlantedNamesCase{"LinkAtMkv", "mkv", Plant::Link, Plant::Nothing}),
+                      PlantedNamesCase{"LinkAtMkv", "mkv", Plant::Link, Plant::Nothing},
+                      PlantedNamesCase{"LinkAtGif", "gif", Plant::Link, Plant::Nothing},
+                      PlantedNamesCase{"FifoAtGif", "gif", Plant::Fifo, Plant::Nothing}),
     [](const testing::TestParamInfo<PlantedNamesCase>& info) {
       return std::string(info.param.name);
     });

@@ -85,6 +85,27 @@ TEST(RecordingSettings, DefaultsAndOtherFields) {
   EXPECT_EQ(t.sampleRate, 48000);
 }
 
+// "Constant quality" as the Bitrate: the codec keeps a quality instead of a
+// rate; a number stays the user's bit rate, and anything else the old
+// fallback.
+TEST(RecordingSettings, ConstantQualityOrTheUsersBitRate) {
+  const struct {
+    const char* bitrate;
+    bool constantQuality;
+    int videoBitRate;
+  } cases[] = {
+      {"Constant quality", true, 0}, {" constant QUALITY ", true, 0}, {"2000000", false, 2000000},
+      {"Constant", false, 200000},   {"", false, 200000},
+  };
+  for (const auto& c : cases) {
+    RecordingPrefs prefs;
+    prefs.bitrate = c.bitrate;
+    EncoderSettings s = ParseRecordingSettings(prefs);
+    EXPECT_EQ(s.constantQuality, c.constantQuality) << c.bitrate;
+    EXPECT_EQ(s.videoBitRate, c.videoBitRate) << c.bitrate;
+  }
+}
+
 TEST(RecordingSettings, SourceResolutionTakesTheSourceSize) {
   struct Case {
     const char* resolution;

@@ -142,7 +142,8 @@ TEST_F(TickQueueTest, FullQueueDropsTheTickWithItsSound) {
 }
 
 // Beyond maxPictures distinct pictures waiting, a tick repeats the last
-// queued picture; the next one is queued when the writer has caught up.
+// queued picture, and says so: the movie shows a repeat there. The next one
+// is queued when the writer has caught up.
 TEST_F(TickQueueTest, DistinctPicturesWaitingAreBounded) {
   for (int t = 0; t < 5; ++t) {
     Convert(1);
@@ -150,9 +151,10 @@ TEST_F(TickQueueTest, DistinctPicturesWaitingAreBounded) {
   }
   Taken first = TakeAll(queue);
   EXPECT_EQ(first.pictures, (std::vector<int64_t>{0, 1, 2, 2, 2}));
-  EXPECT_EQ(counts.repeated, 0) << "each tick had a new picture; the queue repeated it";
+  EXPECT_EQ(counts.repeated, 2) << "two ticks repeated the picture before, and were not counted";
   Tick(1);
   EXPECT_EQ(TakeAll(queue).pictures, (std::vector<int64_t>{4}));
+  EXPECT_EQ(counts.repeated, 2) << "a tick that shows a new picture is no repeat";
 }
 
 // The sound goes through a ring of samples: pushes of any size come out

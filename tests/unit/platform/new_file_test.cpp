@@ -146,4 +146,60 @@ TEST(NewFile, SaysWhyNoFileCouldBeMade) {
   EXPECT_FALSE(file.IsOpen());
 }
 
+// Remove takes away the file it is, and only that: a file that was moved
+// away keeps its new name, and whatever has the old name by now stays.
+TEST(NewFile, RemoveTakesAwayOnlyItsOwnFile) {
+  testsupport::TempDir folder{"lv-new-file"};
+  const std::string name = (folder / "movie.bin").string();
+  platform::NewFile file;
+  std::string problem;
+  ASSERT_EQ(platform::CreateNewFile([&] { return name; }, file, problem), 0) << problem;
+  EXPECT_EQ(file.Remove(), 0);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(fs::exists(name));
+
+  ASSERT_EQ(platform::CreateNewFile([&] { return name; }, file, problem), 0) << problem;
+  fs::rename(name, folder / "moved.bin");
+  std::ofstream(name) << "someone else's";
+  EXPECT_EQ(file.Remove(), 0);
+  EXPECT_EQ(ReadFile(name), "someone else's");
+  EXPECT_TRUE(fs::exists(folder / "moved.bin"));
+}
+
+// A file whose folder was deleted while it was written is made again under
+// its name, its folder with it, holding all it held, and writing goes on
+// there; where that cannot be done the reason comes back, the file is left
+// as it was and nothing is left behind.
+TEST(NewFile, MadeAgainUnderItsNameOnceItsFolderWasDeleted) {
+  testsupport::TempDir top{"lv-new-file"};
+  const fs::path folder = top / "Videos" / "Takes";
+  fs::create_directories(folder);
+  const std::string name = (folder / "movie.bin").string();
+  platform::NewFile file;
+  std::string problem;
+  ASSERT_EQ(platform::CreateNewFile([&] { return name; }, file, problem), 0) << problem;
+  ASSERT_EQ(file.WriteAt(0, "first part ", 11), 0);
+  EXPECT_FALSE(file.NameGone());
+  fs::remove_all(top / "Videos");
+  EXPECT_TRUE(file.NameGone());
+  ASSERT_EQ(platform::MakeAgainUnderItsName(file, problem), 0) << problem;
+  EXPECT_FALSE(file.NameGone());
+  EXPECT_EQ(file.Path(), name);
+  ASSERT_EQ(file.WriteAt(11, "second part", 11), 0);
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_EQ(ReadFile(name), "first part second part");
+
+  const std::string second = (folder / "second.bin").string();
+  ASSERT_EQ(platform::CreateNewFile([&] { return second; }, file, problem), 0) << problem;
+  ASSERT_EQ(file.WriteAt(0, "kept", 4), 0);
+  fs::remove_all(top / "Videos");
+  std::ofstream((top / "Videos").string()) << "a file where the folder was";
+  EXPECT_NE(platform::MakeAgainUnderItsName(file, problem), 0);
+  EXPECT_FALSE(problem.empty());
+  EXPECT_TRUE(file.NameGone());
+  char bytes[8] = {};
+  EXPECT_EQ(file.ReadAt(0, bytes, sizeof bytes), 4) << "the file is left as it was";
+  EXPECT_EQ(ReadFile((top / "Videos").string()), "a file where the folder was");
+}
+
 }  // namespace

@@ -659,4 +659,17 @@ TEST_F(Session, TheStopsProblemIsToldAfterTheStopDialog) {
   EXPECT_EQ(log_, Then(kFinish, {"message:Writing the movie failed: disk full."}));
 }
 
+// A take that left no movie (stopped before its first picture) has no stop
+// dialog to show, with its figures and a movie to play: only why.
+TEST_F(Session, ATakeThatLeftNoMovieIsToldWithoutTheStopDialog) {
+  PickWindow();
+  ASSERT_TRUE(session().Start());
+  backend().figures.movieKept = false;
+  backend().stopProblem = "Nothing was recorded.";
+  log_.clear();
+  session().Stop();
+  EXPECT_EQ(log_, Log({"engine.stop", "markers.remove", "timer.stop:Blink",
+                       "message:Nothing was recorded."}));
+}
+
 }  // namespace
