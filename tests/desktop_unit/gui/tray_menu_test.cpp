@@ -1,10 +1,12 @@
-// The tray command menu as the user sees it: eighteen rows in order, each
-// label and command identifier, with Homepage and About under Help.
+// The tray command menu as the user sees it: its rows in order, each label
+// and command identifier, with Homepage and About under Help.
 #include "tray/tray_menu.h"
 #include "settings/app_pref.h"
 #include "tray/tray_icon.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -25,7 +27,7 @@ class ToolkitEnvironment : public ::testing::Environment {
 };
 ::testing::Environment* const toolkit = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 
-TEST(TrayMenu, HasTheEighteenRowsInOrder) {
+TEST(TrayMenu, HasItsRowsInOrder) {
   struct Row {
     const char* label;  // nullptr: separator
     int id;
@@ -33,6 +35,7 @@ TEST(TrayMenu, HasTheEighteenRowsInOrder) {
       {"Capture Screen", 2000},
       {"Capture Region", 2002},
       {"Capture Window", 2003},
+      {"Capture Text", 2031},
       {nullptr, 0},
       {"Record Screen", 2004},
       {"Record Region", 2006},
@@ -50,15 +53,18 @@ TEST(TrayMenu, HasTheEighteenRowsInOrder) {
       {"Quit", 2016},
   };
   wxMenu* menu = GetTrayMenu();
-  ASSERT_EQ(menu->GetMenuItemCount(), 18u);
+  const size_t rows = std::size(expected);
+  ASSERT_EQ(menu->GetMenuItemCount(), rows);
   EXPECT_EQ(GetTrayMenu(), menu) << "the menu is built once and kept";
-  for (size_t i = 0; i < 18; ++i) {
+  size_t help_row = rows;
+  for (size_t i = 0; i < rows; ++i) {
     wxMenuItem* item = menu->FindItemByPosition(i);
     if (!expected[i].label) {
       EXPECT_TRUE(item->IsSeparator()) << "row " << i + 1;
       continue;
     }
     EXPECT_EQ(item->GetItemLabelText(), expected[i].label) << "row " << i + 1;
+    if (expected[i].id < 0) help_row = i;
     if (expected[i].id > 0) {
       EXPECT_EQ(item->GetId(), expected[i].id) << "row " << i + 1;
     }
@@ -66,7 +72,8 @@ TEST(TrayMenu, HasTheEighteenRowsInOrder) {
     EXPECT_FALSE(item->IsCheckable());
     EXPECT_TRUE(item->GetHelp().empty());
   }
-  wxMenu* help = menu->FindItemByPosition(15)->GetSubMenu();
+  ASSERT_LT(help_row, rows);
+  wxMenu* help = menu->FindItemByPosition(help_row)->GetSubMenu();
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(help->GetMenuItemCount(), 2u);
   EXPECT_EQ(help->FindItemByPosition(0)->GetItemLabelText(), "Homepage");
