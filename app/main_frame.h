@@ -5,6 +5,7 @@
 #include "platform/hotkeys.h"
 #include "tray/tray_icon.h"
 
+#include <wx/app.h>
 #include <wx/frame.h>
 
 #include <memory>
@@ -17,7 +18,13 @@ class MyFrame : public wxFrame, public TrayHost {
 
   wxWindow* DialogParent() override { return this; }
   void ReloadHotKeys() override { RegisterHotKeys(); }
-  void QuitProgram() override { Close(true); }
+  // The loop is ended here, not left to end with the last window: on
+  // Windows each desktop notification keeps a hidden window of its own
+  // until the desktop reports the notification gone (under Wine, never).
+  void QuitProgram() override {
+    Close(true);
+    wxTheApp->ExitMainLoop();
+  }
 
   void OnQuit(wxCommandEvent& event);
   // Releases the hot keys this program holds, then registers all of them from

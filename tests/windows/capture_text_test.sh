@@ -79,5 +79,13 @@ box_shown && fail "a box is still open"
 [ $answered -ge 1 ] || fail "the link's question was logged but no box was found to answer"
 note "boxes answered: $answered"
 
+# When the program does not end, what it last logged and what it still shows.
+if ! quit_program; then
+  cp "$PROGRAM_LOG" "$WORK/program.log"
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "$w $(xdotool getwindowname "$w" 2>/dev/null)"
+  done >"$WORK/windows-shown.log"
+  fail "the program did not end on --quit"
+fi
 stop_program
 note "ok"

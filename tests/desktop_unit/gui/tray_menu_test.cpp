@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <wx/app.h>
 #include <wx/menu.h>
 
@@ -55,11 +57,11 @@ TEST(TrayMenu, HasItsRowsInOrder) {
       {nullptr, 0},
       {"Quit", 2016},
   };
-  const size_t rows = sizeof expected / sizeof expected[0];
   wxMenu* menu = GetTrayMenu();
+  const size_t rows = std::size(expected);
   ASSERT_EQ(menu->GetMenuItemCount(), rows);
   EXPECT_EQ(GetTrayMenu(), menu) << "the menu is built once and kept";
-  size_t helpRow = 0;
+  size_t help_row = rows;
   for (size_t i = 0; i < rows; ++i) {
     wxMenuItem* item = menu->FindItemByPosition(i);
     if (!expected[i].label) {
@@ -67,7 +69,7 @@ TEST(TrayMenu, HasItsRowsInOrder) {
       continue;
     }
     EXPECT_EQ(item->GetItemLabelText(), expected[i].label) << "row " << i + 1;
-    if (item->GetSubMenu()) helpRow = i;
+    if (expected[i].id < 0) help_row = i;
     if (expected[i].id > 0) {
       EXPECT_EQ(item->GetId(), expected[i].id) << "row " << i + 1;
     }
@@ -75,7 +77,8 @@ TEST(TrayMenu, HasItsRowsInOrder) {
     EXPECT_FALSE(item->IsCheckable());
     EXPECT_TRUE(item->GetHelp().empty());
   }
-  wxMenu* help = menu->FindItemByPosition(helpRow)->GetSubMenu();
+  ASSERT_LT(help_row, rows);
+  wxMenu* help = menu->FindItemByPosition(help_row)->GetSubMenu();
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(help->GetMenuItemCount(), 2u);
   EXPECT_EQ(help->FindItemByPosition(0)->GetItemLabelText(), "Homepage");

@@ -664,6 +664,7 @@ TEST_F(Session, TheStopsProblemIsToldAfterTheStopDialog) {
 TEST_F(Session, ATakeThatLeftNoMovieIsToldWithoutTheStopDialog) {
   PickWindow();
   ASSERT_TRUE(session().Start());
+  host().RunPosted();
   backend().figures.movieKept = false;
   backend().stopProblem = "Nothing was recorded.";
   log_.clear();
