@@ -51,17 +51,17 @@ int main(int argc, char** argv) {
     const std::string name = "take-" + std::string(argv[i]) + "min-gop" + argv[2] + ".mp4";
     const fs::path take = folder / name;
     if (!fs::exists(take)) {
-      testsupport::TakeSpec spec;
-      spec.seconds = minutes * 60;
-      spec.width = 1920;
-      spec.height = 1080;
-      spec.bitRate = 8000000;
-      spec.keyFrames.clear();
+      testsupport::TakeRecipe recipe;
+      recipe.seconds = minutes * 60;
+      recipe.width = 1920;
+      recipe.height = 1080;
+      recipe.bitRate = 8000000;
+      recipe.keyFrames.clear();
       const std::string params = "scenecut=0:keyint=" + std::to_string(gop);
-      spec.x264Params = params.c_str();
+      recipe.x264Params = params.c_str();
       std::string problem;
       const fs::path partial = folder / ("part-" + name);
-      const Timing made = Time([&] { problem = testsupport::MakeTake(partial.string(), spec); });
+      const Timing made = Time([&] { problem = testsupport::MakeTake(partial.string(), recipe); });
       if (!problem.empty()) {
         std::fprintf(stderr, "cannot make %s: %s\n", take.c_str(), problem.c_str());
         return 1;

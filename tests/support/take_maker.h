@@ -20,7 +20,7 @@ extern "C" {
 
 namespace testsupport {
 
-struct TakeSpec {
+struct TakeRecipe {
   double seconds = 6;
   int width = 320;
   int height = 240;
@@ -44,8 +44,8 @@ constexpr int kSampleRate = 48000;
 constexpr double kBeepSeconds = 0.1;
 constexpr double kBeepHertz = 1000;
 
-inline bool IsBeep(const TakeSpec& spec, double t) {
-  for (double b : spec.beeps) {
+inline bool IsBeep(const TakeRecipe& recipe, double t) {
+  for (double b : recipe.beeps) {
     if (t >= b && t < b + kBeepSeconds) return true;
   }
   return false;
@@ -160,30 +160,30 @@ inline double GetSample(const AVFrame* frame, int c, int i) {
 class TakeWriter {
  public:
   // "" when the take is written, else what failed.
-  std::string Write(const std::string& path, const TakeSpec& spec) {
-    this->spec = spec;
+  std::string Write(const std::string& path, const TakeRecipe& recipe) {
+    this->recipe = recipe;
     AVFormatContext* context = nullptr;
     if (avformat_alloc_output_context2(&context, nullptr, nullptr, path.c_str()) < 0)
       return "no container for " + path;
     out.reset(context);
     std::string problem = AddVideo();
-    if (problem.empty() && spec.sound && context->oformat->audio_codec != AV_CODEC_ID_NONE)
+    if (problem.empty() && recipe.sound && context->oformat->audio_codec != AV_CODEC_ID_NONE)
       problem = AddAudio();
     if (!problem.empty()) return problem;
     if (avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return "cannot open " + path;
     AVDictionary* options = nullptr;
-    if (spec.fragmented) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
+    if (recipe.fragmented) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
     const int header = avformat_write_header(context, &options);
     av_dict_free(&options);
     if (header < 0) return "cannot write the header";
-    const int pictures = static_cast<int>(std::lround(spec.seconds * spec.rate));
+    const int pictures = static_cast<int>(std::lround(recipe.seconds * recipe.rate));
     int64_t samples = 0;
-    const auto allSamples = static_cast<int64_t>(spec.seconds * kSampleRate);
+    const auto allSamples = static_cast<int64_t>(recipe.seconds * kSampleRate);
     for (int n = 0; n <= pictures; ++n) {
       // The sound up to this picture's time, then the picture.
       // Whole encoder frames (MP2 takes no other), the last one shorter.
       const int64_t until =
-          n == pictures ? allSamples : static_cast<int64_t>(n) * kSampleRate / spec.rate;
+          n == pictures ? allSamples : static_cast<int64_t>(n) * kSampleRate / recipe.rate;
       while (audio && samples < until) {
         const int64_t count = std::min<int64_t>(allSamples - samples, audioFrameSize);
         problem = EncodeSound(samples, count);
@@ -203,24 +203,24 @@ class TakeWriter {
 
  private:
   std::string AddVideo() {
-    const AVCodec* codec = spec.videoEncoder ? avcodec_find_encoder_by_name(spec.videoEncoder)
-                                             : avcodec_find_encoder(out->oformat->video_codec);
+    const AVCodec* codec = recipe.videoEncoder ? avcodec_find_encoder_by_name(recipe.videoEncoder)
+                                               : avcodec_find_encoder(out->oformat->video_codec);
     if (!codec) return "no video encoder";
     videoStream = avformat_new_stream(out.get(), nullptr);
     video.reset(avcodec_alloc_context3(codec));
     AVCodecContext* c = video.get();
-    c->width = spec.width;
-    c->height = spec.height;
+    c->width = recipe.width;
+    c->height = recipe.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->time_base = AVRational{1, spec.rate};
-    c->framerate = AVRational{spec.rate, 1};
-    c->bit_rate = spec.bitRate;
-    c->gop_size = spec.gop;
+    c->time_base = AVRational{1, recipe.rate};
+    c->framerate = AVRational{recipe.rate, 1};
+    c->bit_rate = recipe.bitRate;
+    c->gop_size = recipe.gop;
     c->sample_aspect_ratio = AVRational{1, 1};
     if (codec->id == AV_CODEC_ID_MPEG1VIDEO) c->max_b_frames = 2;  // open groups of pictures
     if (std::string(codec->name) == "libx264") {
-      av_opt_set(c->priv_data, "preset", spec.preset, 0);
-      av_opt_set(c->priv_data, "x264-params", spec.x264Params, 0);
+      av_opt_set(c->priv_data, "preset", recipe.preset, 0);
+      av_opt_set(c->priv_data, "x264-params", recipe.x264Params, 0);
       c->gop_size = 1000;
     }
     if (std::string(codec->name) == "libvpx-vp9") {
@@ -272,7 +272,7 @@ class TakeWriter {
     PaintPicture(picture.get(), n);
     picture->pts = n;
     const bool key =
-        std::find(spec.keyFrames.begin(), spec.keyFrames.end(), n) != spec.keyFrames.end();
+        std::find(recipe.keyFrames.begin(), recipe.keyFrames.end(), n) != recipe.keyFrames.end();
     picture->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     return Drain(video.get(), picture.get(), videoStream) < 0 ? "cannot encode a picture" : "";
   }
@@ -286,7 +286,7 @@ class TakeWriter {
     if (av_frame_get_buffer(frame.get(), 0) < 0) return "no sound frame";
     for (int i = 0; i < frame->nb_samples; ++i) {
       const double t = static_cast<double>(from + i) / kSampleRate;
-      const double value = IsBeep(spec, t) ? 0.5 * std::sin(2 * M_PI * kBeepHertz * t) : 0.0;
+      const double value = IsBeep(recipe, t) ? 0.5 * std::sin(2 * M_PI * kBeepHertz * t) : 0.0;
       for (int c = 0; c < frame->ch_layout.nb_channels; ++c) PutSample(frame.get(), c, i, value);
     }
     frame->pts = from;
@@ -308,7 +308,7 @@ class TakeWriter {
     return result == AVERROR(EAGAIN) || result == AVERROR_EOF ? 0 : result;
   }
 
-  TakeSpec spec;
+  TakeRecipe recipe;
   OutputContextPtr out;
   CodecContextPtr video;
   CodecContextPtr audio;
@@ -318,8 +318,8 @@ class TakeWriter {
   int audioFrameSize = 1024;
 };
 
-inline std::string MakeTake(const std::string& path, const TakeSpec& spec = TakeSpec()) {
-  return TakeWriter().Write(path, spec);
+inline std::string MakeTake(const std::string& path, const TakeRecipe& recipe = TakeRecipe()) {
+  return TakeWriter().Write(path, recipe);
 }
 
 }  // namespace testsupport

@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::MakeTake;
-using testsupport::TakeSpec;
+using testsupport::TakeRecipe;
 using testsupport::TempDir;
 
 // What a movie shows when decoded as a player does.
@@ -191,9 +191,9 @@ class Takes {
     auto it = made.find(ext);
     if (it != made.end()) return it->second;
     const std::string path = (folder / ("take." + ext)).string();
-    TakeSpec spec;
-    spec.fragmented = ext == "frag.mp4";
-    const std::string problem = MakeTake(path, spec);
+    TakeRecipe recipe;
+    recipe.fragmented = ext == "frag.mp4";
+    const std::string problem = MakeTake(path, recipe);
     EXPECT_EQ(problem, "") << ext;
     return made[ext] = path;
   }
@@ -604,9 +604,9 @@ TEST_F(TrimFiles, TrimsTheMovieALinkLeadsTo) {
 // the key frame before the cut, and the result says so.
 TEST_F(TrimFiles, ExactFallsBackToTheKeyFrame) {
   const fs::path movie = folder / "movie.avi";
-  TakeSpec spec;
-  spec.videoEncoder = "msmpeg4v2";
-  ASSERT_EQ(MakeTake(movie.string(), spec), "");
+  TakeRecipe recipe;
+  recipe.videoEncoder = "msmpeg4v2";
+  ASSERT_EQ(MakeTake(movie.string(), recipe), "");
   const Playback before = Play(movie.string());
   const TrimResult result = TrimMovie({movie.string(), 1.0, 1.0, TrimMethod::Exact});
   ASSERT_EQ(result.outcome, TrimOutcome::Trimmed) << result.problem;
