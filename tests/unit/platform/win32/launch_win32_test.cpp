@@ -37,6 +37,17 @@ TEST(OpenWithDefaultHandlerOnWindows, OpensNothingButFolders) {
   EXPECT_FALSE(platform::OpenWithDefaultHandler("C:\\lumivex-no-such-folder").Started());
 }
 
+// A folder opens in a folder window: through the shell's handler for
+// folders, or, where the shell has none (Wine's fresh prefix), Explorer
+// itself. Never a failure whose reason is "success".
+TEST(OpenWithDefaultHandlerOnWindows, OpensAFolder) {
+  testsupport::TempDir dir("lv-open-folder");
+  const platform::LaunchResult result =
+      platform::OpenWithDefaultHandler(wxString(dir.path().wstring()));
+  EXPECT_TRUE(result.Started()) << result.error;
+  EXPECT_EQ(result.error, "");
+}
+
 TEST(DefaultProgramsOnWindows, AreTheWindowsOnes) {
   EXPECT_EQ(platform::DefaultPainter(), "mspaint.exe");
   EXPECT_EQ(platform::SplitCommandLine(platform::DefaultPlayer()),
