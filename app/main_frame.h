@@ -15,13 +15,18 @@ class MyFrame : public wxFrame, public TrayHost {
   ~MyFrame() override;
 
   wxWindow* DialogParent() override { return this; }
-  void ReloadHotKeys() override { RegisterHotKeys(); }
+  // After the Hot Keys page was saved: registers the keys again and tells
+  // which of them other programs hold.
+  void ReloadHotKeys() override;
   void QuitProgram() override { Close(true); }
 
   void OnQuit(wxCommandEvent& event);
   // Releases the hot keys this program holds, then registers all seven from
   // the preferences.
   void RegisterHotKeys();
+  // Tells the user, once, of the hot keys other programs hold (they do
+  // nothing here); nothing when there are none.
+  void TellHotKeysInUse();
   // Registers the combination of a stored text when it can act (has Ctrl);
   // any other text takes no key from the desktop.
   void RegisterHotKeyText(int identifier, const wxString& text);

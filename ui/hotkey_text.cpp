@@ -12,6 +12,11 @@ const char* const kPreferenceKeys[kHotKeyCount] = {
     "RecordRegionHotkey",  "RecordWindowHotkey",  "QuitRecordHotkey",    "PauseRecordHotkey",
 };
 
+const char* const kActionNames[kHotKeyCount] = {
+    "Capture Screen", "Capture Region", "Capture Window", "Record Screen",
+    "Record Region",  "Record Window",  "Quit Recording", "Pause Recording",
+};
+
 // One key: its Windows virtual-key code and the toolkit key codes that stand
 // for it (the platform's hot-key grabs know the same virtual-key codes). The
 // first toolkit code is the key's own; the others are what the toolkit reports for it in other
@@ -100,6 +105,11 @@ wxString ModifierText(bool shift, bool alt) {
 }
 
 }  // namespace
+
+const char* HotKeyActionName(int identifier) {
+  if (identifier < 0 || identifier >= kHotKeyCount) return "";
+  return kActionNames[identifier];
+}
 
 const char* HotKeyPreferenceKey(int identifier) {
   if (identifier < 0 || identifier >= kHotKeyCount) return nullptr;

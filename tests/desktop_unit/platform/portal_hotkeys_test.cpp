@@ -100,10 +100,14 @@ TEST_F(PortalHotKeysTest, BindsTheRegisteredSetAndReportsItsPresses) {
   ASSERT_TRUE(keys);
   const unsigned before = BindCount();
 
-  EXPECT_TRUE(keys->Register(3, wxMOD_CONTROL | wxMOD_SHIFT, 'R'));
-  EXPECT_TRUE(keys->Register(0, wxMOD_CONTROL | wxMOD_ALT, 116));
-  EXPECT_FALSE(keys->Register(5, wxMOD_CONTROL, 1000)) << "a key without a name";
-  EXPECT_FALSE(keys->Register(6, wxMOD_CONTROL | wxMOD_SHIFT, 'R')) << "held by identifier 3";
+  using platform::HotKeyRegistration;
+  EXPECT_EQ(keys->Register(3, wxMOD_CONTROL | wxMOD_SHIFT, 'R'), HotKeyRegistration::Registered);
+  EXPECT_EQ(keys->Register(0, wxMOD_CONTROL | wxMOD_ALT, 116), HotKeyRegistration::Registered);
+  EXPECT_EQ(keys->Register(5, wxMOD_CONTROL, 1000), HotKeyRegistration::Refused)
+      << "a key without a name";
+  EXPECT_EQ(keys->Register(6, wxMOD_CONTROL | wxMOD_SHIFT, 'R'),
+            HotKeyRegistration::HeldByThisProgram)
+      << "held by identifier 3";
   ASSERT_TRUE(RunUntil([&] { return BindCount() > before; })) << "nothing was bound";
   std::vector<Bound> bound;
   // The burst of registrations is one bind (one dialog at most), with all of it.
@@ -138,7 +142,7 @@ TEST_F(PortalHotKeysTest, ClosingReleasesTheSession) {
   auto keys = platform::OpenPortalHotKeys([](const platform::HotKeyPress&) {});
   ASSERT_TRUE(keys);
   const unsigned binds = BindCount();
-  EXPECT_TRUE(keys->Register(1, wxMOD_CONTROL, 'B'));
+  EXPECT_EQ(keys->Register(1, wxMOD_CONTROL, 'B'), platform::HotKeyRegistration::Registered);
   keys.reset();        // with its bind still waiting for the main loop, which must not run it
   bool ranOn = false;  // queued behind that bind
   g_idle_add(
