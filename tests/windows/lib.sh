@@ -386,13 +386,14 @@ win_helper() {
 }
 
 # win_helper_background <name> <args...>: runs it until the test ends (or
-# its own time is up), its output in $WORK/<name>.log; waits until it has
-# said what it did (HELD, REFUSED, ...).
+# its own time is up, or it is ended by HELPER_PID), its output in
+# $WORK/<name>.log; waits until it has said what it did (HELD, REFUSED, ...).
 win_helper_background() {
   local name=$1
   shift
   wine "$WORK/win_helper.exe" "$@" >"$WORK/$name.log" 2>&1 &
   local pid=$!
+  HELPER_PID=$pid
   on_cleanup "kill $pid 2>/dev/null; wait $pid 2>/dev/null"
   wait_for 30 grep -qE '^[A-Z]+' "$WORK/$name.log" || fail "win_helper $1 said nothing"
 }

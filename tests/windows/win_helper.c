@@ -5,6 +5,10 @@
  *   win_helper.exe hotkey <modifiers> <virtual key> <seconds>
  *       holds the hot key (MOD_* flags) for that long and prints HELD, or
  *       REFUSED <error> when it cannot be had
+ *   win_helper.exe run <command line>
+ *       starts the command line as it stands (one argument: Wine would
+ *       quote each word apart, which NSIS's _?= does not take), waits for
+ *       it and prints EXIT <status>; its status is the helper's
  *   win_helper.exe hold <file> <seconds>
  *       keeps the file open for reading only, sharing nothing but reading
  *       (no program can write, delete or rename it meanwhile); HELD or
@@ -83,10 +87,28 @@ static int Hold(int argc, wchar_t** argv) {
   return 0;
 }
 
+static int Run(int argc, wchar_t** argv) {
+  if (argc < 3) return 2;
+  STARTUPINFOW startup = {0};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {0};
+  if (!CreateProcessW(NULL, argv[2], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+    Say("NOTSTARTED", GetLastError());
+    return 1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  printf("EXIT %lu\n", (unsigned long)status);
+  fflush(stdout);
+  return (int)status;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   if (!wcscmp(argv[1], L"post")) return Post(argc, argv);
   if (!wcscmp(argv[1], L"hotkey")) return HotKey(argc, argv);
   if (!wcscmp(argv[1], L"hold")) return Hold(argc, argv);
+  if (!wcscmp(argv[1], L"run")) return Run(argc, argv);
   return 2;
 }
