@@ -29,6 +29,14 @@ ManifestDPIAware true
   !error "scripts/build-windows passes LUMIVEX_VERSION, LUMIVEX_STAGE, LUMIVEX_FILES, LUMIVEX_SIZE_KB and LUMIVEX_OUTFILE"
 !endif
 
+; With LUMIVEX_SIGN (scripts/windows/sign, given by scripts/build-windows
+; when a certificate is set up) the uninstaller is signed before it goes
+; into the installer, and the installer once it is written.
+!ifdef LUMIVEX_SIGN
+  !uninstfinalize '"${LUMIVEX_SIGN}" "%1"' = 0
+  !finalize '"${LUMIVEX_SIGN}" "%1"' = 0
+!endif
+
 !define PRODUCT "Lumivex Screen Recorder"
 !define PUBLISHER "The Lumivex developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\LumivexScreenRecorder"
