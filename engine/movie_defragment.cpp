@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/ffmpeg_ptr.h"
+#include "platform/file_move.h"
 #include "platform/file_sync.h"
 
 namespace {
@@ -90,9 +91,11 @@ bool DefragmentMovie(const std::string& utf8Path, const AVOutputFormat* format,
     problem = "cannot write " + temporary + " to the disk";
     result = -1;
   } else {
-    fs::rename(fs::u8path(temporary), fs::u8path(utf8Path), error);
-    if (error) {
-      problem = "cannot replace the movie: " + error.message();
+    // Another program may hold the movie for a moment (on Windows the
+    // thumbnailer, the indexer, an antivirus): tried again, then told.
+    std::string why;
+    if (!platform::MoveFileReplacing(temporary, utf8Path, why)) {
+      problem = "cannot replace the movie: " + why;
       result = -1;
     }
   }

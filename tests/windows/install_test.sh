@@ -23,6 +23,11 @@ for f in talvane.exe uninstall.exe Themes/default/theme.cfg Themes/default/Statu
 done
 cmp -s "$INSTALL_DIR/Profiles/profiles.cfg" "$LUMIVEX_SOURCE_DIR/data/Profiles/profiles.cfg" ||
   fail "the installed profiles.cfg is not the delivered one"
+# The manifest in the program's resources: per-monitor DPI, and paths past
+# MAX_PATH where the system allows them.
+for setting in '<dpiAwareness[^>]*>PerMonitorV2' '<longPathAware[^>]*>true</longPathAware>'; do
+  grep -aq "$setting" "$INSTALL_DIR/talvane.exe" || fail "the program's manifest lacks $setting"
+done
 
 note "Start menu shortcut"
 [ -f "$SHORTCUT" ] || fail "no shortcut '$PRODUCT.lnk' in the Start menu: $(ls "$START_MENU")"
