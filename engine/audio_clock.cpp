@@ -74,6 +74,12 @@ void AddReason(std::string* why, const std::string& reason) {
 }  // namespace
 
 std::vector<std::string> AudioClock::InputDeviceNames() {
+  if (platform::Microphone::Available()) {
+    std::vector<std::string> names;
+    for (const platform::SoundInput& input : platform::Microphone::Inputs())
+      names.push_back(input.name);
+    return names;
+  }
   platform::RouteSoundLibraryMessages();
   PortAudioLibrary library;
   std::vector<std::string> names;
@@ -91,6 +97,10 @@ std::vector<std::string> AudioClock::InputDeviceNames() {
 }
 
 bool AudioClock::OpenMicrophone(const std::string& name, std::string* why) {
+  if (platform::Microphone::Available()) {
+    microphone = platform::Microphone::Open(name, kSampleRate, kChannels, framesPerBuffer, why);
+    return microphone != nullptr;
+  }
   // Listing the devices makes ALSA and JACK talk; that goes to the log.
   platform::RouteSoundLibraryMessages();
   library = std::make_unique<PortAudioLibrary>();
@@ -183,6 +193,11 @@ bool AudioClock::StartAudioInput(Tick onTick) {
         OnInputBuffer(samples, static_cast<unsigned long>(frames), 0);
       });
     }
+  }
+  if (microphone) {
+    microphone->Start([this](const int16_t* samples, int frames) {
+      OnInputBuffer(samples, static_cast<unsigned long>(frames), 0);
+    });
   }
   if (stream) {
     PaError err = Pa_StartStream(static_cast<PaStream*>(stream));
@@ -324,6 +339,8 @@ void AudioClock::CloseAudioInput() {
   }
   library.reset();
   // Stopping waits for the reading thread, which may be delivering a tick.
+  if (microphone) microphone->Stop();
+  microphone.reset();
   if (desktop) desktop->Stop();
   desktop.reset();
   resampler.reset();

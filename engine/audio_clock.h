@@ -9,6 +9,7 @@
 
 #include "engine/sound_mix.h"
 #include "platform/desktop_sound.h"
+#include "platform/microphone.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,8 +72,13 @@ class AudioClock {
   // The names of the audio inputs there are, for a choice of microphone.
   static std::vector<std::string> InputDeviceNames();
 
-  bool HasInput() const { return stream != nullptr || desktop != nullptr; }
-  bool HasMicrophone() const { return stream != nullptr; }
+  bool HasInput() const { return HasMicrophone() || desktop != nullptr; }
+  bool HasMicrophone() const { return stream != nullptr || microphone != nullptr; }
+  // What the user should be told of a microphone that gives nothing but
+  // silence (Windows' privacy switch); empty otherwise.
+  std::string MicrophoneSilenceNotice() const {
+    return microphone ? microphone->SilenceNotice() : std::string();
+  }
   bool HasDesktopSound() const { return desktop != nullptr; }
   bool SwitchedToTimer() const { return onTimer; }
   // True once the desktop's stream broke; its reason, for the user.
@@ -99,6 +105,8 @@ class AudioClock {
   // Declared before the stream: the library outlives it.
   std::unique_ptr<PortAudioLibrary> library;
   void* stream = nullptr;  // PaStream
+  // Where the platform reaches the inputs itself (Windows), instead of the stream.
+  std::unique_ptr<platform::Microphone> microphone;
   int framesPerBuffer = 1764;
   Tick tick;
   std::vector<int16_t> silence;

@@ -2,11 +2,11 @@
 // system timer's tick, 15.6 ms unless a program asks for a finer one, and
 // Windows 11 ignores that request (and slows the process down) for a
 // process without a visible window unless it opts out of power throttling.
-// So for as long as a thread paces frames through WaitForFrame (the
-// grabber, for the length of a take) the process asks for a 1 ms system
-// timer and opts out of power throttling (execution speed and timer
-// resolution), and the last moments of each wait go to a high-resolution
-// waitable timer. Elsewhere the wakeable wait serves alone, as it always did.
+// So on Windows the last moments of each wait go to a high-resolution
+// waitable timer, and for the length of a take (from the recording's first
+// grab to the end of its screen connection) the process asks for a 1 ms
+// system timer and opts out of power throttling (execution speed and timer
+// resolution). Elsewhere the wakeable wait serves alone, as it always did.
 #pragma once
 
 #include <chrono>
@@ -20,14 +20,8 @@ namespace platform {
 // the thread is asked to stop or resume: true when woken), the last part,
 // where the system timer's tick is too coarse, to a precise timer. True when
 // the wakeable wait was woken: the caller then looks at why at once.
-// The first call on a thread begins the process's fine timing; the thread's
-// end ends it (when no other thread paces frames).
 bool WaitForFrame(std::chrono::steady_clock::time_point deadline,
                   const std::function<bool(long milliseconds)>& wakeableWait);
-
-// How many threads pace frames now, so that the process's fine timing is
-// on (for the tests and the log).
-int ThreadsPacingFrames();
 
 // The milliseconds to hand a wakeable wait when `leftMicros` remain until a
 // frame is due and the wait may run over by up to `granularityMicros` (the

@@ -14,6 +14,4 @@ bool WaitForFrame(std::chrono::steady_clock::time_point deadline,
   return wakeableWait(static_cast<long>((left + 999) / 1000));
 }
 
-int ThreadsPacingFrames() { return 0; }
-
 }  // namespace platform
