@@ -101,27 +101,27 @@ void nwStartRecordInfo::BuildLayout(const platform::Rect& source) {
   stopAfter = new wxTextCtrl(
       this, wxID_ANY,
       FormatTakeLength(*ParseTakeLength(NWAppPref::GetInstance()->GetPref("StopAfter"))),
-      wxDefaultPosition, wxSize(110, -1), 0, wxDefaultValidator, "stopAfter");
+      wxDefaultPosition, FromDIP(wxSize(110, -1)), 0, wxDefaultValidator, "stopAfter");
   stopAfter->SetHint("hh:mm:ss");
   length->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Stop after:")), 0,
-              wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+              wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
   length->Add(stopAfter, 0, wxALIGN_CENTER_VERTICAL);
   stopAfter->SetToolTip(::GetLabel("Empty: the take runs until you stop it."));
 
   main->Add(outputPanel, 0);
-  main->Add(tips, 0, wxEXPAND | wxALL, 10);
+  main->Add(tips, 0, wxEXPAND | wxALL, FromDIP(10));
 
   // The set length sits left of the buttons: a row of its own would make the
   // dialog too tall for a 720-pixel screen.
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(length, 650, wxALIGN_CENTER_VERTICAL);
   buttons->Add(MakeButton(this, wxID_CANCEL, "Cancel"), 512);
-  buttons->Add(5, 5);
+  buttons->Add(FromDIP(5), FromDIP(5));
   wxButton* start = MakeButton(this, wxID_OK, "Start");
   start->SetDefault();
   buttons->Add(start, 512);
-  main->Add(buttons, 0, wxEXPAND | wxALL, 10);
-  main->Add(10, 10);
+  main->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(10));
+  main->Add(FromDIP(10), FromDIP(10));
 
   SetSizerAndFit(main);
   start->SetFocus();
@@ -191,12 +191,12 @@ void nwStopRecordInfo::BuildLayout() {
   auto row = [&](const char* label, const wxString& value, int flags) {
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)));
-    line->Add(new wxStaticText(this, wxID_ANY, value), 0, wxLEFT, 4);
-    main->Add(line, 0, flags, 10);
+    line->Add(new wxStaticText(this, wxID_ANY, value), 0, wxLEFT, FromDIP(4));
+    main->Add(line, 0, flags, FromDIP(10));
   };
   auto separator = [&] {
-    main->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(400, -1), wxLI_HORIZONTAL),
-              0, wxEXPAND | wxALL, 10);
+    main->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(400, -1)), wxLI_HORIZONTAL),
+              0, wxEXPAND | wxALL, FromDIP(10));
   };
   const int below = wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM;
 
@@ -217,11 +217,11 @@ void nwStopRecordInfo::BuildLayout() {
   separator();
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(MakeButton(this, kViewRecorded, "View Recorded"), 512, wxRIGHT, 10);
+  buttons->Add(MakeButton(this, kViewRecorded, "View Recorded"), 512, wxRIGHT, FromDIP(10));
   wxButton* finish = MakeButton(this, kFinish, "Finish");
-  buttons->Add(finish, 512, wxRIGHT, 10);
+  buttons->Add(finish, 512, wxRIGHT, FromDIP(10));
   buttons->Add(MakeButton(this, kPreview, "Preview"), 512);
-  main->Add(buttons, 0, below, 10);
+  main->Add(buttons, 0, below, FromDIP(10));
 
   SetSizerAndFit(main);
   // Return and Escape just finish; the other two buttons start programs.
