@@ -157,7 +157,8 @@ void nwOutputPanel::ShowState(const OutputPageState& state) {
   soundChoice->SetSelection(static_cast<int>(SoundSourceIndex(state.soundSource)));
   const wxArrayString microphones = MicrophoneOptions(inputNames, state.microphone);
   if (microphoneChoice->GetStrings() != microphones) microphoneChoice->Set(microphones);
-  const int chosen = state.microphone.empty() ? 0 : microphones.Index(state.microphone);
+  const int chosen =
+      state.microphone.empty() ? 0 : microphones.Index(ShownMicrophone(inputNames, state.microphone));
   microphoneChoice->SetSelection(chosen == wxNOT_FOUND ? 0 : chosen);
   EnableMicrophoneChoice();
   ShowBox(profileBox, state.profile);

@@ -211,6 +211,12 @@ void CaptureSession::Read(Device& device) {
       ClientPackets packets(device.stream.capture.Get());
       r = device.reader->ReadAvailable(packets, deliver);
       zeroFrames = device.reader->ZeroFrames();
+      // A microphone kept from the program by the privacy switch gives exact
+      // zeros, never an error: said once in the log as soon as it is seen.
+      if (!options.loopback && !silenceLogged && ZeroMilliseconds() >= kSilentMicrophoneMs) {
+        silenceLogged = true;
+        LogLine(SilentMicrophoneNotice(DeviceName()));
+      }
       if (SUCCEEDED(r)) {
         Sleep(kPollMs);
         continue;

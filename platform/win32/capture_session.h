@@ -70,6 +70,7 @@ class CaptureSession {
   std::atomic<bool> lost{false};
   std::atomic<bool> defaultChanged{false};
   std::atomic<int64_t> zeroFrames{0};
+  bool silenceLogged = false;  // the reading thread's
   std::string failure;  // under lock
   std::string name;     // under lock
 };

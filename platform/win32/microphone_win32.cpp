@@ -10,13 +10,8 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/wasapi_stream.h"
 
-#include <atomic>
-
 namespace platform {
 namespace {
-
-// How long exact zeros last before the privacy switch is suspected.
-constexpr int64_t kSilentMilliseconds = 3000;
 
 class WasapiMicrophone : public Microphone {
  public:
@@ -30,18 +25,12 @@ class WasapiMicrophone : public Microphone {
   std::string Name() const override { return session.DeviceName(); }
 
   std::string SilenceNotice() const override {
-    if (session.ZeroMilliseconds() < kSilentMilliseconds) return std::string();
-    const std::string notice =
-        "The microphone \"" + Name() +
-        "\" gives nothing but silence: Windows may be keeping it from this program (" +
-        win32::kMicrophonePrivacySwitch + "), or it is muted";
-    if (!told.exchange(true)) LogLine(notice);
-    return notice;
+    if (session.ZeroMilliseconds() < win32::kSilentMicrophoneMs) return std::string();
+    return win32::SilentMicrophoneNotice(Name());
   }
 
  private:
   win32::CaptureSession session;
-  mutable std::atomic<bool> told{false};
 };
 
 // COM for a call from any thread: the toolkit's own apartment where there

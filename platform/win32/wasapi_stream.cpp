@@ -46,6 +46,12 @@ HRESULT Activate(IMMDevice* device, ComPtr<IAudioClient>& client) {
 const char kMicrophonePrivacySwitch[] =
     "Settings > Privacy & security > Microphone > \"Let desktop apps access your microphone\"";
 
+std::string SilentMicrophoneNotice(const std::string& name) {
+  return "The microphone " + (name.empty() ? std::string() : "\"" + name + "\" ") +
+         "gives nothing but silence: Windows may be keeping it from this program (" +
+         kMicrophonePrivacySwitch + "), or it is muted";
+}
+
 std::string AudioFailure(const char* what, HRESULT result) {
   if (result == E_ACCESSDENIED)
     return std::string(what) + ": Windows does not let this program use it (" +

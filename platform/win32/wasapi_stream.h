@@ -11,6 +11,7 @@
 #include <mmdeviceapi.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -47,6 +48,11 @@ std::string AudioFailure(const char* what, HRESULT result);
 // The privacy setting a refused or silent microphone is about, as Windows
 // names it.
 extern const char kMicrophonePrivacySwitch[];
+
+// What the user is told of a microphone that gives nothing but exact zeros.
+std::string SilentMicrophoneNotice(const std::string& name);
+// How long exact zeros last before the privacy switch is suspected.
+constexpr int64_t kSilentMicrophoneMs = 3000;
 
 // Sets `changed` whenever the default device of `flow` (eRender: what
 // plays; eCapture: the default input) changes. Registered while it lives.
