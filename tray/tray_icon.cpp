@@ -2,6 +2,7 @@
 
 #include "capture/screen_dialog.h"
 #include "platform/desktop.h"
+#include "platform/log.h"
 #include "platform/screen_cast.h"
 #include "platform/window_focus.h"
 #include "settings/app_pref.h"
@@ -127,10 +128,29 @@ NWTaskBarIcon::NWTaskBarIcon()
       });
     }
   }
+  // Before anything is saved: a first start has no config.plist yet.
+  const bool firstStart = !platform::FileExists(NWAppPref::GetInstance()->GetConfigPath());
   UpdateMenuState();
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
   ShowIcon(false);
+  if (firstStart && statusItem && statusItem->ShowsMessages()) {
+    // The program has no window, and Windows puts a new icon out of sight
+    // (in the notification area's overflow): the first start says where
+    // the program is.
+    CallAfter([this] {
+      const wxString product = NWAppPref::GetInstance()->GetProductName();
+      const wxString text =
+          product +
+          " is running: its menu is on its icon in the notification area. If the icon is "
+          "not in sight, click the arrow beside the clock; drag the icon onto the taskbar to "
+          "keep it there.";
+      if (statusItem && statusItem->ShowMessage(product.utf8_string(), text.utf8_string()))
+        platform::LogLine("Message: " + text.utf8_string());
+      else
+        platform::LogLine("The first start's note could not be shown: the icon is not there");
+    });
+  }
   recordingControl.SetProblemHandler([this](RecordingProblem, const wxString& text) {
     // Clock thread: the user-interface thread shows it.
     CallAfter([this, text] { ShowRecordingProblem(text); });
@@ -178,15 +198,24 @@ void NWTaskBarIcon::ShowRecordingProblem(const wxString& text) {
   if (!recording) return;  // the stop has told the user already
   problemText = text;
   ShowIcon(false);
-  wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
-  note.SetFlags(wxICON_WARNING);
-  if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
+  Notify(text, wxICON_WARNING);
 }
 
-void NWTaskBarIcon::TellUser(const wxString& text) {
-  wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
-  note.SetFlags(wxICON_INFORMATION);
-  if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
+void NWTaskBarIcon::TellUser(const wxString& text) { Notify(text, wxICON_INFORMATION); }
+
+void NWTaskBarIcon::Notify(const wxString& text, int flags) {
+  const wxString title = NWAppPref::GetInstance()->GetProductName();
+  if (statusItem && statusItem->ShowMessage(title.utf8_string(), text.utf8_string())) {
+    // What the user was told, for a report made later (as message boxes do).
+    platform::LogLine("Message: " + text.utf8_string());
+    return;
+  }
+  if (!statusItem || !statusItem->ShowsMessages()) {
+    wxNotificationMessage note(title, text);
+    note.SetFlags(flags);
+    if (note.Show(wxNotificationMessage::Timeout_Auto)) return;
+  }
+  ShowEngineMessage(text);
 }
 
 void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {

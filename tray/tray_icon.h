@@ -129,6 +129,10 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   // through a desktop notification (a message box where there is none) and
   // kept in the tooltip until the recording ends.
   void ShowRecordingProblem(const wxString& text);
+  // A note through the status item's own messages where it has them (a
+  // balloon from the program's icon on Windows), else a desktop
+  // notification, else a message box; `flags` the notification's icon.
+  void Notify(const wxString& text, int flags);
   // A record command while recording: asks whether to stop the recording.
   void OfferToStopRecording();
   wxString TooltipText() const;
