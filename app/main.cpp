@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/main_frame.h"
+#include "capture/text_copy.h"
 #include "engine/library_log.h"
 #include "engine/recording_control.h"
 #include "platform/log.h"
@@ -44,12 +45,15 @@ void FinishAndLeave(int status) {
 // A command from the command line, run from the main loop (it may open
 // modal windows).
 void RunLater(MyFrame* frame, const std::string& command) {
-  const int id = TrayCommandOf(command);
-  if (!command.empty() && id == 0) {
+  const ForwardedCommand forwarded = ParseForwardedCommand(command);
+  if (!forwarded.known) {
     platform::LogLine("Unknown command from a later start: " + platform::LoggedInput(command));
     return;
   }
-  frame->CallAfter([frame, id] { frame->RunCommandLine(id); });
+  const wxString file = wxString::FromUTF8(forwarded.file);
+  frame->CallAfter([frame, forwarded, file] {
+    frame->RunCommandLine(forwarded.trayCommand, file, forwarded.delaySeconds);
+  });
 }
 
 }  // namespace
@@ -74,7 +78,7 @@ class MyApp : public wxApp {
     // when the program is up.
     wxString notice = NWAppPref::GetInstance()->TakeStartupNotice();
     if (!notice.empty()) CallAfter([notice] { ShowMessageBox(notice); });
-    if (!commandLine.command.empty()) RunLater(frame, commandLine.command);
+    if (!commandLine.command.empty()) RunLater(frame, ForwardedCommandText(commandLine));
     if (instance)
       instance->SetHandler([frame](const std::string& command) { RunLater(frame, command); });
     return true;
@@ -98,23 +102,28 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "talvane: %s\n%s", platform::LoggedInput(commandLine.problem).c_str(),
                    commandLine.usage.c_str());
       return 2;
+    case ProgramCommandLine::Action::CheckTextModel:
+      return CheckTextModelHere(commandLine.textModel);
     case ProgramCommandLine::Action::Run:
       break;
   }
   platform::SingleInstance::Outcome outcome;
-  instance = platform::SingleInstance::Claim(kInstanceName, commandLine.command, &outcome,
-                                             &runsAloneBecause);
+  instance = platform::SingleInstance::Claim(kInstanceName, ForwardedCommandText(commandLine),
+                                             &outcome, &runsAloneBecause);
   // The running program took the command (a plain start tells the user it runs).
   if (outcome == platform::SingleInstance::Outcome::Forwarded) {
     std::printf(
         "Lumivex Screen Recorder is already running (%s): %s.\n", runsAloneBecause.c_str(),
-        commandLine.command.empty() ? "it was told" : ("it runs --" + commandLine.command).c_str());
+        commandLine.command.empty()
+            ? "it was told"
+            : ("it runs --" + commandLine.command).c_str());
     return 0;
   }
   // The toolkit sees only the program's name: its options were read here.
   char* toolkitArgs[] = {argv[0], nullptr};
   int toolkitArgc = 1;
   const int status = wxEntry(toolkitArgc, toolkitArgs);
+  EndTextCopy();
   instance.reset();
   return status;
 }

@@ -106,16 +106,22 @@ void MyFrame::OnHotKey(const platform::HotKeyPress& event) {
     TrayHandler handler;
     int menuId;
   };
-  static const Command commands[kHotKeyCount] = {
+  // One a line, in the order of kHotKeyPreferenceKeys.
+  static const Command commands[] = {
       {&NWTaskBarIcon::OnCaptureScreen, ID_CAPTURE_SCREEN},
       {&NWTaskBarIcon::OnCaptureRegion, ID_CAPTURE_REGION},
       {&NWTaskBarIcon::OnCaptureWindow, ID_CAPTURE_WINDOW},
+      {&NWTaskBarIcon::OnCaptureScrolling, ID_CAPTURE_SCROLLING},
+      {&NWTaskBarIcon::OnCaptureText, ID_CAPTURE_TEXT},
+      {&NWTaskBarIcon::OnCaptureLastRegion, ID_CAPTURE_LAST_REGION},
       {&NWTaskBarIcon::OnRecordScreen, ID_RECORD_SCREEN},
       {&NWTaskBarIcon::OnRecordRegion, ID_RECORD_REGION},
       {&NWTaskBarIcon::OnRecordWindow, ID_RECORD_WINDOW},
+      {&NWTaskBarIcon::OnRecordLastRegion, ID_RECORD_LAST_REGION},
       {&NWTaskBarIcon::OnStopRecord, ID_STOP_RECORD},
       {&NWTaskBarIcon::OnPauseRecord, ID_PAUSE_RECORD},
   };
+  static_assert(sizeof commands / sizeof commands[0] == kHotKeyCount, "one command a hot key");
   if (event.id < 0 || event.id >= kHotKeyCount) return;
   const Command& command = commands[event.id];
   wxCommandEvent menuEvent(wxEVT_MENU, command.menuId);

@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <optional>
 
 class MyFrame : public wxFrame, public TrayHost {
  public:
@@ -21,7 +22,7 @@ class MyFrame : public wxFrame, public TrayHost {
   void QuitProgram() override { Close(true); }
 
   void OnQuit(wxCommandEvent& event);
-  // Releases the hot keys this program holds, then registers all seven from
+  // Releases the hot keys this program holds, then registers all of them from
   // the preferences.
   void RegisterHotKeys();
   // Tells the user, once, of the hot keys other programs hold (they do
@@ -33,7 +34,10 @@ class MyFrame : public wxFrame, public TrayHost {
   // Runs the tray command of the pressed hot key; only with Ctrl held.
   void OnHotKey(const platform::HotKeyPress& event);
   // Runs a command of the command line (see NWTaskBarIcon::RunCommandLine).
-  void RunCommandLine(int command) { trayIcon.RunCommandLine(command); }
+  void RunCommandLine(int command, const wxString& file = wxString(),
+                      std::optional<int> delaySeconds = std::nullopt) {
+    trayIcon.RunCommandLine(command, file, delaySeconds);
+  }
 
  private:
   void OnAboutItem(wxCommandEvent&) {}

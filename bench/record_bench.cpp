@@ -30,16 +30,6 @@ namespace {
 
 double Seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
 
-class WholeScreen : public RecordingSourceProvider {
- public:
-  RecordingSource CurrentSource() override {
-    RecordingSource s;
-    s.captureMode = RecordScreen;
-    return s;
-  }
-  void FollowSourceWindow() override {}
-};
-
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -50,15 +40,18 @@ long ResidentKb() {
 
 int RunOurs(int seconds, const char* ext, const char* size, const char* bitrate, const char* fps) {
   wxInitializer toolkit;
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  prefs->SetText("ProfileExtension", ext, "Preferences", false);
-  prefs->SetText("Resolution", size, "Preferences", false);
-  prefs->SetText("Bitrate", bitrate, "Preferences", false);
-  prefs->SetText("Framerate", fps, "Preferences", false);
-  prefs->SetText("MoviePath", ".", "Preferences", true);
-  WholeScreen source;
+  // The whole screen, with the default input's sound, as the program's
+  // defaults record it.
+  RecordingRequest request;
+  request.source.captureMode = RecordScreen;
+  request.extension = ext;
+  request.output.resolution = size;
+  request.output.bitrate = bitrate;
+  request.output.framerate = fps;
+  request.movieFolder = ".";
+  request.stamp = MakeTimestamp();
   RecordingControl control;
-  RecordingStart start = control.StartRecording(source);
+  RecordingStart start = control.StartRecording(request);
   if (start.status != 0) {
     std::fprintf(stderr, "start refused: %s\n", static_cast<const char*>(start.message.utf8_str()));
     return 1;
@@ -89,9 +82,7 @@ int RunOurs(int seconds, const char* ext, const char* size, const char* bitrate,
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   auto perFrame = [](double micros, int64_t n) { return n > 0 ? micros / 1000.0 / n : 0.0; };
-  std::printf(
-      "movie=%s\n",
-      static_cast<const char*>(prefs->GetText("CurrentMovie", "Preferences", "", true).utf8_str()));
+  std::printf("movie=%s\n", static_cast<const char*>(start.moviePath.utf8_str()));
   std::printf("stages grabs=%lld grab_ms=%.2f convert_ms=%.2f encode_ms=%.2f\n",
               static_cast<long long>(grabs), perFrame(grabMicros, grabs),
               perFrame(convertMicros, grabs),

@@ -16,20 +16,6 @@
 #include <cstdio>
 #include <thread>
 
-namespace {
-
-class WholeScreen : public RecordingSourceProvider {
- public:
-  RecordingSource CurrentSource() override {
-    RecordingSource s;
-    s.captureMode = RecordScreen;
-    return s;
-  }
-  void FollowSourceWindow() override {}
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: sound_sources_bench <seconds> [<AudioSource>]\n");
@@ -37,19 +23,19 @@ int main(int argc, char** argv) {
   }
   const int seconds = std::atoi(argv[1]);
   wxInitializer toolkit;
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  prefs->SetText("ProfileExtension", "avi", "Preferences", false);
-  prefs->SetText("Resolution", "640x480", "Preferences", false);
-  prefs->SetText("Framerate", "25", "Preferences", false);
-  prefs->SetText("MoviePath", ".", "Preferences", true);
-  prefs->SetText("AudioSource", argc > 2 ? argv[2] : "Microphone and desktop", "Preferences",
-                 false);
-  WholeScreen source;
+  RecordingRequest request;
+  request.source.captureMode = RecordScreen;
+  request.extension = "avi";
+  request.output.resolution = "640x480";
+  request.output.framerate = "25";
+  request.movieFolder = ".";
+  request.stamp = MakeTimestamp();
+  request.sound.source = ParseSoundSource(argc > 2 ? argv[2] : "Microphone and desktop");
   RecordingControl control;
   control.SetProblemHandler([](RecordingProblem, const wxString& text) {
     std::fprintf(stderr, "problem: %s\n", static_cast<const char*>(text.utf8_str()));
   });
-  RecordingStart start = control.StartRecording(source);
+  RecordingStart start = control.StartRecording(request);
   if (start.status != 0) {
     std::fprintf(stderr, "start refused: %s\n", static_cast<const char*>(start.message.utf8_str()));
     return 1;
@@ -97,8 +83,6 @@ int main(int argc, char** argv) {
       "ratio=%.6f underruns=%lld overflows=%lld ticks=%lld lost=%lld duration_s=%.2f "
       "desktop_delay_ms=%.1f..%.1f\n",
       ratio, underruns, overflows, ticks, lost, control.Figures().seconds, firstDelay, lastDelay);
-  std::printf(
-      "movie=%s\n",
-      static_cast<const char*>(prefs->GetText("CurrentMovie", "Preferences", "", true).utf8_str()));
+  std::printf("movie=%s\n", static_cast<const char*>(start.moviePath.utf8_str()));
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 void AnnotationList::Remember() {
+  ++revision;
   past.push_back(items);
   future.clear();
 }
@@ -21,6 +22,7 @@ bool AnnotationList::Clear() {
 
 bool AnnotationList::Undo() {
   if (past.empty()) return false;
+  ++revision;
   future.push_back(std::move(items));
   items = std::move(past.back());
   past.pop_back();
@@ -29,6 +31,7 @@ bool AnnotationList::Undo() {
 
 bool AnnotationList::Redo() {
   if (future.empty()) return false;
+  ++revision;
   past.push_back(std::move(items));
   items = std::move(future.back());
   future.pop_back();

@@ -9,14 +9,15 @@
 
 #include <vector>
 
-enum class AnnotationKind { Line, Rectangle, Ellipse, Arrow, Text, Highlighter, Pixelate, Step };
+enum class AnnotationKind { Line, Rectangle, Ellipse, Arrow, Text, Highlighter, Pixelate, Step, Pen };
+inline constexpr int kAnnotationKindCount = static_cast<int>(AnnotationKind::Pen) + 1;
 
 struct Annotation {
   AnnotationKind kind = AnnotationKind::Line;
   // Drag start and signed size (lines, shapes, pixelate); the text's
   // top-left corner or the step's centre in x, y with no size.
   wxRect shape;
-  std::vector<wxPoint> path;  // the highlighter's stroke, in pointer order
+  std::vector<wxPoint> path;  // a stroke (highlighter, pen), in pointer order
   wxColour colour;
   int size = 2;   // pen width in pixels; text size in points
   wxString text;  // typed text, or the step's number
@@ -47,6 +48,10 @@ class AnnotationList {
   // step on the picture, so that an undone step's number is used again.
   int NextStepNumber() const;
 
+  // Moves on with every change, undo and redo: while it stays the same, so
+  // do the marks.
+  unsigned Revision() const { return revision; }
+
  private:
   void Remember();
 
@@ -55,4 +60,5 @@ class AnnotationList {
   // makes undoing a clear as simple as undoing an addition.
   std::vector<std::vector<Annotation>> past;
   std::vector<std::vector<Annotation>> future;
+  unsigned revision = 0;
 };

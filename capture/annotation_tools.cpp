@@ -1,6 +1,7 @@
 #include "capture/annotation_tools.h"
 
 #include "capture/capture_geometry.h"
+#include "capture/text_entry.h"
 
 #include <wx/bitmap.h>
 #include <wx/brush.h>
@@ -64,7 +65,25 @@ class ArrowTool : public AnnotationTool {
 class TextTool : public AnnotationTool {
  public:
   AnnotationKind Kind() const override { return AnnotationKind::Text; }
-  ToolInput Input() const override { return ToolInput::Typing; }
+  // A press places the text; the keys type it until Enter (or a press
+  // elsewhere, which the editor sees to).
+  ToolRequest Press(Annotation& a, wxPoint at, const ToolContext& context) const override {
+    a = Begin(at, context);
+    return ToolRequest::TakeKeys;
+  }
+  ToolRequest Drag(Annotation&, wxPoint) const override { return ToolRequest::Nothing; }
+  ToolRequest Release(Annotation&, wxPoint) const override { return ToolRequest::Nothing; }
+  ToolRequest Key(Annotation& a, int keyCode, wxUniChar produced) const override {
+    switch (ApplyTextKey(a.text, keyCode, produced)) {
+      case TextKeyResult::Commit:
+        return Keeps(a) ? ToolRequest::Commit : ToolRequest::Discard;
+      case TextKeyResult::Changed:
+        return ToolRequest::Redraw;
+      case TextKeyResult::Ignored:
+        break;
+    }
+    return ToolRequest::Nothing;
+  }
   bool Keeps(const Annotation& a) const override { return !a.text.empty(); }
   void Paint(wxDC& dc, const Annotation& a, const PaintContext& context) const override {
     // A size the font cannot take (0 or below, from a size text that is not
@@ -87,36 +106,60 @@ class TextTool : public AnnotationTool {
   }
 };
 
+// Every pointer position of the drag joins the stroke, drawn as one path
+// with round ends and joins.
+class StrokeTool : public AnnotationTool {
+ public:
+  ToolRequest Press(Annotation& a, wxPoint at, const ToolContext& context) const override {
+    a = Begin(at, context);
+    a.path = {at};
+    return ToolRequest::Redraw;
+  }
+  ToolRequest Drag(Annotation& a, wxPoint at) const override {
+    if (!a.path.empty() && a.path.back() == at) return ToolRequest::Nothing;
+    a.path.push_back(at);
+    return ToolRequest::Redraw;
+  }
+
+ protected:
+  static void Stroke(wxDC& dc, const Annotation& a, const wxColour& colour) {
+    if (a.path.empty()) return;
+    wxPen pen(colour, a.size, wxPENSTYLE_SOLID);
+    pen.SetCap(wxCAP_ROUND);
+    pen.SetJoin(wxJOIN_ROUND);
+    dc.SetPen(pen);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    // One path, stroked once: where a translucent stroke crosses itself it
+    // is no darker than elsewhere.
+    std::vector<wxPoint> points = a.path;
+    if (points.size() == 1) points.push_back(points.front());
+    dc.DrawLines(static_cast<int>(points.size()), points.data());
+  }
+};
+
 // A wide marker stroke that lets the picture show through.
-class HighlighterTool : public AnnotationTool {
+class HighlighterTool : public StrokeTool {
  public:
   static constexpr int kWidth = 16;
   static constexpr unsigned char kAlpha = 96;
 
   AnnotationKind Kind() const override { return AnnotationKind::Highlighter; }
-  ToolInput Input() const override { return ToolInput::Stroke; }
-  Annotation Start(wxPoint at, const ToolStyle& style) const override {
-    Annotation a = AnnotationTool::Start(at, style);
+  ToolRequest Press(Annotation& a, wxPoint at, const ToolContext& context) const override {
+    StrokeTool::Press(a, at, context);
     a.size = kWidth;
-    a.path = {at};
-    return a;
-  }
-  void Extend(Annotation& a, wxPoint at) const override {
-    if (a.path.empty() || a.path.back() != at) a.path.push_back(at);
+    return ToolRequest::Redraw;
   }
   void Paint(wxDC& dc, const Annotation& a, const PaintContext&) const override {
-    if (a.path.empty()) return;
-    wxColour c(a.colour.Red(), a.colour.Green(), a.colour.Blue(), kAlpha);
-    wxPen pen(c, a.size, wxPENSTYLE_SOLID);
-    pen.SetCap(wxCAP_ROUND);
-    pen.SetJoin(wxJOIN_ROUND);
-    dc.SetPen(pen);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    // One path, stroked once: the overlapping parts of a stroke are no
-    // darker than the rest.
-    std::vector<wxPoint> points = a.path;
-    if (points.size() == 1) points.push_back(points.front());
-    dc.DrawLines(static_cast<int>(points.size()), points.data());
+    Stroke(dc, a, wxColour(a.colour.Red(), a.colour.Green(), a.colour.Blue(), kAlpha));
+  }
+};
+
+// Freehand drawing: a solid stroke of the picker's colour at the pen's width.
+class PenTool : public StrokeTool {
+ public:
+  AnnotationKind Kind() const override { return AnnotationKind::Pen; }
+  void Paint(wxDC& dc, const Annotation& a, const PaintContext&) const override {
+    Stroke(dc, a, a.colour);
   }
 };
 
@@ -142,7 +185,14 @@ class StepTool : public AnnotationTool {
   static constexpr int kRadius = 13;
 
   AnnotationKind Kind() const override { return AnnotationKind::Step; }
-  ToolInput Input() const override { return ToolInput::Click; }
+  // Each press places one step at once, numbered on from the others.
+  ToolRequest Press(Annotation& a, wxPoint at, const ToolContext& context) const override {
+    a = Begin(at, context);
+    a.text = wxString::Format("%d", context.nextStepNumber);
+    return ToolRequest::Commit;
+  }
+  ToolRequest Drag(Annotation&, wxPoint) const override { return ToolRequest::Nothing; }
+  ToolRequest Release(Annotation&, wxPoint) const override { return ToolRequest::Nothing; }
   void Paint(wxDC& dc, const Annotation& a, const PaintContext&) const override {
     const wxPoint centre = a.shape.GetPosition();
     dc.SetPen(wxPen(a.colour, 1, wxPENSTYLE_SOLID));
@@ -161,18 +211,28 @@ class StepTool : public AnnotationTool {
 
 }  // namespace
 
-Annotation AnnotationTool::Start(wxPoint at, const ToolStyle& style) const {
+Annotation AnnotationTool::Begin(wxPoint at, const ToolContext& context) const {
   Annotation a;
   a.kind = Kind();
   a.shape = wxRect(at.x, at.y, 0, 0);
-  a.colour = style.colour;
-  a.size = style.size;
+  a.colour = context.style.colour;
+  a.size = context.style.size;
   return a;
 }
 
-void AnnotationTool::Extend(Annotation& a, wxPoint at) const {
+ToolRequest AnnotationTool::Press(Annotation& a, wxPoint at, const ToolContext& context) const {
+  a = Begin(at, context);
+  return ToolRequest::Redraw;
+}
+
+ToolRequest AnnotationTool::Drag(Annotation& a, wxPoint at) const {
   a.shape.width = at.x - a.shape.x;
   a.shape.height = at.y - a.shape.y;
+  return ToolRequest::Redraw;
+}
+
+ToolRequest AnnotationTool::Release(Annotation& a, wxPoint) const {
+  return Keeps(a) ? ToolRequest::Commit : ToolRequest::Discard;
 }
 
 const AnnotationTool& ToolOf(AnnotationKind kind) {
@@ -184,6 +244,7 @@ const AnnotationTool& ToolOf(AnnotationKind kind) {
   static const HighlighterTool highlighter;
   static const PixelateTool pixelate;
   static const StepTool step;
+  static const PenTool pen;
   switch (kind) {
     case AnnotationKind::Line:
       return line;
@@ -201,6 +262,8 @@ const AnnotationTool& ToolOf(AnnotationKind kind) {
       return pixelate;
     case AnnotationKind::Step:
       return step;
+    case AnnotationKind::Pen:
+      return pen;
   }
   return line;
 }

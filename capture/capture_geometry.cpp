@@ -69,3 +69,25 @@ std::pair<wxPoint, wxPoint> ArrowHead(int x1, int y1, int x2, int y2) {
   return {wxPoint(x2 - t(10 * p + 5 * q), y2 + t(5 * p - 10 * q)),
           wxPoint(x2 + t(5 * q - 10 * p), y2 - t(10 * q + 5 * p))};
 }
+
+std::optional<wxPoint> BesideArea(const wxRect& area, wxSize window, const wxRect& monitor,
+                                  int gap) {
+  const auto clampX = [&](int x) {
+    return std::max(monitor.x, std::min(x, monitor.GetRight() + 1 - window.x));
+  };
+  const auto clampY = [&](int y) {
+    return std::max(monitor.y, std::min(y, monitor.GetBottom() + 1 - window.y));
+  };
+  const bool fitsAcross = window.x <= monitor.width, fitsDown = window.y <= monitor.height;
+  const int rightAligned = clampX(area.GetRight() + 1 - window.x);
+  const int bottomAligned = clampY(area.GetBottom() + 1 - window.y);
+  if (fitsAcross && area.GetBottom() + 1 + gap + window.y <= monitor.GetBottom() + 1)
+    return wxPoint(rightAligned, area.GetBottom() + 1 + gap);
+  if (fitsAcross && area.y - gap - window.y >= monitor.y)
+    return wxPoint(rightAligned, area.y - gap - window.y);
+  if (fitsDown && area.GetRight() + 1 + gap + window.x <= monitor.GetRight() + 1)
+    return wxPoint(area.GetRight() + 1 + gap, bottomAligned);
+  if (fitsDown && area.x - gap - window.x >= monitor.x)
+    return wxPoint(area.x - gap - window.x, bottomAligned);
+  return std::nullopt;
+}

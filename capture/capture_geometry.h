@@ -51,3 +51,10 @@ wxPoint PickerOrigin(const wxRect& anchor, wxSize popup, int offset, const wxRec
 // The two head strokes of an arrow from (x1, y1) to (x2, y2) end at these
 // points; both start at (x2, y2).
 std::pair<wxPoint, wxPoint> ArrowHead(int x1, int y1, int x2, int y2);
+
+// Where the scrolling capture's small window goes so that it is not
+// captured: beside `area` on `monitor`, `gap` pixels away, on the first side
+// with room (below, above, right, left), its far edge in line with the
+// area's right (bottom) edge, kept on the monitor. Nothing when no side has
+// room.
+std::optional<wxPoint> BesideArea(const wxRect& area, wxSize window, const wxRect& monitor, int gap);

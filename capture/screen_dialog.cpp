@@ -2,12 +2,16 @@
 
 #include "capture/capture_geometry.h"
 #include "capture/dim_picture.h"
-#include "capture/pickers.h"
-#include "capture/text_entry.h"
+#include "capture/snapshot_output.h"
+#include "capture/text_copy.h"
 #include "capture/toolbar.h"
 #include "engine/recording_source.h"
+#include "platform/log.h"
 #include "platform/gui/screen_bitmap.h"
+#include "settings/app_pref.h"
+#include "ui/message_box.h"
 
+#include <wx/app.h>
 #include <wx/brush.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
@@ -15,9 +19,10 @@
 #include <wx/pen.h>
 #include <wx/utils.h>
 
+namespace {
+// The open overlay, or null.
 NWScreenDialog* liveScreenDialog = nullptr;
 
-namespace {
 const int kPlacementTimerId = 100;
 const int kCaretTimerId = 101;
 const int kPlacementPeriodMs = 200;
@@ -27,8 +32,12 @@ const int kNudgeStep = 1;
 const int kShiftNudgeStep = 10;
 const wxColour kFrameRed(255, 0, 0);
 
-bool IsRegionMode(int mode) { return mode == CaptureRegion || mode == RecordRegion; }
+bool IsRegionMode(int mode) {
+  return mode == CaptureRegion || mode == RecordRegion || mode == CaptureText;
+}
 bool IsWindowMode(int mode) { return mode == CaptureWindow || mode == RecordWindow; }
+// A press that moves less than this far is a click (on a window), not a drag.
+const int kClickSlack = 4;
 
 // One display connection serves every overlay (user-interface thread only):
 // opening it and setting up its shared-memory image costs far more than the
@@ -98,6 +107,7 @@ NWScreenDialog::NWScreenDialog(wxWindow* parent, RecordingSourceChosen onChosen,
 }
 
 NWScreenDialog::~NWScreenDialog() {
+  EndReadingText();
   placementTimer.Stop();
   caretTimer.Stop();
   if (liveScreenDialog == this) liveScreenDialog = nullptr;
@@ -218,28 +228,19 @@ void NWScreenDialog::BuildChildren() {
         wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
     canvas->Bind(type, &NWScreenDialog::OnMouse, this);
 
-  toolbar = new nwToolbar(this);
-  colourPicker = new nwColorSniffDialog(this);
-  fontPicker = new nwFontSniffDialog(this);
-  colourPicker->SetAnchor(toolbar);
-  fontPicker->SetAnchor(toolbar);
-  ForwardKeysOf(fontPicker);
-  ForwardKeysOf(colourPicker);
-  ForwardKeysOf(toolbar);
+  palette = std::make_unique<ToolPalette>(
+      this, [this](ToolbarButton button) { OnToolCommand(button); });
+  // Keys typed while a picker or the toolbar has the focus still reach the
+  // overlay (Escape, shortcuts, text entry).
+  palette->ForwardKeys([this](wxKeyEvent& e) { OnKeyDown(e); },
+                       [this](wxKeyEvent& e) { OnChar(e); });
   canvas->SetFocus();
-}
-
-// Keys typed while a picker or the toolbar has the focus still reach the
-// overlay (Escape, shortcuts, text entry); the others go on to the focused
-// control.
-void NWScreenDialog::ForwardKeysOf(wxWindow* window) {
-  window->Bind(wxEVT_KEY_DOWN, &NWScreenDialog::OnKeyDown, this);
-  window->Bind(wxEVT_CHAR, &NWScreenDialog::OnChar, this);
-  for (wxWindow* child : window->GetChildren()) ForwardKeysOf(child);
 }
 
 void NWScreenDialog::SetMode(int newMode) {
   mode = newMode;
+  // The models load while the user drags.
+  if (mode == CaptureText) PrepareTextCopy();
   if (mode != CaptureScreen && mode != StartupPass) return;
   state = OverlayState::Chosen;
   // The whole screen is the monitor the pointer is on.
@@ -279,24 +280,18 @@ void NWScreenDialog::PlaceToolbar() {
   // Placed in picture pixels on the selection's monitor, then moved in the
   // toolkit's.
   const wxRect monitor = SelectionMonitor();
+  nwToolbar* toolbar = palette->Toolbar();
   const wxSize size(Scaled(toolbar->GetSize().x), Scaled(toolbar->GetSize().y));
   const wxPoint at = mode == CaptureScreen ? ToolbarAtScreenCorner(monitor, size)
                                            : ToolbarNearSelection(box.Rect(), size, monitor);
   toolbar->Move(ClientRect(wxRect(at, size)).GetPosition());
   toolbar->Show();
   toolbar->Raise();
-  const wxRect pickerBounds = ClientRect(monitor);
-  colourPicker->SetBounds(pickerBounds);
-  fontPicker->SetBounds(pickerBounds);
   // Pickers open on the toolbar's side away from the selection.
   const bool toolbarAbove = mode != CaptureScreen && at.y + size.y <= box.Rect().y;
-  colourPicker->SetOpensAbove(toolbarAbove);
-  fontPicker->SetOpensAbove(toolbarAbove);
+  palette->SetPickerBounds(ClientRect(monitor), toolbarAbove);
   // An open picker follows the toolbar it hangs from.
-  if (tool) {
-    nwSniffDialog* picker = PickerOf(*tool);
-    if (picker && picker->IsPickerShown()) ShowPickerOf(*tool, true);
-  }
+  palette->FollowToolbar(editor.Tool());
 }
 
 // ---- keyboard and timers ----
@@ -307,100 +302,63 @@ void NWScreenDialog::OnKeyDown(wxKeyEvent& event) {
     CloseOverlay();
     return;
   }
-  if (state == OverlayState::Typing) {
-    if (event.ControlDown() && !event.AltDown()) {
-      // Outputs and undo take the text as typed so far.
-      CommitText();
-      if (HandleShortcut(event)) return;
-      event.Skip();
-      return;
-    }
-    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_BACK) {
-      if (ApplyTextKey(draft.text, key, 0) == TextKeyResult::Commit)
-        CommitText();
-      else
-        canvas->Refresh();
-      return;
-    }
-    // The character event that follows carries what the layout made of it.
-    event.Skip();
+  // The font size box keeps its own keys, apart from Escape above and the
+  // keys of a text being typed.
+  if (!editor.Typing())
+    for (wxWindow* w = wxWindow::FindFocus(); w && w != this; w = w->GetParent())
+      if (dynamic_cast<wxComboBox*>(w)) {
+        event.Skip();
+        return;
+      }
+  if (state == OverlayState::Choosing) {
+    // Ctrl combinations do nothing before a selection is chosen.
+    if (!event.ControlDown() || event.AltDown()) event.Skip();
     return;
   }
-  // The font size box keeps its own keys, apart from Escape above.
-  for (wxWindow* w = wxWindow::FindFocus(); w && w != this; w = w->GetParent())
-    if (dynamic_cast<wxComboBox*>(w)) {
-      event.Skip();
+  if (mode == StartupPass) return event.Skip();
+  // The arrows nudge the selection while no mark is in progress; the rest
+  // goes to the editor (outputs, undo, the tools' letters, typing).
+  if (state == OverlayState::Chosen && editor.Idle() && !event.ControlDown() && HandleNudge(event))
+    return;
+  if (state == OverlayState::Chosen || event.ControlDown()) {
+    if (editor.KeyDown(key, event.ControlDown(), event.ShiftDown(),
+                       event.AltDown() || event.MetaDown()))
       return;
-    }
-  if (!HandleShortcut(event)) event.Skip();
+  }
+  event.Skip();
 }
 
-bool NWScreenDialog::HandleShortcut(const wxKeyEvent& event) {
-  const int key = event.GetKeyCode();
-  const bool chosen = IsChosen();
-  if (event.ControlDown() && !event.AltDown()) {
-    switch (key) {
-      case 'Z':
-        event.ShiftDown() ? Redo() : Undo();
-        return true;
-      case 'Y':
-        Redo();
-        return true;
-      case 'C':
-        if (chosen && mode != StartupPass) CopyToClipboard();
-        return true;
-      case 'S':
-        if (chosen && mode != StartupPass) SaveSnapshot(false);
-        return true;
-      default:
-        return false;
-    }
+bool NWScreenDialog::HandleNudge(const wxKeyEvent& event) {
+  if (!CanAdjust() || event.AltDown() || event.MetaDown()) return false;
+  const int step = event.ShiftDown() ? kShiftNudgeStep : kNudgeStep;
+  int dx = 0, dy = 0;
+  switch (event.GetKeyCode()) {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+      dx = -step;
+      break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+      dx = step;
+      break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+      dy = -step;
+      break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+      dy = step;
+      break;
+    default:
+      return false;
   }
-  if (event.AltDown() || event.MetaDown() || state != OverlayState::Chosen) return false;
-  if (CanAdjust()) {
-    const int step = event.ShiftDown() ? kShiftNudgeStep : kNudgeStep;
-    int dx = 0, dy = 0;
-    switch (key) {
-      case WXK_LEFT:
-      case WXK_NUMPAD_LEFT:
-        dx = -step;
-        break;
-      case WXK_RIGHT:
-      case WXK_NUMPAD_RIGHT:
-        dx = step;
-        break;
-      case WXK_UP:
-      case WXK_NUMPAD_UP:
-        dy = -step;
-        break;
-      case WXK_DOWN:
-      case WXK_NUMPAD_DOWN:
-        dy = step;
-        break;
-      default:
-        break;
-    }
-    if (dx || dy) {
-      box.Nudge(dx, dy);
-      SelectionChanged();
-      return true;
-    }
-  }
-  if (event.ShiftDown() || mode == StartupPass) return false;
-  if (std::optional<AnnotationKind> kind = ToolOfShortcut(key)) {
-    ChooseTool(*kind);
-    return true;
-  }
-  return false;
+  box.Nudge(dx, dy);
+  SelectionChanged();
+  return true;
 }
 
 void NWScreenDialog::OnChar(wxKeyEvent& event) {
-  if (state != OverlayState::Typing) {
-    event.Skip();
-    return;
-  }
-  if (ApplyTextKey(draft.text, event.GetKeyCode(), event.GetUnicodeKey()) == TextKeyResult::Changed)
-    canvas->Refresh();
+  if (!editor.OnChar(event.GetKeyCode(), event.GetUnicodeKey())) event.Skip();
 }
 
 void NWScreenDialog::OnPlacementTimer(wxTimerEvent&) {
@@ -416,15 +374,14 @@ void NWScreenDialog::OnPlacementTimer(wxTimerEvent&) {
   }
 }
 
-void NWScreenDialog::OnCaretTimer(wxTimerEvent&) {
-  caretVisible = !caretVisible;
-  canvas->Refresh();
-}
+void NWScreenDialog::OnCaretTimer(wxTimerEvent&) { editor.CaretTick(); }
 
 // ---- pointer ----
 
 void NWScreenDialog::OnMouse(wxMouseEvent& event) {
   const wxPoint at = PictureAt(event.GetPosition() + canvas->GetScreenPosition());
+  // The pointer shows that the selection is being read, and waits.
+  if (readingText) return;
   if (event.LeftDClick()) {
     CopyToClipboard();
     return;
@@ -436,9 +393,18 @@ void NWScreenDialog::OnMouse(wxMouseEvent& event) {
         HandleRegionDrag(event, at);
       else if (IsWindowMode(mode))
         HandleWindowTracking(event);
+      else if (mode == CaptureScrolling)
+        HandleRegionOrWindow(event, at);
       break;
     case OverlayState::Chosen:
-      if (event.LeftDown()) {
+      if (!editor.Idle()) {
+        if (event.Dragging())
+          editor.Drag(at);
+        else if (event.LeftUp())
+          editor.Release(at);
+        else if (event.LeftDown())
+          editor.Press(at);  // ends the text being typed
+      } else if (event.LeftDown()) {
         HandleChosenPress(at);
       } else if (event.Moving() && CanAdjust()) {
         // The pointer shows what a press would take hold of.
@@ -447,20 +413,13 @@ void NWScreenDialog::OnMouse(wxMouseEvent& event) {
             wxCURSOR_SIZENS,   wxCURSOR_SIZENS,  wxCURSOR_SIZENWSE, wxCURSOR_SIZENESW,
             wxCURSOR_SIZENESW, wxCURSOR_SIZENWSE};
         SelectionGrip grip = box.GripAt(at);
-        if (tool && grip == SelectionGrip::Inside) grip = SelectionGrip::None;
+        if (editor.Tool() && grip == SelectionGrip::Inside) grip = SelectionGrip::None;
         canvas->SetCursor(wxCursor(kCursors[static_cast<int>(grip)]));
       }
       break;
     case OverlayState::Moving:
     case OverlayState::Resizing:
       HandleAdjusting(event, at);
-      break;
-    case OverlayState::Drawing:
-      HandleDrawing(event, at);
-      break;
-    case OverlayState::Typing:
-      // A press elsewhere ends the text; it does not start another.
-      if (event.LeftDown()) CommitText();
       break;
   }
 }
@@ -485,10 +444,46 @@ void NWScreenDialog::HandleRegionDrag(const wxMouseEvent& event, wxPoint at) {
     canvas->Refresh();
     if (mode == RecordRegion) {
       HandOverRecording(false);
+    } else if (mode == CaptureText) {
+      CopyText();
     } else {
       PlaceToolbar();
       canvas->SetFocus();
     }
+  }
+}
+
+// The scrolling capture takes either: the window under the pointer is shown
+// as the pointer moves and taken by a click; a drag takes a region instead
+// (the part of a window that scrolls, without its toolbars).
+void NWScreenDialog::HandleRegionOrWindow(const wxMouseEvent& event, wxPoint at) {
+  const bool windows = platform::Capabilities().listWindows;
+  if (event.Moving() && windows && !regionDragFrom) {
+    PickWindowUnderPointer();
+    canvas->Refresh();
+  } else if (event.LeftDown()) {
+    regionDragFrom = at;
+  } else if (event.Dragging() && regionDragFrom) {
+    const wxRect dragged = NormaliseRect(
+        wxRect(regionDragFrom->x, regionDragFrom->y, at.x - regionDragFrom->x, at.y - regionDragFrom->y));
+    if (dragged.width < kClickSlack && dragged.height < kClickSlack && pickedWindow) return;
+    pickedWindow = 0;
+    box.Set(dragged);
+    canvas->Refresh();
+  } else if (event.LeftUp() && regionDragFrom) {
+    const wxRect dragged = NormaliseRect(
+        wxRect(regionDragFrom->x, regionDragFrom->y, at.x - regionDragFrom->x, at.y - regionDragFrom->y));
+    regionDragFrom.reset();
+    // A click without a window under it chooses nothing.
+    if (!pickedWindow && (dragged.width < kClickSlack || dragged.height < kClickSlack)) {
+      box.Set(wxRect());
+      canvas->Refresh();
+      return;
+    }
+    if (!pickedWindow) box.Set(ClampToScreen(dragged, PictureW(), PictureH()));
+    state = OverlayState::Chosen;
+    canvas->Refresh();
+    HandOverRecording(pickedWindow != 0);
   }
 }
 
@@ -547,27 +542,7 @@ void NWScreenDialog::HandleChosenPress(wxPoint at) {
     state = OverlayState::Resizing;
     return;
   }
-  if (tool) {
-    const AnnotationTool& t = ToolOf(*tool);
-    draft = t.Start(at, StyleOf(*tool));
-    switch (t.Input()) {
-      case ToolInput::Click:
-        draft.text = wxString::Format("%d", marks.NextStepNumber());
-        marks.Add(draft);
-        break;
-      case ToolInput::Typing:
-        state = OverlayState::Typing;
-        caretVisible = true;
-        caretTimer.Start(kCaretPeriodMs);
-        break;
-      case ToolInput::Drag:
-      case ToolInput::Stroke:
-        state = OverlayState::Drawing;
-        break;
-    }
-    canvas->Refresh();
-    return;
-  }
+  if (editor.Press(at)) return;
   if (grip == SelectionGrip::Inside) {
     box.BeginDrag(grip, at);
     state = OverlayState::Moving;
@@ -584,85 +559,54 @@ void NWScreenDialog::HandleAdjusting(const wxMouseEvent& event, wxPoint at) {
   }
 }
 
-void NWScreenDialog::HandleDrawing(const wxMouseEvent& event, wxPoint at) {
-  if (!tool) return;
-  const AnnotationTool& t = ToolOf(*tool);
-  if (event.Dragging()) {
-    t.Extend(draft, at);
-    canvas->Refresh();
-  } else if (event.LeftUp()) {
-    state = OverlayState::Chosen;
-    if (t.Keeps(draft)) marks.Add(draft);
-    canvas->Refresh();
-  }
-}
-
 void NWScreenDialog::SelectionChanged() {
   canvas->Refresh();
   PlaceToolbar();
 }
 
-void NWScreenDialog::CommitText() {
-  if (state != OverlayState::Typing) return;
-  caretTimer.Stop();
-  state = OverlayState::Chosen;
-  draft.colour = fontPicker->GetColour();
-  draft.size = Scaled(fontPicker->GetFontSize());
-  if (ToolOf(AnnotationKind::Text).Keeps(draft)) marks.Add(draft);
-  canvas->Refresh();
-}
+// ---- the editor's requests ----
 
-void NWScreenDialog::Undo() {
-  CommitText();
-  if (state == OverlayState::Chosen && marks.Undo()) canvas->Refresh();
-}
-
-void NWScreenDialog::Redo() {
-  CommitText();
-  if (state == OverlayState::Chosen && marks.Redo()) canvas->Refresh();
-}
-
-// ---- toolbar commands ----
-
-void NWScreenDialog::OnToolCommand(ToolbarButton button) {
-  if (std::optional<AnnotationKind> kind = ToolOfButton(button)) {
-    ChooseTool(*kind);
-    return;
-  }
-  switch (button) {
-    case ToolbarButton::Clear:
-      ClearMarks();
+void NWScreenDialog::Carry(EditorRequest request) {
+  switch (request) {
+    case EditorRequest::Redraw:
+      canvas->Refresh();
       break;
-    case ToolbarButton::Painter:
-      SaveSnapshot(true);
+    case EditorRequest::StartCaret:
+      caretTimer.Start(kCaretPeriodMs);
       break;
-    case ToolbarButton::Copy:
+    case EditorRequest::StopCaret:
+      caretTimer.Stop();
+      break;
+    case EditorRequest::ToolChanged:
+      palette->ToolChanged(editor.Tool(), editor.ToolPickedAgain());
+      canvas->SetCursor(wxNullCursor);
+      canvas->SetFocus();
+      break;
+    case EditorRequest::Copy:
       CopyToClipboard();
       break;
-    case ToolbarButton::Save:
+    case EditorRequest::CopyText:
+      CopyText();
+      break;
+    case EditorRequest::Save:
       SaveSnapshot(false);
       break;
-    case ToolbarButton::Close:
+    case EditorRequest::SaveForPainter:
+      SaveSnapshot(true);
+      break;
+    case EditorRequest::Close:
       CloseOverlay();
       break;
-    default:
+    case EditorRequest::NothingToClear:
+      // With no marks left to take away, Clear lets the user choose another
+      // region or window.
+      if (CanAdjust()) BackToChoosing();
       break;
   }
 }
 
-// Clear takes every mark away as one step that undo brings back. With no
-// marks left to take away it lets the user choose another region or window.
-void NWScreenDialog::ClearMarks() {
-  if (state == OverlayState::Typing) {
-    caretTimer.Stop();
-    state = OverlayState::Chosen;
-  }
-  tool.reset();
-  colourPicker->ShowAt(false, 0);
-  fontPicker->ShowAt(false, 0);
-  if (!marks.Clear() && CanAdjust()) BackToChoosing();
-  canvas->Refresh();
-  canvas->SetFocus();
+ToolStyle NWScreenDialog::StyleFor(AnnotationKind kind) const {
+  return palette->StyleFor(kind, layout.Scale());
 }
 
 void NWScreenDialog::BackToChoosing() {
@@ -670,49 +614,8 @@ void NWScreenDialog::BackToChoosing() {
   regionDragFrom.reset();
   box.Set(wxRect());
   pickedWindow = 0;
-  toolbar->Hide();
+  palette->Toolbar()->Hide();
   canvas->SetCursor(wxNullCursor);
-}
-
-ToolStyle NWScreenDialog::StyleOf(AnnotationKind kind) const {
-  ToolStyle style;
-  if (kind == AnnotationKind::Text) {
-    style.colour = fontPicker->GetColour();
-    style.size = Scaled(fontPicker->GetFontSize());
-  } else {
-    style.colour = colourPicker->GetColour();
-    style.size = Scaled(2);
-  }
-  return style;
-}
-
-// Text takes its look from the font picker, pixelate from nothing, the
-// other tools from the colour picker.
-nwSniffDialog* NWScreenDialog::PickerOf(AnnotationKind kind) const {
-  if (kind == AnnotationKind::Text) return fontPicker;
-  if (kind == AnnotationKind::Pixelate) return nullptr;
-  return colourPicker;
-}
-
-void NWScreenDialog::ShowPickerOf(AnnotationKind kind, bool show) {
-  nwSniffDialog* picker = PickerOf(kind);
-  if (picker) picker->ShowAt(show, show ? toolbar->ButtonOffset(ButtonOfTool(kind)) : 0);
-}
-
-void NWScreenDialog::ChooseTool(AnnotationKind kind) {
-  if (!IsChosen()) return;
-  CommitText();
-  if (tool != kind) {
-    tool = kind;
-    for (nwSniffDialog* p :
-         {static_cast<nwSniffDialog*>(colourPicker), static_cast<nwSniffDialog*>(fontPicker)})
-      if (p != PickerOf(kind)) p->ShowAt(false, 0);
-    ShowPickerOf(kind, true);
-  } else if (nwSniffDialog* own = PickerOf(kind)) {
-    ShowPickerOf(kind, !own->IsPickerShown());
-  }
-  canvas->SetCursor(wxNullCursor);
-  canvas->SetFocus();
 }
 
 // ---- composition ----
@@ -739,10 +642,9 @@ void NWScreenDialog::OnPaint(wxPaintEvent&) {
 
 void NWScreenDialog::Compose(wxDC& target) {
   if (dimming.Wait()) platform::PixelsWritten(dimBitmap);
-  const bool framed = IsRegionMode(mode) || IsWindowMode(mode);
+  const bool framed = IsRegionMode(mode) || IsWindowMode(mode) || mode == CaptureScrolling;
   const bool frame = framed && (state != OverlayState::Choosing || regionDragFrom || pickedWindow);
-  const bool drawn =
-      !marks.Empty() || state == OverlayState::Drawing || state == OverlayState::Typing;
+  const bool drawn = !editor.Marks().Empty() || !editor.Idle();
   if (!frame && !drawn) {
     DrawPicture(target, workingBitmap);
     return;
@@ -758,7 +660,7 @@ void NWScreenDialog::Compose(wxDC& target) {
     wxMemoryDC dc(scratchBitmap);
     dc.DrawBitmap(workingBitmap, 0, 0);
     if (frame) DrawSelectionFrame(dc);
-    if (drawn) PaintMarks(dc, scratchBitmap, true);
+    if (drawn) editor.Paint(dc, scratchBitmap, wxPoint(0, 0), true);
     if (frame) DrawHandlesAndLabel(dc);
   }
   DrawPicture(target, scratchBitmap);
@@ -799,37 +701,93 @@ void NWScreenDialog::DrawHandlesAndLabel(wxDC& dc) {
               labelY);
 }
 
-void NWScreenDialog::PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft) {
-  PaintContext context;
-  // Marks that hide what is under them read it back from the bitmap as drawn
-  // so far; the device context lets go of the bitmap for that moment.
-  context.pictureUnder = [&dc, &bitmap](const wxRect& r) {
-    wxRect inside = r.Intersect(wxRect(bitmap.GetSize()));
-    if (inside.IsEmpty()) return wxImage();
-    dc.SelectObject(wxNullBitmap);
-    wxImage image = bitmap.GetSubBitmap(inside).ConvertToImage();
-    dc.SelectObject(bitmap);
-    if (inside != r) {
-      // The part off the picture stays as it is: pixelate only what exists.
-      wxImage whole(r.width, r.height);
-      whole.Paste(image, inside.x - r.x, inside.y - r.y);
-      return whole;
-    }
-    return image;
-  };
-  PaintAnnotations(dc, marks.Items(), context);
-  if (!withDraft) return;
-  if (state == OverlayState::Typing) {
-    draft.colour = fontPicker->GetColour();
-    draft.size = Scaled(fontPicker->GetFontSize());
-    context.caretVisible = caretVisible;
-    ToolOf(draft.kind).Paint(dc, draft, context);
-  } else if (state == OverlayState::Drawing) {
-    ToolOf(draft.kind).Paint(dc, draft, context);
-  }
+// ---- output ----
+
+// The marks are flattened here, and only here: over the bright picture,
+// then cut to the selection (the pointer's monitor in CaptureScreen).
+wxImage NWScreenDialog::OutputPicture() {
+  editor.FinishText();
+  const wxImage& bright = BrightImage();
+  if (!bright.IsOk()) return wxImage();
+  const wxRect r = ClampToScreen(box.Rect(), bright.GetWidth(), bright.GetHeight());
+  if (r.IsEmpty()) return wxImage();
+  return FlattenMarks(bright, editor.Marks().Items(), r);
+}
+
+void NWScreenDialog::CopyToClipboard() {
+  if (!IsChosen()) return;
+  const wxImage picture = OutputPicture();
+  const ClipboardOutcome outcome = CopyPictureToClipboard(picture);
+  // A busy clipboard keeps the overlay open, so that the user can try again.
+  if (outcome == ClipboardOutcome::Busy) return;
+  CloseOverlay();
+  if (outcome == ClipboardOutcome::Refused) return ShowMessageBox(NotCopiedText(outcome, picture));
+  ReportSnapshot({mode, OutputRegion(), wxString()});
+}
+
+// The text of the finished picture (marks flattened, so that a pixelated
+// secret stays secret) is read off this thread; the overlay waits with a
+// busy pointer and closes once the text is on the clipboard. With nothing
+// copied the user is told why, over the overlay, which stays for the other
+// outputs; Capture Text, which has no others, closes first.
+void NWScreenDialog::CopyText() {
+  if (!IsChosen() || readingText || mode == StartupPass) return;
+  const wxBitmap picture = OutputPicture();
+  if (!picture.IsOk()) return;
+  readingText = true;
+  wxBeginBusyCursor();
+  canvas->SetCursor(wxCursor(wxCURSOR_WAIT));
+  CopyTextOf(picture.ConvertToImage(), alive, [this](TextCopyOutcome outcome, const wxString& why) {
+    EndReadingText();
+    if (outcome == TextCopyOutcome::Copied) return CloseOverlay();
+    if (mode != CaptureText) return ShowMessageBox(why, this);
+    // Capture Text is done either way; the message stands on its own once
+    // the overlay has gone.
+    CloseOverlay();
+    WhenNoOverlay([why] { ShowMessageBox(why); });
+  });
+}
+
+void NWScreenDialog::EndReadingText() {
+  if (!readingText) return;
+  readingText = false;
+  wxEndBusyCursor();
+  if (canvas) canvas->SetCursor(wxNullCursor);
+}
+
+platform::Rect NWScreenDialog::OutputRegion() const {
+  return DesktopRect(ClampToScreen(box.Rect(), PictureW(), PictureH()));
+}
+
+void NWScreenDialog::SaveSnapshot(bool openInPainter) {
+  if (!IsChosen()) return;
+  const wxImage picture = OutputPicture();
+  if (!picture.IsOk()) return;
+  wxString path;
+  // A failure keeps the overlay open, so that the user can copy the picture
+  // instead.
+  if (!SaveSnapshotPicture(picture, this, path)) return;
+  CloseOverlay();
+  ReportSnapshot({mode, OutputRegion(), path});
+  // The overlay has closed: the painter's message stands on its own.
+  if (openInPainter) OpenSnapshotInPainter(path);
 }
 
 // ---- the overlay protocol ----
+
+bool OverlayIsOpen() { return liveScreenDialog != nullptr; }
+
+void WhenNoOverlay(std::function<void()> work) {
+  if (!liveScreenDialog) return work();
+  // Asked again a little later: the overlay is destroyed once its loop has
+  // returned.
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, work](wxTimerEvent&) {
+    wxTheApp->CallAfter([timer] { delete timer; });
+    WhenNoOverlay(work);
+  });
+  timer->StartOnce(100);
+}
 
 void RunScreenOverlay(wxWindow* parent, int mode, const std::function<void()>& afterPause,
                       RecordingSourceChosen onChosen, platform::Picture* picture) {

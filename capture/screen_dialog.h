@@ -3,17 +3,17 @@
 // Snapshots are then adjusted, marked up and sent out from here; recordings
 // hand the chosen rectangle (and window) to whoever opened the overlay.
 //
-// Marks are objects in an annotation list, drawn over the frozen picture on
-// every paint and flattened into a picture only for output, so that they
-// can be undone and redone.
+// The overlay is one host of the annotation editor (annotation_editor.h):
+// marks are objects drawn over the frozen picture on every paint and
+// flattened into a picture only for output, so that they can be undone and
+// redone.
 #pragma once
 
-#include "capture/annotation_list.h"
-#include "capture/annotation_tools.h"
+#include "capture/annotation_editor.h"
 #include "capture/dim_picture.h"
 #include "capture/selection_box.h"
 #include "capture/snapshot_name.h"
-#include "capture/toolbar.h"
+#include "capture/tool_palette.h"
 #include "platform/desktop_layout.h"
 #include "platform/screen.h"
 
@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,21 +34,17 @@
 using RecordingSourceChosen =
     std::function<void(wxWindow* overlay, const platform::Rect& region, platform::WindowId window)>;
 class wxMemoryDC;
-class nwColorSniffDialog;
-class nwFontSniffDialog;
-class nwSniffDialog;
 
-// What the overlay is doing; exactly one at a time.
+// What the overlay is doing with its selection; exactly one at a time. While
+// it is Chosen, the editor may be drawing or typing a mark.
 enum class OverlayState {
   Choosing,  // nothing chosen yet: a region is dragged or a window tracked
   Chosen,    // a selection is fixed; tools and outputs wait for the user
   Moving,    // the selection is dragged by its inside
   Resizing,  // the selection is dragged by a handle
-  Drawing,   // a mark is being dragged
-  Typing,    // the text tool takes keys
 };
 
-class NWScreenDialog : public wxDialog {
+class NWScreenDialog : public wxDialog, private EditorHost {
  public:
   // Grabs and dims the screen at once; the caller sets the mode and shows it.
   // In the record modes `onChosen` receives the chosen source. `picture`,
@@ -60,8 +57,12 @@ class NWScreenDialog : public wxDialog {
   void SetMode(int mode);
   // Ends the modal loop (code 4), or hides the overlay when it is not modal.
   void CloseOverlay();
-  void OnToolCommand(ToolbarButton button);
+  void OnToolCommand(ToolbarButton button) { editor.Button(button); }
+  // The snapshot outputs (capture/snapshot_output.h); the overlay closes
+  // once the picture has left, and stays open when it could not.
   void CopyToClipboard();
+  // Copy Text (capture/text_copy.h): the selection's text to the clipboard.
+  void CopyText();
   void SaveSnapshot(bool openInPainter);
   void RestoreWorkingBitmap();
   void PlaceToolbar();
@@ -77,11 +78,14 @@ class NWScreenDialog : public wxDialog {
   void GrabScreen(platform::Picture* picture);
   void PlaceOverDesktop();
   void BuildChildren();
-  void ForwardKeysOf(wxWindow* window);
+
+  // EditorHost.
+  void Carry(EditorRequest request) override;
+  ToolStyle StyleFor(AnnotationKind kind) const override;
 
   void OnKeyDown(wxKeyEvent& event);
   void OnChar(wxKeyEvent& event);
-  bool HandleShortcut(const wxKeyEvent& event);
+  bool HandleNudge(const wxKeyEvent& event);
   void OnPaint(wxPaintEvent& event);
   wxRegion UncoveredCanvas() const;
   void OnEraseBackground(wxEraseEvent&) {}
@@ -91,41 +95,30 @@ class NWScreenDialog : public wxDialog {
 
   void HandleRegionDrag(const wxMouseEvent& event, wxPoint at);
   void HandleWindowTracking(const wxMouseEvent& event);
+  void HandleRegionOrWindow(const wxMouseEvent& event, wxPoint at);
   void HandleChosenPress(wxPoint at);
   void HandleAdjusting(const wxMouseEvent& event, wxPoint at);
-  void HandleDrawing(const wxMouseEvent& event, wxPoint at);
   void PickWindowUnderPointer();
   void SetPickedWindow(platform::WindowId window, const platform::Rect& frame);
   void HandOverRecording(bool withWindow);
-  void ChooseTool(AnnotationKind kind);
-  void ClearMarks();
+  void EndReadingText();
   void BackToChoosing();
-  void CommitText();
-  void Undo();
-  void Redo();
   void SelectionChanged();
   // Whether the chosen selection may be moved and resized (the region and
   // window snapshots; the whole screen is the whole screen).
   bool CanAdjust() const;
-  ToolStyle StyleOf(AnnotationKind kind) const;
-  nwSniffDialog* PickerOf(AnnotationKind kind) const;
-  void ShowPickerOf(AnnotationKind kind, bool show);
 
   void Compose(wxDC& target);
   void DrawSelectionFrame(wxDC& dc);
   void DrawHandlesAndLabel(wxDC& dc);
-  // Draws the marks (and the one in progress, when `withDraft`) on the
-  // bitmap selected into `dc`.
-  void PaintMarks(wxMemoryDC& dc, wxBitmap& bitmap, bool withDraft);
   wxBitmap& BrightBitmap();
   const std::vector<uint8_t>& BrightPixels() const;
   const wxImage& BrightImage();
-  wxBitmap OutputPicture();
-  // Writes the picture as a new snapshot file taken at `timestamp`; `path`
-  // is the name it took (or was to take), `problem` the reason it was not
-  // written.
-  bool WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat format, const wxString& timestamp,
-                         wxString& path, wxString& problem);
+  // The snapshot as it leaves the overlay: the marks flattened over the
+  // bright picture, cut to the selection.
+  wxImage OutputPicture();
+  // What that picture shows, in the desktop's device pixels.
+  platform::Rect OutputRegion() const;
 
   // The overlay works in picture pixels: device pixels counted from the
   // desktop area's top-left corner. These convert from and to the toolkit's
@@ -159,21 +152,16 @@ class NWScreenDialog : public wxDialog {
   wxBitmap workingBitmap;  // what lies under everything: the dimmed (or bright) screen
   wxBitmap scratchBitmap;  // what one composition draws on and throws away
   wxBitmap brightBitmap;   // made when the bright picture is first drawn
-  AnnotationList marks;
-  std::optional<AnnotationKind> tool;
-  Annotation draft;  // the mark being drawn or typed
+  AnnotationEditor editor{*this};
   platform::WindowId pickedWindow = 0;
   wxTimer placementTimer;
   wxTimer caretTimer;
   RecordingSourceChosen onChosen;
-  bool caretVisible = false;
 
   // The window that draws, takes the pointer and holds the keyboard focus:
   // a top-level window with no focusable child gets no key presses.
   wxWindow* canvas = nullptr;
-  nwToolbar* toolbar = nullptr;
-  nwColorSniffDialog* colourPicker = nullptr;
-  nwFontSniffDialog* fontPicker = nullptr;
+  std::unique_ptr<ToolPalette> palette;
   // The picture pixel at the canvas's top-left corner, where the canvas
   // really starts on the screen.
   wxPoint canvasOrigin;
@@ -181,12 +169,20 @@ class NWScreenDialog : public wxDialog {
   std::unique_ptr<platform::TopLevelWindowWatch> windowWatch;  // made at the first pick
   int paintCount = 0;
   int placementTries = 0;
+  // While Copy Text reads the selection; `alive` tells the reading whether
+  // the overlay that asked for it is still open.
+  bool readingText = false;
+  std::shared_ptr<const int> alive = std::make_shared<const int>(0);
 
   wxDECLARE_EVENT_TABLE();
 };
 
-// The open overlay, or null.
-extern NWScreenDialog* liveScreenDialog;
+// Whether an overlay is open (one at a time).
+bool OverlayIsOpen();
+// Runs `work` on the user-interface thread once no overlay is open (at
+// once when none is): a window opened while an overlay's own loop ends
+// stays under it, unseen and modal, on Windows.
+void WhenNoOverlay(std::function<void()> work);
 
 // The overlay protocol of the tray commands: pause 20 ms so that the tray
 // menu has left the screen, run `afterPause`, show an overlay in `mode`

@@ -1,11 +1,5 @@
-// The three ways a snapshot leaves the overlay: the clipboard, a picture
-// file (bitmap or PNG, as the preferences say) in the snapshot folder, and a
-// bitmap file opened in the paint program.
-#include "capture/snapshot_name.h"
+#include "capture/snapshot_output.h"
 
-#include "capture/capture_geometry.h"
-#include "capture/screen_dialog.h"
-#include "engine/recording_source.h"
 #include "platform/desktop.h"
 #include "platform/file_sync.h"
 #include "platform/log.h"
@@ -15,46 +9,78 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/dcmemory.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <string>
 
-// The marks are flattened here, and only here: over the bright picture,
-// then cut to the selection (the pointer's monitor in CaptureScreen).
-wxBitmap NWScreenDialog::OutputPicture() {
-  CommitText();
-  wxBitmap flat(BrightImage());
-  if (!flat.IsOk()) return wxNullBitmap;
-  {
-    wxMemoryDC dc(flat);
-    PaintMarks(dc, flat, false);
+namespace {
+std::function<void(const SnapshotTaken&)>& Listener() {
+  static std::function<void(const SnapshotTaken&)> listener;
+  return listener;
+}
+}  // namespace
+
+void SetSnapshotListener(std::function<void(const SnapshotTaken&)> listener) {
+  Listener() = std::move(listener);
+}
+
+void ReportSnapshot(const SnapshotTaken& taken) {
+  if (Listener()) Listener()(taken);
+}
+
+ClipboardOutcome CopyPictureToClipboard(const wxImage& picture) {
+  if (!wxTheClipboard->Open()) return ClipboardOutcome::Busy;
+  bool taken = true;
+  if (picture.IsOk()) {
+    const wxBitmap bitmap(picture);
+    // The clipboard owns the data object and offers it for as long as the
+    // program runs.
+    taken = bitmap.IsOk() && wxTheClipboard->SetData(new wxBitmapDataObject(bitmap));
   }
-  wxRect r = ClampToScreen(box.Rect(), flat.GetWidth(), flat.GetHeight());
-  if (r.IsEmpty()) return wxNullBitmap;
-  if (r == wxRect(flat.GetSize())) return flat;
-  return flat.GetSubBitmap(r);
-}
-
-void NWScreenDialog::CopyToClipboard() {
-  if (!IsChosen()) return;
-  if (!wxTheClipboard->Open()) return;  // busy: the user may try again
-  wxBitmap picture = OutputPicture();
-  // The clipboard owns the data object and offers it (as image/png among
-  // others) for as long as the program runs.
-  if (picture.IsOk()) wxTheClipboard->SetData(new wxBitmapDataObject(picture));
   wxTheClipboard->Close();
-  CloseOverlay();
+  return taken ? ClipboardOutcome::Copied : ClipboardOutcome::Refused;
 }
 
-bool NWScreenDialog::WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat format,
-                                       const wxString& timestamp, wxString& path,
-                                       wxString& problem) {
-  // The file appears under its name whole, so that a folder watcher never
-  // reads half a picture; a name taken meanwhile (a snapshot saved in the
-  // same second) moves it on to the next free name.
-  const wxString folder = NWAppPref::GetInstance()->GetSnapshotFolder();
+wxString NotCopiedText(ClipboardOutcome outcome, const wxImage& picture) {
+  if (outcome == ClipboardOutcome::Busy)
+    return ::GetLabel("The clipboard is busy: the picture was not copied. Try again.");
+  return wxString::Format(
+      ::GetLabel("The desktop's clipboard did not take the picture (%d x %d pixels): save it "
+                 "instead."),
+      picture.GetWidth(), picture.GetHeight());
+}
+
+SnapshotFormat SnapshotFormatFor(const wxImage& picture, SnapshotFormat preferred) {
+  if (picture.GetWidth() > kBitmapFileSideLimit || picture.GetHeight() > kBitmapFileSideLimit)
+    return SnapshotFormat::Png;
+  return preferred;
+}
+
+bool SaveSnapshotPicture(const wxImage& picture, wxWindow* parent, wxString& path) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  // The paint program is handed the format the user picked, as a save is.
+  const SnapshotFormat format =
+      SnapshotFormatFor(picture, SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey)));
+  const wxString timestamp = MakeTimestamp();
+  wxString problem;
+  if (WriteSnapshotFile(picture, format, prefs->GetSnapshotFolder(), timestamp, path, problem))
+    return true;
+  const wxString text = SnapshotNotSavedText(path, problem);
+  // Also in the log, for a failure the user reports later.
+  platform::LogLine(std::string(text.utf8_str()), platform::LogEcho::ToStderr);
+  ShowMessageBox(text, parent);
+  return false;
+}
+
+void OpenSnapshotInPainter(const wxString& path, wxWindow* parent) {
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  OpenInPainter(prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true),
+                path, parent);
+}
+
+bool WriteSnapshotFile(const wxImage& picture, SnapshotFormat format, const wxString& folder,
+                       const wxString& timestamp, wxString& path, wxString& problem) {
   auto taken = [](const wxString& name) { return platform::NameTaken(name.utf8_str().data()); };
   auto nextName = [&] {
     path = SnapshotFileName(folder, timestamp, taken, SnapshotExtension(format));
@@ -65,7 +91,7 @@ bool NWScreenDialog::WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat f
   {
     wxLogNull quiet;  // the failure is told once, by the caller, not by the toolkit's log too
     const wxBitmapType type = format == SnapshotFormat::Png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP;
-    if (!picture.ConvertToImage().SaveFile(encoded, type)) {
+    if (!picture.IsOk() || !picture.SaveFile(encoded, type)) {
       problem = "the picture could not be put into the file format";
       return false;
     }
@@ -79,33 +105,14 @@ bool NWScreenDialog::WriteSnapshotFile(const wxBitmap& picture, SnapshotFormat f
   return false;
 }
 
-void NWScreenDialog::SaveSnapshot(bool openInPainter) {
-  if (!IsChosen()) return;
-  wxBitmap picture = OutputPicture();
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  // The paint program is always handed a bitmap file, as it always was.
-  const SnapshotFormat format =
-      openInPainter ? SnapshotFormat::Bmp : SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey));
-  const wxString timestamp = MakeTimestamp();
-  if (!picture.IsOk()) return;
-  wxString path, problem;
-  if (!WriteSnapshotFile(picture, format, timestamp, path, problem)) {
-    wxString text = wxString::Format(::GetLabel("The snapshot could not be saved as %s."), path);
-    // The system's reason goes before the closing full stop, as in the
-    // program's other reports of what failed.
-    if (text.EndsWith(".")) text.RemoveLast();
-    text += ": " + problem + ".";
-    // Also in the log, for a failure the user reports later.
-    platform::LogLine(std::string(text.utf8_str()), platform::LogEcho::ToStderr);
-    // The overlay stays open so that the user can copy the picture instead.
-    ShowMessageBox(text, this);
-    return;
-  }
-  CloseOverlay();
-  if (openInPainter) {
-    wxString painter =
-        prefs->GetText("Painter", kPreferencesSection, prefs->GetDefaultPainter(), true);
-    // The overlay has closed: the message stands on its own.
-    ReportIfNotStarted(platform::StartProgramOnFile(painter, path));
-  }
+wxString SnapshotNotSavedText(const wxString& path, const wxString& problem) {
+  wxString text = wxString::Format(::GetLabel("The snapshot could not be saved as %s."), path);
+  // The system's reason goes before the closing full stop, as in the
+  // program's other reports of what failed.
+  if (text.EndsWith(".")) text.RemoveLast();
+  return text + ": " + problem + ".";
+}
+
+void OpenInPainter(const wxString& painter, const wxString& path, wxWindow* parent) {
+  ReportIfNotStarted(platform::StartProgramOnFile(painter, path), parent);
 }

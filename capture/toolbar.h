@@ -1,6 +1,8 @@
-// The annotation toolbar: one row of picture buttons under a chosen
-// snapshot selection. It only sends the button's name to the overlay.
-// It is a child panel of the overlay for the same reason as the pickers.
+// The annotation toolbar: one row of picture buttons, under a chosen
+// snapshot selection in the overlay and at the top of the editor window. It
+// only hands the button's name to its owner. In the overlay it is a child
+// panel for the same reason as the pickers. Its buttons are one table
+// (toolbar.cpp): a new button is a row there and a name here.
 #pragma once
 
 #include "capture/annotation_list.h"
@@ -8,9 +10,8 @@
 #include <wx/bmpbuttn.h>
 #include <wx/panel.h>
 
+#include <functional>
 #include <optional>
-
-class NWScreenDialog;
 
 // The buttons, left to right; their window identifiers are these values.
 enum class ToolbarButton {
@@ -21,10 +22,12 @@ enum class ToolbarButton {
   Arrow,
   Text,
   Highlighter,
+  Pen,
   Pixelate,
   Steps,
   Painter,
   Copy,
+  CopyText,
   Save,
   Close,
   Count
@@ -38,10 +41,17 @@ ToolbarButton ButtonOfTool(AnnotationKind kind);
 // The plain key (a capital letter) that picks a tool while nothing is typed.
 int ShortcutOfTool(AnnotationKind kind);
 std::optional<AnnotationKind> ToolOfShortcut(int keyCode);
+// The theme picture a button shows ("pen" for the theme's pen.png, with
+// pen_1_5x.png and pen_2x.png for scaled screens).
+const char* PictureOfButton(ToolbarButton button);
+// The button other than a tool's that a plain key (a capital letter)
+// presses while nothing is typed: Copy Text's O.
+std::optional<ToolbarButton> ButtonOfShortcut(int keyCode);
 
 class nwToolbar : public wxPanel {
  public:
-  explicit nwToolbar(NWScreenDialog* parent);
+  // `onButton` gets every button pressed (the overlay that owns the toolbar).
+  nwToolbar(wxWindow* parent, std::function<void(ToolbarButton)> onButton);
   ~nwToolbar() override = default;
 
   // Left edge of a button inside the toolbar: where its picker opens.
@@ -52,6 +62,7 @@ class nwToolbar : public wxPanel {
   void OnToolButton(wxCommandEvent& event);
 
   wxBitmapButton* buttons[kToolbarButtonCount] = {};
+  std::function<void(ToolbarButton)> onButton;
 
   wxDECLARE_EVENT_TABLE();
 };

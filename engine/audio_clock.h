@@ -5,11 +5,16 @@
 // desktop's sound is resampled to it and mixed in. When nothing is
 // recorded, or the pacing stream stops delivering (the sound server died), a
 // steady timer with the same period takes over so that the video goes on.
+//
+// The streams are opened, started and closed on the sound thread
+// (engine/sound_thread.h), never on the caller's: a sound server that stops
+// answering cannot freeze the user-interface thread. An open waits for it at
+// most sound_thread::kAnswerBound and then goes on without sound; a close
+// does not wait at all.
 #pragma once
 
 #include "engine/sound_mix.h"
 #include "platform/desktop_sound.h"
-#include "platform/microphone.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-class PortAudioLibrary;
+struct SoundDevices;
 
 // What a recording hears.
 struct SoundChoice {
@@ -58,39 +63,45 @@ class AudioClock {
   // Opens what `choice` asks for, at 44100 Hz stereo with `framesPerBuffer`
   // frames per buffer. Returns false, with the reason, when none of it can
   // be recorded (SoundSource::None opens nothing and succeeds); true with a
-  // reason in `why` when only a part can, which is then left out.
+  // reason in `why` when only a part can, which is then left out. Waits for
+  // the sound system at most sound_thread::kAnswerBound: past it, false,
+  // and NoAnswer() says why.
   bool OpenAudioInput(int framesPerBuffer, const SoundChoice& choice, std::string* why);
   // The default input alone.
   bool OpenAudioInput(int framesPerBuffer, std::string* why) {
     return OpenAudioInput(framesPerBuffer, SoundChoice{}, why);
   }
-  // Starts the ticks: from the pacing stream when one is open, else from the timer.
+  // Starts the ticks: from the pacing stream when one is open, else from
+  // the timer. False when the stream could not be started (the timer ticks).
   bool StartAudioInput(Tick tick);
-  // Stops every tick; no tick runs once this returns.
+  // Stops every tick; no tick runs once this returns. The streams are closed
+  // afterwards on the sound thread, however long the sound system takes.
   void CloseAudioInput();
 
-  // The names of the audio inputs there are, for a choice of microphone.
+  // The names of the audio inputs there are, for a choice of microphone;
+  // none when the sound system does not answer within a moment.
   static std::vector<std::string> InputDeviceNames();
 
-  bool HasInput() const { return HasMicrophone() || desktop != nullptr; }
-  bool HasMicrophone() const { return stream != nullptr || microphone != nullptr; }
-  // What the user should be told of a microphone that gives nothing but
-  // silence (Windows' privacy switch); empty otherwise.
-  std::string MicrophoneSilenceNotice() const {
-    return microphone ? microphone->SilenceNotice() : std::string();
-  }
-  bool HasDesktopSound() const { return desktop != nullptr; }
+  bool HasInput() const;
+  bool HasMicrophone() const;
+  bool HasDesktopSound() const;
+  // Any thread while the input is open: what the user should be told of a
+  // microphone that gives nothing but silence (Windows' privacy switch);
+  // empty otherwise.
+  std::string MicrophoneSilenceNotice() const;
+  // The last OpenAudioInput gave up waiting for the sound system.
+  bool NoAnswer() const { return noAnswer; }
   bool SwitchedToTimer() const { return onTimer; }
   // True once the desktop's stream broke; its reason, for the user.
-  bool DesktopSoundLost() const { return desktop && desktop->Lost(); }
-  std::string DesktopSoundFailure() const { return desktop ? desktop->Failure() : std::string(); }
+  bool DesktopSoundLost() const;
+  std::string DesktopSoundFailure() const;
   // With both streams: how the desktop's is kept in step (nullptr otherwise).
-  const DriftResampler* Resampler() const { return resampler.get(); }
+  const DriftResampler* Resampler() const;
   // Buffers the input reported as lost (overflow) plus periods the timer had to fill.
   int64_t LostBuffers() const { return lostBuffers; }
   int64_t Ticks() const { return ticks; }
 
-  // The audio library's callback; public only for the C trampoline.
+  // A buffer of the pacing stream, through the open devices' gate.
   void OnInputBuffer(const void* input, unsigned long frameCount, unsigned long statusFlags);
 
  private:
@@ -99,19 +110,14 @@ class AudioClock {
   // One tick of the movie's sound: `microphone` (or silence), with the
   // desktop's sound mixed in when both are recorded.
   void Deliver(const int16_t* microphone, int frameCount);
-  bool OpenMicrophone(const std::string& name, std::string* why);
-  bool OpenDesktop(int framesPerRead, std::string* why);
 
-  // Declared before the stream: the library outlives it.
-  std::unique_ptr<PortAudioLibrary> library;
-  void* stream = nullptr;  // PaStream
-  // Where the platform reaches the inputs itself (Windows), instead of the stream.
-  std::unique_ptr<platform::Microphone> microphone;
+  // The open streams, from the open to the close; shared with the sound
+  // thread, which closes them and frees them.
+  std::shared_ptr<SoundDevices> devices;
+  bool noAnswer = false;
   int framesPerBuffer = 1764;
   Tick tick;
   std::vector<int16_t> silence;
-  std::unique_ptr<platform::DesktopSound> desktop;
-  std::unique_ptr<DriftResampler> resampler;  // both streams only
   float microphoneLevel = 1.0f;
   float desktopLevel = 1.0f;
   std::vector<float> desktopBuffer;  // clock thread

@@ -16,10 +16,12 @@ int64_t MicrosSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-CThreadCapturer::CThreadCapturer(RecordingSourceProvider* source, bool drawCursor,
-                                 int64_t framePeriodMicros, ScreenOpener openScreen)
+CThreadCapturer::CThreadCapturer(const RecordingSource& source, bool drawCursor,
+                                 int64_t framePeriodMicros, ScreenOpener openScreen,
+                                 FollowedWindowReport* followed)
     : wxThread(wxTHREAD_JOINABLE),
       source(source),
+      followed(followed),
       drawCursor(drawCursor),
       framePeriodMicros(std::max<int64_t>(framePeriodMicros, 1000)),
       openScreen(std::move(openScreen)) {}
@@ -49,10 +51,6 @@ wxThread::ExitCode CThreadCapturer::Entry() {
       continue;
     }
     GrabAndConvert();
-    {
-      std::lock_guard<std::mutex> hold(state.engineLock);
-      state.frameReady = true;
-    }
     // A grab that ran late is not made up with a burst of grabs: the writer
     // repeats a picture instead.
     next += period;
@@ -65,11 +63,13 @@ wxThread::ExitCode CThreadCapturer::Entry() {
 
 void CThreadCapturer::GrabAndConvert() {
   RecorderState& state = GetRecorderState();
-  RecordingSource now;
-  if (source) now = source->CurrentSource();
   auto start = std::chrono::steady_clock::now();
   SourcePicture picture;
-  bool grabbed = grabber->Grab(now, drawCursor, picture);
+  // The window's place, as this grab used it: the one lookup of the display
+  // for a followed window, whatever else wants to know where it is.
+  std::optional<std::optional<platform::Rect>> window;
+  bool grabbed = grabber->Grab(source, drawCursor, picture, &window);
+  if (window && followed) followed->Publish(*window);
   figures.grabMicros += MicrosSince(start);
   ++figures.grabs;
   // A failed grab, or no new picture from a screen cast: nothing is
@@ -88,11 +88,13 @@ void CThreadCapturer::GrabAndConvert() {
 FrameGrabber::FrameGrabber(std::unique_ptr<platform::ScreenConnection> connection)
     : screen(std::move(connection)) {}
 
-bool FrameGrabber::Grab(const RecordingSource& source, bool drawCursor, SourcePicture& out) {
+bool FrameGrabber::Grab(const RecordingSource& source, bool drawCursor, SourcePicture& out,
+                        std::optional<std::optional<platform::Rect>>* window) {
   if (!screen) return false;  // no display: the picture stays as it was
   platform::Rect area{0, 0, screen->ScreenWidth(), screen->ScreenHeight()};
   if (source.captureMode == RecordWindow && source.window != 0) {
     std::optional<platform::Rect> rect = screen->WindowRect(source.window);
+    if (window) *window = rect;
     if (!rect) {
       // The followed window is gone: black frames until the user stops.
       const int side = 16;

@@ -1,6 +1,7 @@
 #include "engine/frame_converter.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
@@ -98,12 +99,21 @@ bool FrameConverter::Convert(const SourcePicture& source, AVFrame* frame) {
   if (!source.pixels || source.width <= 0 || source.height <= 0 || !frame || frame->width <= 0 ||
       frame->height <= 0)
     return false;
-  const platform::Rect inner = FitInside(source.width, source.height, frame->width, frame->height);
+  // A picture within a pixel of the frame (an odd size that the codec takes
+  // only even) keeps its pixels where they are, cut by the column or row the
+  // frame lacks or beside a black one: scaled by a pixel, every pixel would
+  // be blurred and the far edge moved.
+  const bool asItIs =
+      std::abs(source.width - frame->width) <= 1 && std::abs(source.height - frame->height) <= 1;
+  const platform::Rect inner =
+      asItIs ? platform::Rect{0, 0, std::min(source.width, frame->width),
+                              std::min(source.height, frame->height)}
+             : FitInside(source.width, source.height, frame->width, frame->height);
 
   // The picture at its size in the frame; the source itself when no scaling is needed.
   uint8_t* picture = source.pixels;
   int stride = source.stride;
-  if (inner.width != source.width || inner.height != source.height) {
+  if (!asItIs && (inner.width != source.width || inner.height != source.height)) {
     stride = inner.width * 4;
     scaled.resize(static_cast<size_t>(stride) * inner.height);
     // Box averaging keeps text legible when shrinking.
@@ -118,7 +128,8 @@ bool FrameConverter::Convert(const SourcePicture& source, AVFrame* frame) {
   // Drawn after the scaling: the cursor keeps its natural size in the movie.
   if (source.cursor && source.area.width > 0 && source.area.height > 0) {
     int x, y;
-    MapCursorToFrame(source.cursor->x, source.cursor->y, source.area, inner.width, inner.height, &x,
+    MapCursorToFrame(source.cursor->x, source.cursor->y, source.area,
+                     asItIs ? source.width : inner.width, asItIs ? source.height : inner.height, &x,
                      &y);
     DrawCursor(*source.cursor, x, y, picture, inner.width, inner.height, stride);
   }

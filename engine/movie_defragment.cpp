@@ -4,48 +4,93 @@
 #include <system_error>
 
 #include "engine/ffmpeg_ptr.h"
+#include "engine/packet_boundary_output.h"
+#include "engine/writer_stage.h"
 #include "platform/file_move.h"
-#include "platform/file_sync.h"
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ErrorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
+constexpr int kReadBufferSize = 64 * 1024;
 
-// A name in the movie's folder that no file has yet.
-std::string FreeNameBeside(const std::string& utf8Path) {
-  std::string candidate = utf8Path + ".tmp";
-  std::error_code ignored;
-  for (int n = 2; fs::exists(fs::u8path(candidate), ignored); ++n)
-    candidate = utf8Path + "." + std::to_string(n) + ".tmp";
-  return candidate;
-}
+// The demuxer's input: the movie read through our own handle.
+class MovieReader {
+ public:
+  explicit MovieReader(platform::NewFile& file) : file(file) {}
+  ~MovieReader() {
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+  }
+  MovieReader(const MovieReader&) = delete;
+  MovieReader& operator=(const MovieReader&) = delete;
 
-// The packets of `in`, in their order, into a new file of `format`.
-// An AVERROR code, or 0 with the file complete and closed.
-int CopyPackets(AVFormatContext* in, const AVOutputFormat* format, const std::string& target) {
+  AVIOContext* Context() {
+    if (!io) {
+      auto* buffer = static_cast<uint8_t*>(av_malloc(kReadBufferSize));
+      io = buffer ? avio_alloc_context(buffer, kReadBufferSize, 0, this, &Read, nullptr, &Seek)
+                  : nullptr;
+      if (!io) av_free(buffer);
+    }
+    return io;
+  }
+
+ private:
+  static int Read(void* opaque, uint8_t* data, int size) {
+    auto& self = *static_cast<MovieReader*>(opaque);
+    const int64_t got = self.file.ReadAt(self.position, data, static_cast<size_t>(size));
+    if (got < 0) return AVERROR(static_cast<int>(-got));
+    if (got == 0) return AVERROR_EOF;
+    self.position += got;
+    return static_cast<int>(got);
+  }
+
+  static int64_t Seek(void* opaque, int64_t offset, int whence) {
+    auto& self = *static_cast<MovieReader*>(opaque);
+    const int64_t size = self.file.Size();
+    switch (whence & ~AVSEEK_FORCE) {
+      case AVSEEK_SIZE:
+        return size;
+      case SEEK_SET:
+        self.position = offset;
+        break;
+      case SEEK_CUR:
+        self.position += offset;
+        break;
+      case SEEK_END:
+        if (size < 0) return size;
+        self.position = size + offset;
+        break;
+      default:
+        return AVERROR(EINVAL);
+    }
+    return self.position;
+  }
+
+  platform::NewFile& file;
+  AVIOContext* io = nullptr;
+  int64_t position = 0;
+};
+
+// The packets of `in`, in their order, into `out` as a new movie of
+// `format`. An AVERROR code, or 0 with the movie complete.
+int CopyPackets(AVFormatContext* in, const AVOutputFormat* format, const std::string& target,
+                PacketBoundaryOutput& out) {
   AVFormatContext* context = nullptr;
   int result = avformat_alloc_output_context2(&context, format, nullptr, target.c_str());
   if (result < 0) return result;
-  OutputContextPtr out(context);
+  OutputContextPtr copy(context);
   for (unsigned i = 0; i < in->nb_streams; ++i) {
-    AVStream* from = in->streams[i];
-    AVStream* to = avformat_new_stream(context, nullptr);
-    if (!to) return AVERROR(ENOMEM);
-    result = avcodec_parameters_copy(to->codecpar, from->codecpar);
-    if (result < 0) return result;
-    to->codecpar->codec_tag = 0;
-    to->time_base = from->time_base;
-    to->disposition = from->disposition;
-    av_dict_copy(&to->metadata, from->metadata, 0);
+    if (!AddCopyOfStream(context, in->streams[i])) return AVERROR(ENOMEM);
   }
-  result = avio_open(&context->pb, target.c_str(), AVIO_FLAG_WRITE);
-  if (result < 0) return result;
+  context->pb = out.Context();
+  context->flags |= AVFMT_FLAG_CUSTOM_IO;
   result = avformat_write_header(context, nullptr);
   if (result < 0) return result;
   PacketPtr packet(av_packet_alloc());
@@ -56,21 +101,42 @@ int CopyPackets(AVFormatContext* in, const AVOutputFormat* format, const std::st
                          context->streams[index]->time_base);
     packet->pos = -1;
     result = av_interleaved_write_frame(context, packet.get());
+    // What the muxer holds goes to the copy as it comes, not all at the end.
+    if (result >= 0) result = out.Commit();
     if (result < 0) return result;
   }
   if (result != AVERROR_EOF) return result;
   result = av_write_trailer(context);
   if (result < 0) return result;
-  return avio_closep(&context->pb);
+  return out.Close();
 }
 
 }  // namespace
 
-bool DefragmentMovie(const std::string& utf8Path, const AVOutputFormat* format,
-                     std::string& problem) {
-  AVFormatContext* context = nullptr;
-  int result = avformat_open_input(&context, utf8Path.c_str(), nullptr, nullptr);
+AVStream* AddCopyOfStream(AVFormatContext* out, const AVStream* from) {
+  AVStream* to = avformat_new_stream(out, nullptr);
+  if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0) return nullptr;
+  to->codecpar->codec_tag = 0;
+  to->time_base = from->time_base;
+  to->disposition = from->disposition;
+  av_dict_copy(&to->metadata, from->metadata, 0);
+  return to;
+}
+
+bool DefragmentMovie(platform::NewFile& movie, const AVOutputFormat* format, std::string& problem) {
+  const std::string path = movie.Path();
+  MovieReader reader(movie);
+  AVFormatContext* context = avformat_alloc_context();
+  if (!context || !reader.Context()) {
+    avformat_free_context(context);
+    movie.Close();
+    problem = "cannot read the movie: " + ErrorText(AVERROR(ENOMEM));
+    return false;
+  }
+  context->pb = reader.Context();
+  int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
   if (result < 0) {
+    movie.Close();
     problem = "cannot read the movie: " + ErrorText(result);
     return false;
   }
@@ -78,27 +144,50 @@ bool DefragmentMovie(const std::string& utf8Path, const AVOutputFormat* format,
   // Some codec parameters (H.263's picture size) come from the packets.
   result = avformat_find_stream_info(context, nullptr);
   if (result < 0) {
+    in.reset();
+    movie.Close();
     problem = "cannot read the movie: " + ErrorText(result);
     return false;
   }
-  const std::string temporary = FreeNameBeside(utf8Path);
-  result = CopyPackets(in.get(), format, temporary);
+
+  int attempt = 0;
+  auto besideTheMovie = [&] {
+    ++attempt;
+    return attempt == 1 ? path + ".tmp" : path + "." + std::to_string(attempt) + ".tmp";
+  };
+  platform::NewFile copy;
+  std::string why;
+  const int failure = platform::CreateNewFile(besideTheMovie, copy, why);
+  if (failure) {
+    in.reset();
+    movie.Close();
+    problem = "cannot write " + path + ".tmp: " + why;
+    return false;
+  }
+  PacketBoundaryOutput out;
+  result = out.Open(copy);
+  if (result >= 0) result = CopyPackets(in.get(), format, path, out);
+  out.Close();
   in.reset();
+  movie.Close();
   std::error_code error;
   if (result < 0) {
-    problem = "cannot write " + temporary + ": " + ErrorText(result);
-  } else if (!platform::FileSync(temporary).Sync()) {
-    problem = "cannot write " + temporary + " to the disk";
+    problem = "cannot write " + copy.Path() + ": " + ErrorText(result);
+  } else if (copy.Sync() != 0 || copy.Close() != 0) {
+    problem = "cannot write " + copy.Path() + " to the disk";
     result = -1;
   } else {
     // Another program may hold the movie for a moment (on Windows the
     // thumbnailer, the indexer, an antivirus): tried again, then told.
-    std::string why;
-    if (!platform::MoveFileReplacing(temporary, utf8Path, why)) {
+    why.clear();
+    if (!platform::MoveFileReplacing(copy.Path(), path, why)) {
       problem = "cannot replace the movie: " + why;
       result = -1;
     }
   }
-  if (result < 0) fs::remove(fs::u8path(temporary), error);
+  if (result < 0) {
+    copy.Close();
+    fs::remove(fs::u8path(copy.Path()), error);
+  }
   return result >= 0;
 }

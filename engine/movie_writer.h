@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,13 +13,17 @@
 // Writes the pictures and the sound of one recording into one movie file whose
 // container and codecs follow from the file's extension.
 //
-// Threads: InitEncoder, SetEncoderSettings and OpenOutput run on the
-// user-interface thread before the grabber and the audio clock start. The
-// others are called under `engineLock`: ConvertFrame by the grabber,
-// WriteVideoFrame and PushAudioSamples by the audio callback, CloseOutput by
-// the stop. Encoding and muxing happen on a writer thread of our own, fed by a
-// bounded queue, so that the audio callback only copies and never waits for an
-// encoder.
+// The facade of the writer's stages, each with one owner:
+//   movie_format     the choice of container, pixel and sample formats,
+//                    sizes, time bases and options (plain functions);
+//   tick_queue       the picture mailbox and the queue of ticks, one lock;
+//   stream_encoders  the video and the sound encoder (writer thread);
+//   movie_muxer      the container, the crash-safe file and the MP4 rewrite
+//                    (writer thread, then the closing thread).
+// Encoding and muxing run on a writer thread of its own, fed by the queue, so
+// that the audio callback only copies and never waits for an encoder. The
+// stages hand their failures back; only this class reports them (the log,
+// stderr, LastError). The lock order is written in engine/recorder_state.h.
 class MovieWriter {
  public:
   // Ticks (one video frame and the sound of one audio buffer) that may wait
@@ -37,6 +42,16 @@ class MovieWriter {
   MovieWriter(const MovieWriter&) = delete;
   MovieWriter& operator=(const MovieWriter&) = delete;
 
+  // Called the moment a write failure ends the writing of the open file
+  // (LastError then says why), once per file, on the thread that met it:
+  // the writer thread, or the grabber under conversionLock. It must not
+  // wait for anything nor take a lock of the recording (hand it over).
+  // User-interface thread, before OpenOutput.
+  using FailureHandler = std::function<void()>;
+  void SetFailureHandler(FailureHandler handler);
+
+  // InitEncoder, SetEncoderSettings and OpenOutput: the user-interface
+  // thread, before the grabber and the audio clock start.
   // FFmpeg needs no registration any more; kept so that a start can reset
   // the writer the same way every time. Returns 0.
   int InitEncoder();
@@ -45,31 +60,48 @@ class MovieWriter {
 
   // 0, or -1 with the reason on stderr, in the program's log and in
   // LastError(). An extension no container claims gives the "mpeg" container.
+  // The file is made new: a name that something has already (a file, a
+  // folder, a link even one that leads nowhere, a FIFO) is refused, never
+  // opened or written through.
   int OpenOutput(const std::string& path);
   int OpenOutput(const wxString& path);
   int OpenOutput(const char* path);
+  // The same under the name `nextName()` gives; when something has that
+  // name by the time the file is made, under the next name it gives (the
+  // container follows from the first). Path() tells the name taken.
+  int OpenOutput(const std::function<std::string()>& nextName);
+  // The file of the open take, or of the last one; empty when none was made.
+  std::string Path() const;
 
-  // Grabber thread: converts a grabbed picture (any size: fitted into the
-  // frame with its proportions kept) into the picture the next ticks write.
-  // Returns 0. Safe with or without engineLock (the swap of the picture has
-  // a lock of its own); without it the audio callback never waits for a
-  // conversion. Only one thread may call it at a time.
+  // Grabber thread, under conversionLock (one caller at a time): converts a
+  // grabbed picture (any size: fitted into the frame with its proportions
+  // kept) into the picture the next ticks write. The conversion runs without
+  // any lock of the writer's; the hand-over takes the tick queue's. Returns 0.
   int ConvertFrame(const SourcePicture& picture);
-  // Audio thread, under engineLock: one video frame: the oldest converted
-  // picture no tick has written yet, or the last one again when there is
-  // none. Returns 0.
+  // Audio thread, under engineLock, then the tick queue's lock: one video
+  // frame: the oldest converted picture no tick has written yet, or the
+  // last one again when there is none. Until the first picture of the take
+  // (or the first after HoldUntilNextPicture) has come, the tick writes
+  // nothing, neither picture nor sound. Allocates nothing. Returns 0.
   int WriteVideoFrame();
-  // Audio thread, under engineLock: interleaved stereo 16-bit samples at
-  // 44100 Hz, any number of sample frames. Returns 0.
+  // Audio thread, under engineLock, then the tick queue's lock: the tick's
+  // interleaved stereo 16-bit samples at 44100 Hz, any number of sample
+  // frames; left out with the tick's picture. Allocates nothing. Returns 0.
   int PushAudioSamples(const int16_t* interleavedStereo, int frameCount);
-  // Under engineLock: encodes what is still queued, drains the encoders
-  // (including the last partial audio frame), writes the trailer and closes
-  // the file; a fragmented MP4 or MOV is then rewritten with one index
-  // (seconds for an hour's take: the stop waits for it). A file whose
+  // User-interface thread, under engineLock (a pause): the pictures no tick
+  // has written are forgotten, and ticks write nothing until a picture
+  // converted after this call has come.
+  void HoldUntilNextPicture();
+  // User-interface (or an exit path's) thread, under engineLock, once the
+  // grabber converts no more: encodes what is still queued, drains the
+  // encoders (including the last partial audio frame), writes the trailer
+  // and closes the file; a fragmented MP4 or MOV is then rewritten with one
+  // index (seconds for an hour's take: the stop waits for it). A file whose
   // writing failed is closed as it was cut, at its last whole packet.
   // Returns 0.
   int CloseOutput();
 
+  // Any thread, no lock (atomics), for the figures below too.
   // True from a successful OpenOutput until CloseOutput, even after a write
   // failure (the file is still to be finished).
   bool IsOpen() const;

@@ -1,10 +1,7 @@
 #include "engine/packet_boundary_output.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -22,17 +19,28 @@ PacketBoundaryOutput::~PacketBoundaryOutput() { Close(); }
 
 int PacketBoundaryOutput::Open(const std::string& utf8Path) {
   Close();
-  path = utf8Path;
+  std::string problem;
+  bool asked = false;
+  auto once = [&] {
+    const bool first = !asked;
+    asked = true;
+    return first ? utf8Path : std::string();
+  };
+  const int failure = platform::CreateNewFile(once, ownFile, problem);
+  if (failure) return AVERROR(failure);
+  return Open(ownFile);
+}
+
+int PacketBoundaryOutput::Open(platform::NewFile& target) {
+  Close();
+  file = &target;
   committed = position = 0;
   error = 0;
-  // Unbuffered: each write of a commit reaches the system as one call.
-  int result = avio_open(&file, path.c_str(), AVIO_FLAG_WRITE | AVIO_FLAG_DIRECT);
-  if (result < 0) return result;
   auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
   io = buffer ? avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &Write, &Seek) : nullptr;
   if (!io) {
     av_free(buffer);
-    avio_closep(&file);
+    file = nullptr;
     return AVERROR(ENOMEM);
   }
   return 0;
@@ -51,16 +59,23 @@ int PacketBoundaryOutput::Commit() {
   return 0;
 }
 
+int PacketBoundaryOutput::Sync() {
+  if (error) return error;
+  const int result = file ? file->Sync() : 0;
+  return result ? AVERROR(result) : 0;
+}
+
 int PacketBoundaryOutput::Close() {
   int result = Commit();
   if (io) {
     av_freep(&io->buffer);
     avio_context_free(&io);
   }
-  if (file) {
-    int closed = avio_closep(&file);
-    if (result >= 0) result = closed;
+  if (file == &ownFile) {
+    const int closed = ownFile.Close();
+    if (result >= 0 && closed) result = AVERROR(closed);
   }
+  file = nullptr;
   pending.clear();
   return result;
 }
@@ -113,21 +128,8 @@ int64_t PacketBoundaryOutput::Seek(void* opaque, int64_t offset, int whence) {
 }
 
 int PacketBoundaryOutput::WriteToFile(int64_t at, const uint8_t* data, size_t size) {
-  if (avio_tell(file) != at) {
-    int64_t moved = avio_seek(file, at, SEEK_SET);
-    if (moved < 0) return static_cast<int>(moved);
-  }
-  // The file layer refuses a direct write beyond its packet size (256 KiB
-  // for files): a long movie's index or a large key frame goes in pieces.
-  const size_t largest = file->max_packet_size > 0 ? static_cast<size_t>(file->max_packet_size)
-                                                   : static_cast<size_t>(INT_MAX);
-  while (size > 0 && file->error >= 0) {
-    int piece = static_cast<int>(std::min(size, largest));
-    avio_write(file, data, piece);
-    data += piece;
-    size -= static_cast<size_t>(piece);
-  }
-  return file->error;
+  const int result = file->WriteAt(at, data, size);
+  return result ? AVERROR(result) : 0;
 }
 
 // Cuts off what a failed write may have left of itself (part of a commit),
@@ -135,8 +137,6 @@ int PacketBoundaryOutput::WriteToFile(int64_t at, const uint8_t* data, size_t si
 int PacketBoundaryOutput::Fail(int code) {
   error = code;
   pending.clear();
-  std::error_code ignored;  // not a plain file (a device): nothing to cut
-  std::filesystem::resize_file(std::filesystem::u8path(path), static_cast<uintmax_t>(committed),
-                               ignored);
+  file->Truncate(committed);
   return code;
 }

@@ -3,9 +3,10 @@
 #include "engine/capturer.h"
 #include "engine/recorder_state.h"
 #include "platform/desktop.h"
+#include "platform/file_sync.h"
 #include "platform/log.h"
-#include "settings/app_pref.h"
 
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -25,33 +26,7 @@ std::mutex activeLock;
 RecordingControl* activeControl = nullptr;  // under activeLock
 
 void FinishActiveAtExit() { RecordingControl::FinishForExit(); }
-
-std::string PrefText(NWAppPref* prefs, const char* key) {
-  return prefs->GetPref(key).ToStdString();
-}
 }  // namespace
-
-SoundChoice ReadSoundChoice(bool audioOutput) {
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  SoundChoice choice;
-  choice.source =
-      audioOutput ? ParseSoundSource(PrefText(prefs, "AudioSource")) : SoundSource::None;
-  choice.microphone = std::string(prefs->GetPref("AudioDevice").utf8_str());
-  return choice;
-}
-
-RecordingPrefs ReadRecordingPrefs() {
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  RecordingPrefs p;
-  p.resolution = PrefText(prefs, "Resolution");
-  p.framerate = PrefText(prefs, "Framerate");
-  p.bitrate = PrefText(prefs, "Bitrate");
-  p.audioOutput = prefs->GetPrefInteger("AudioOutput");
-  p.audioBitrate = PrefText(prefs, "AudioBitrate");
-  p.sample = PrefText(prefs, "Sample");
-  p.channels = PrefText(prefs, "Channels");
-  return p;
-}
 
 FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int screenHeight,
                           const platform::Rect* windowRect) {
@@ -65,8 +40,7 @@ FrameSize SourceFrameSize(const RecordingSource& source, int screenWidth, int sc
 }
 
 namespace {
-FrameSize CurrentSourceSize(RecordingSourceProvider& provider, const platform::ScreenCast* cast) {
-  RecordingSource source = provider.CurrentSource();
+FrameSize CurrentSourceSize(RecordingSource source, const platform::ScreenCast* cast) {
   // A shared window or monitor fills the whole cast picture.
   if (cast) {
     source.rect = platform::Rect{};
@@ -81,52 +55,27 @@ FrameSize CurrentSourceSize(RecordingSourceProvider& provider, const platform::S
 }
 }  // namespace
 
-platform::ScreenCastRequest ScreenShareRequest(bool window) {
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  platform::ScreenCastRequest request;
-  request.window = window;
-  request.cursorVisible = prefs->GetPrefInteger("MouseOutput") > 0;
-  // A monitor is shared again without asking; a window is asked for every time.
-  if (!window) request.restoreToken = PrefText(prefs, "ScreenShareToken");
-  return request;
-}
-
-std::unique_ptr<platform::ScreenCast> TakeSharedScreen(platform::ScreenCastStart& started,
-                                                       bool window, RecordingStart& result) {
-  NWAppPref* prefs = NWAppPref::GetInstance();
-  if (!window && !started.restoreToken.empty() &&
-      prefs->GetPref("ScreenShareToken") != wxString::FromUTF8(started.restoreToken)) {
-    // Kept at once: a program that is killed later must not make the user
-    // answer the desktop's question again.
-    prefs->SetPref("ScreenShareToken", wxString::FromUTF8(started.restoreToken));
-    if (!prefs->SavePreferences())
-      platform::LogLine("The screen-share permission was not saved: " +
-                        std::string(prefs->SaveFailureReason().utf8_str()));
-  }
-  if (started.cast && started.monitorInsteadOfWindow)
-    result.message =
-        "The desktop shared the whole screen instead of a window: the screen is recorded.";
-  if (!started.cast) {
-    result.status = -1;
-    result.message = started.cancelled ? wxString("The screen was not shared: nothing is recorded.")
-                                       : wxString::Format("The screen cannot be recorded: %s.",
-                                                          wxString::FromUTF8(started.error));
-  }
-  return std::move(started.cast);
-}
-
 RecordingFigures RecordingControl::Figures() const {
   const MovieWriter& writer = GetRecorderState().writer;
-  return {writer.WrittenFrames(), writer.RepeatedFrames(), writer.DroppedTicks(),
-          writer.WrittenSeconds()};
+  RecordingFigures figures{writer.WrittenFrames(), writer.RepeatedFrames(), writer.DroppedTicks(),
+                           writer.WrittenSeconds()};
+  if (!moviePath.empty() && wxFileName::FileExists(moviePath)) {
+    const wxULongLong size = wxFileName::GetSize(moviePath);
+    if (size != wxInvalidSize) figures.bytes = static_cast<int64_t>(size.GetValue());
+  }
+  figures.sound = expectSound;
+  figures.soundPeak = level.RecentPeak();
+  figures.width = frameWidth;
+  figures.height = frameHeight;
+  return figures;
 }
 
 wxString BuildMoviePath(const wxString& folder, const wxString& stamp, const wxString& extension) {
   wxString base = platform::JoinPath(folder, "Movie " + stamp);
   wxString path = base + "." + extension;
-  auto taken = [](const wxString& p) {
-    return platform::FileExists(p) || platform::FolderExists(p);
-  };
+  // Anything at all takes a name: a link, even one that leads nowhere, or a
+  // FIFO as much as a file or a folder.
+  auto taken = [](const wxString& p) { return platform::NameTaken(std::string(p.utf8_str())); };
   for (int n = 2; taken(path); ++n) path = wxString::Format("%s (%d).%s", base, n, extension);
   return path;
 }
@@ -172,21 +121,19 @@ void RecordingControl::FinishNow() {
   }
 }
 
-RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provider,
+RecordingStart RecordingControl::StartRecording(const RecordingRequest& request,
                                                 std::unique_ptr<platform::ScreenCast> newCast) {
   RecorderState& state = GetRecorderState();
   // Registered after the engine state exists, so that it runs before that
   // state is destroyed at exit.
   static const bool finishAtExit = std::atexit(FinishActiveAtExit) == 0;
   (void)finishAtExit;
-  NWAppPref* prefs = NWAppPref::GetInstance();
   RecordingStart result;
-  source = &provider;
   reported = 0;
   state.paused = false;
   lengthReached = false;
+  lengthLimit = request.lengthLimit;
 
-  const bool drawCursor = prefs->GetPrefInteger("MouseOutput") > 0;
   if (platform::ScreenCast::Needed() && !newCast) {
     result.status = -1;
     result.message = "The screen was not shared: nothing is recorded.";
@@ -194,11 +141,10 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   }
 
   state.writer.InitEncoder();
-  RecordingPrefs recordingPrefs = ReadRecordingPrefs();
   FrameSize sourceSize{0, 0};
-  if (IsSourceResolution(recordingPrefs.resolution))
-    sourceSize = CurrentSourceSize(provider, newCast.get());
-  EncoderSettings settings = ParseRecordingSettings(recordingPrefs, sourceSize);
+  if (IsSourceResolution(request.output.resolution))
+    sourceSize = CurrentSourceSize(request.source, newCast.get());
+  EncoderSettings settings = ParseRecordingSettings(request.output, sourceSize);
   if (settings.sourceWidth > kMaxFrameSide || settings.sourceHeight > kMaxFrameSide) {
     result.status = -1;
     result.message = wxString::Format(
@@ -212,13 +158,19 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
   // the same length whatever the frame rate.
   int framesPerBuffer = std::max(1, AudioClock::kSampleRate / std::max(1, settings.frameRate));
   // Without "Output the audio" nothing is heard, whatever the source.
-  SoundChoice sound = ReadSoundChoice(settings.audioEnabled != 0);
+  SoundChoice sound = request.sound;
+  if (settings.audioEnabled == 0) sound.source = SoundSource::None;
   soundSource = sound.source;
   std::string why;
   if (!clock.OpenAudioInput(framesPerBuffer, sound, &why)) {
     clock.CloseAudioInput();
     result.message =
-        wxString::Format("No sound can be recorded: %s. The recording goes on without sound.", why);
+        clock.NoAnswer()
+            ? wxString(
+                  "The sound system does not answer, so no sound can be recorded. The "
+                  "recording goes on without sound.")
+            : wxString::Format("No sound can be recorded: %s. The recording goes on without sound.",
+                               why);
   } else if (!why.empty()) {
     result.message = wxString::Format(
         "Not every sound can be recorded: %s. The recording goes on with the rest.", why);
@@ -228,7 +180,7 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
 
   // The movie is opened before anything records, so that a folder or a
   // codec that refuses it is told now and nothing is recorded for nothing.
-  wxString folder = prefs->GetMovieFolder();
+  const wxString& folder = request.movieFolder;
   if (!platform::CreateFolderWithParents(folder)) {
     clock.CloseAudioInput();
     result.status = -1;
@@ -237,8 +189,17 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
         folder);
     return result;
   }
-  wxString path = BuildMoviePath(folder, MakeTimestamp(), prefs->GetPref("ProfileExtension"));
-  if (state.writer.OpenOutput(std::string(path.utf8_str())) != 0) {
+  // The writer makes the movie new: should its name be taken by then (a
+  // movie started in the same second, a planted link or FIFO), it asks for
+  // the next free one.
+  // A failed write is told the moment the writer meets it, not at the next tick.
+  state.writer.SetFailureHandler([this] { ReportWriteFailure(); });
+  wxString path;
+  auto nextName = [&] {
+    path = BuildMoviePath(folder, request.stamp, request.extension);
+    return std::string(path.utf8_str());
+  };
+  if (state.writer.OpenOutput(nextName) != 0) {
     clock.CloseAudioInput();
     result.status = -1;
     result.message =
@@ -246,25 +207,27 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
                          wxString::FromUTF8(state.writer.LastError()));
     return result;
   }
-  prefs->SetPref("CurrentMovie", path);
+  result.moviePath = path;
+  moviePath = path;
+  frameWidth = state.writer.OutputWidth();
+  frameHeight = state.writer.OutputHeight();
 
   state.grabTrigger.Reset();
   state.capturer.reset();
-  {
-    std::lock_guard<std::mutex> hold(state.engineLock);
-    state.frameReady = false;
-  }
   const int64_t tickMicros = int64_t(framesPerBuffer) * 1000000 / AudioClock::kSampleRate;
   cast = std::move(newCast);
   CThreadCapturer::ScreenOpener openScreen = [shared = cast.get()] {
     return shared ? shared->OpenConnection() : platform::ScreenConnection::Open();
   };
-  state.capturer = std::make_unique<CThreadCapturer>(&provider, drawCursor, tickMicros, openScreen);
+  followed.Reset(onWindowMoved);
+  state.capturer = std::make_unique<CThreadCapturer>(request.source, request.drawCursor, tickMicros,
+                                                     openScreen, &followed);
   if (state.capturer->Create() != wxTHREAD_NO_ERROR || state.capturer->Run() != wxTHREAD_NO_ERROR) {
     // Without a grabber the clock writes nothing; the stop still finishes the file.
     state.capturer.reset();
   }
   expectSound = settings.audioEnabled != 0;
+  level.Reset();
   running = true;
   {
     std::lock_guard<std::mutex> hold(activeLock);
@@ -281,14 +244,13 @@ RecordingStart RecordingControl::StartRecording(RecordingSourceProvider& provide
 
 void RecordingControl::OnClockTick(const int16_t* samples, int frameCount) {
   RecorderState& state = GetRecorderState();
-  if (source) source->FollowSourceWindow();
+  // Also while paused: the tray shows whether the microphone hears anything.
+  level.Add(samples, frameCount, AudioClock::kChannels, AudioClock::kSampleRate);
   // Paused, or the set length reached: the tick's picture and sound are not kept.
   if (!state.paused && !lengthReached) {
     std::lock_guard<std::mutex> hold(state.engineLock);
-    if (state.frameReady) {
-      state.writer.WriteVideoFrame();
-      state.writer.PushAudioSamples(samples, frameCount);
-    }
+    state.writer.WriteVideoFrame();
+    state.writer.PushAudioSamples(samples, frameCount);
     if (lengthLimit > 0 && state.writer.WrittenSeconds() >= lengthLimit - 1e-6) {
       lengthReached = true;
       if (onLengthReached) onLengthReached();
@@ -304,7 +266,7 @@ void RecordingControl::SetPaused(bool paused) {
     state.paused = true;
     // The first frame after the resume is a picture grabbed after it.
     std::lock_guard<std::mutex> hold(state.engineLock);
-    state.frameReady = false;
+    state.writer.HoldUntilNextPicture();
   } else {
     state.paused = false;
     state.grabTrigger.Set();
@@ -313,16 +275,16 @@ void RecordingControl::SetPaused(bool paused) {
 
 bool RecordingControl::IsPaused() const { return running && GetRecorderState().paused; }
 
-void RecordingControl::SetLengthLimit(double seconds, std::function<void()> reached) {
-  lengthLimit = seconds;
-  onLengthReached = std::move(reached);
-}
-
 void RecordingControl::Report(RecordingProblem problem, const wxString& text) {
   unsigned bit = 1u << static_cast<unsigned>(problem);
-  if (reported & bit) return;
-  reported |= bit;
+  if (reported.fetch_or(bit) & bit) return;
   if (onProblem) onProblem(problem, text);
+}
+
+void RecordingControl::ReportWriteFailure() {
+  Report(RecordingProblem::WriteFailed,
+         wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
+                          wxString::FromUTF8(GetRecorderState().writer.LastError())));
 }
 
 void RecordingControl::ReportProblems() {
@@ -344,16 +306,31 @@ void RecordingControl::ReportProblems() {
                             "microphone only.",
                             wxString::FromUTF8(clock.DesktopSoundFailure())));
   }
+  // Desktop sound alone may well be silent (nothing plays); a microphone
+  // should not be, and its silence is told before the take is over. Where
+  // the platform knows why (Windows' privacy switch gives exact zeros), its
+  // reason is told instead. Asked only until told: this runs on every tick.
+  const unsigned silentBit = 1u << static_cast<unsigned>(RecordingProblem::MicrophoneSilent);
+  const bool microphoneHeard = expectSound && soundSource != SoundSource::Desktop &&
+                               !(reported.load() & silentBit);
+  const std::string silenceNotice = microphoneHeard ? clock.MicrophoneSilenceNotice() : "";
+  if (!silenceNotice.empty()) {
+    Report(RecordingProblem::MicrophoneSilent,
+           wxString::FromUTF8(silenceNotice) + ". The recording goes on.");
+  } else if (microphoneHeard && !clock.SwitchedToTimer() &&
+             level.SilentFromStart(kSilentMicrophoneSeconds)) {
+    Report(RecordingProblem::MicrophoneSilent,
+           wxString::Format("The microphone has been silent for %d s: check that it is connected "
+                            "and not muted. The recording goes on.",
+                            static_cast<int>(kSilentMicrophoneSeconds)));
+  }
   if (cast && cast->Ended()) {
     Report(RecordingProblem::SharingEnded,
            "The desktop stopped sharing the screen. The recording goes on with the last picture "
            "until you stop it.");
   }
-  if (state.writer.HasFailed()) {
-    Report(RecordingProblem::WriteFailed,
-           wxString::Format("Writing the movie failed: %s. What was recorded until then is kept.",
-                            wxString::FromUTF8(state.writer.LastError())));
-  } else if (state.writer.DroppedTicks() > 0) {
+  // A failed write is told by the writer itself (ReportWriteFailure).
+  if (!state.writer.HasFailed() && state.writer.DroppedTicks() > 0) {
     Report(RecordingProblem::FramesDropped,
            "The computer cannot keep up with this recording: frames are being dropped. A smaller "
            "frame size or a lower frame rate helps.");
@@ -384,8 +361,9 @@ wxString RecordingControl::StopRecording() {
     std::lock_guard<std::mutex> hold(state.engineLock);
     state.writer.CloseOutput();
   }
+  // What failed while closing is told by the returned text.
+  state.writer.SetFailureHandler(nullptr);
   cast.reset();
-  source = nullptr;
 
   wxString problem;
   std::string writeError = state.writer.LastError();

@@ -7,7 +7,7 @@
 // The raw preference texts that decide how a recording is encoded, as stored;
 // the defaults are the ones a missing preference reads as.
 struct RecordingPrefs {
-  std::string resolution = "640x480";
+  std::string resolution = "Source";
   std::string framerate = "25";
   std::string bitrate = "200000";
   int audioOutput = 1;

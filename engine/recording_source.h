@@ -1,7 +1,6 @@
-// What a recording records, as the tray object knows it. The engine asks for
-// it at every grab (grabber thread) and lets the owner follow a moving window
-// at every clock tick (audio thread); the owner guards the values so that
-// each call sees one consistent rectangle.
+// What a recording records. The engine is handed it at the start (in the
+// RecordingRequest) and keeps its own copy: only the grabber moves the
+// rectangle, with a followed window, and publishes where it found it.
 #pragma once
 
 #include "platform/screen.h"
@@ -14,20 +13,15 @@ enum CaptureMode {
   RecordRegion = 4,
   RecordWindow = 5,
   StartupPass = 6,
+  // A region dragged or a window clicked, handed over for a scrolling
+  // capture (the overlay only; never recorded).
+  CaptureScrolling = 7,
+  // A dragged region whose text (or codes) goes to the clipboard.
+  CaptureText = 8,
 };
 
 struct RecordingSource {
   int captureMode = CaptureScreen;
   platform::Rect rect;            // screen pixels
   platform::WindowId window = 0;  // followed window (RecordWindow), 0 for none
-};
-
-class RecordingSourceProvider {
- public:
-  virtual ~RecordingSourceProvider() = default;
-  // Any thread; returns one consistent copy.
-  virtual RecordingSource CurrentSource() = 0;
-  // Audio thread, once per clock tick: lets the owner move the rectangle
-  // with a followed window. Must not wait for the user-interface thread.
-  virtual void FollowSourceWindow() = 0;
 };

@@ -1,11 +1,14 @@
 // Getting written bytes onto the disk: a file another owner (a library with
 // its own file handle) keeps writing, pushed to the disk now and then so that
-// a power cut or a kill loses at most the last moments; and files written
-// whole under a temporary name and only then given their own, so that a
-// reader (a folder watcher, another program) sees no file or all of it.
+// a power cut or a kill loses at most the last moments; files written whole
+// under a temporary name and only then given their own, so that a reader (a
+// folder watcher, another program) sees no file or all of it; and files made
+// new for a writer of our own (a movie), never under a name something else
+// has.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -82,5 +85,53 @@ bool WriteNewFileAtomically(const std::function<std::string()>& nextName, const 
 // Whether anything has this name: a file, a folder, a link (even one that
 // leads nowhere).
 bool NameTaken(const std::string& path);
+
+// A file of our own making, for reading and writing: created new under a
+// name nothing had (never an existing file, folder, device or FIFO, never
+// through a link, even one that leads nowhere), so that nothing planted at
+// its name is ever opened or written through and the open never waits.
+// Read and written at offsets (there is no shared position), by one thread
+// at a time. Failures are errno values (ENOSPC, EFBIG, EIO ...; on Windows
+// the nearest one).
+class NewFile {
+ public:
+  NewFile() = default;
+  ~NewFile();
+  NewFile(NewFile&& other) noexcept;
+  NewFile& operator=(NewFile&& other) noexcept;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  bool IsOpen() const { return handle != kNone; }
+  // The name it was created under.
+  const std::string& Path() const { return path; }
+  // Writes all of `data` at `offset`: 0 or the failure.
+  int WriteAt(int64_t offset, const void* data, size_t size);
+  // Reads up to `size` bytes at `offset`: how many (0 at the end), or minus
+  // the failure.
+  int64_t ReadAt(int64_t offset, void* data, size_t size);
+  // The file's size, or minus the failure.
+  int64_t Size() const;
+  // Cuts the file to `size` bytes (or grows it with zeros): 0 or the failure.
+  int Truncate(int64_t size);
+  // Waits until the data written so far is on the disk: 0 or the failure.
+  int Sync();
+  // 0 or the failure the close reports (a write the system had kept back).
+  int Close();
+
+ private:
+  friend int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
+                           std::string& problem);
+  static constexpr intptr_t kNone = -1;
+  intptr_t handle = kNone;  // a file descriptor, or a Windows HANDLE
+  std::string path;
+};
+
+// Makes `file` under the name `nextName()` gives; when something has that
+// name already (see NameTaken), under the next name it gives, up to a hundred
+// times (an empty name ends the search). 0, or the failure (an errno value)
+// with the system's words in `problem` when no file could be made.
+int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
+                  std::string& problem);
 
 }  // namespace platform

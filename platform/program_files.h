@@ -22,4 +22,9 @@ wxString InstalledDataFolder(const wxString& programFolder);
 // on Windows %APPDATA%\Lumivex Screen Recorder.
 wxString UserSettingsFolder();
 
+// Where the text engine's language models are installed: Debian's
+// tesseract-ocr-<language> packages' folder; on Windows the "tessdata"
+// folder beside the program, which the installer fills.
+wxString TextModelsFolder();
+
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "recognize/text_recognizer.h"
 
 #include <tesseract/capi.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -56,6 +59,17 @@ bool IsTextBlock(TessPolyBlockType type) {
     default:
       return true;
   }
+}
+
+// Debian's engine spreads its network over four OpenMP threads: no faster
+// on a selection (0.37 s either way for 800x200), at three times the CPU
+// time (0.91 s against 0.34 s), taken from the desktop the user works on.
+// OMP_THREAD_LIMIT would do, but the OpenMP library reads it once, when it
+// is loaded; so every parallel region this thread starts runs on it alone.
+void OneThreadForTheEngine() {
+#ifdef _OPENMP
+  omp_set_max_active_levels(0);
+#endif
 }
 
 Recognition Failure(std::string message) {
@@ -129,6 +143,7 @@ TextRecognizer::TextRecognizer(const std::string& languages, const std::string& 
       return;
     }
   }
+  OneThreadForTheEngine();
   ApiPtr api(TessBaseAPICreate());
   if (!api) {
     error_ = "The text recognition engine could not be created.";
@@ -162,6 +177,7 @@ Recognition TextRecognizer::Recognize(const platform::Picture& picture) {
   const PreparedPicture prepared = PrepareForRecognition(picture);
   if (prepared.blank) return result;
   TessBaseAPI* api = engine_->api.get();
+  OneThreadForTheEngine();
   std::vector<std::string> paragraphs;
   try {
     TessBaseAPISetImage(api, prepared.grey.pixels.data(), prepared.grey.width,

@@ -12,28 +12,18 @@ LV_DESKTOP_DIR=""
 LV_PIDS=()
 # shellcheck source=lib/x-display.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/x-display.sh"
+# shellcheck source=lib/x-services.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/x-services.sh"
 
-lv_wait() {  # lv_wait <seconds> <command...>: poll until the command succeeds
-  lv_x_wait "$@" && return 0
-  echo "headless desktop: timed out waiting for: ${*:2}" >&2
-  return 1
-}
+# lv_wait <seconds> <command...>: poll until the command succeeds; says so
+# when it never did.
+lv_wait() { wait_or_say "headless desktop" "$@"; }
 
+# The sound server, in LV_DESKTOP_DIR (a test may start one of its own).
 start_pulseaudio() {
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  cat > "$LV_DESKTOP_DIR/pulse.pa" <<PA
-load-module module-native-protocol-unix auth-anonymous=1
-load-module module-null-sink sink_name=nullsink rate=44100 channels=2
-set-default-sink nullsink
-set-default-source nullsink.monitor
-PA
-  # Kept off every session bus (also one autolaunched through the display):
-  # a second server, a test's own, would clash there over its bus name.
-  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus pulseaudio -n --file="$LV_DESKTOP_DIR/pulse.pa" --daemonize=yes --use-pid-file=yes \
-    --system=no --exit-idle-time=-1 --disallow-exit=yes --realtime=no --high-priority=no \
-    --log-target=file:"$LV_DESKTOP_DIR/pulse.log" || return 1
-  lv_wait 10 pactl info || return 1
+  lv_pulseaudio "headless desktop" "$LV_DESKTOP_DIR" "$LV_DESKTOP_DIR/pulse.log" || return 1
   # An idle null sink renders in 2 s blocks; a silent stream keeps it ticking
   # in small periods so that a recording's first buffer comes at once.
   pacat --playback --latency-msec=80 --format=s16le --rate=44100 --channels=2 /dev/zero \
@@ -45,20 +35,14 @@ PA
 stop_pulseaudio() {
   if [ -n "${LV_KEEPALIVE_PID:-}" ]; then kill "$LV_KEEPALIVE_PID" 2>/dev/null || true; fi
   LV_KEEPALIVE_PID=""
-  pulseaudio --kill 2>/dev/null || true
-  for ((i = 0; i < 50; i++)); do pactl info >/dev/null 2>&1 || return 0; sleep 0.1; done
-  return 0
+  lv_pulseaudio_stop
 }
 
 # A private session bus and the notification server desktops run on it.
 start_session_bus() {
-  dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
-    3>"$LV_DESKTOP_DIR/bus.address" 4>"$LV_DESKTOP_DIR/bus.pid" || return 1
-  lv_wait 5 test -s "$LV_DESKTOP_DIR/bus.pid" || return 1
-  LV_BUS_PID=$(head -n1 "$LV_DESKTOP_DIR/bus.pid")
-  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$LV_DESKTOP_DIR/bus.address")
-  dunst >"$LV_DESKTOP_DIR/dunst.log" 2>&1 &
-  LV_PIDS+=($!)
+  lv_session_bus "headless desktop" "$LV_DESKTOP_DIR" "$LV_DESKTOP_DIR/dunst.log" || return 1
+  LV_BUS_PID=$LV_SESSION_BUS_PID
+  LV_PIDS+=("$LV_DUNST_PID")
   lv_wait 10 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q "boolean true"'
 }
@@ -85,11 +69,7 @@ start_desktop() {
 
 stop_desktop() {
   stop_pulseaudio
-  local i
-  for ((i = ${#LV_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${LV_PIDS[$i]}" 2>/dev/null || true
-    wait "${LV_PIDS[$i]}" 2>/dev/null || true
-  done
+  lv_end_processes "${LV_PIDS[@]}"
   LV_PIDS=()
   if [ -n "${LV_BUS_PID:-}" ]; then kill "$LV_BUS_PID" 2>/dev/null || true; fi
   LV_BUS_PID=""
@@ -182,7 +162,7 @@ start_private_display() {
     *) echo "private display: unknown kind '$kind'" >&2; return 1 ;;
   esac
   lv_private openbox openbox
-  lv_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+  lv_wait 10 lv_x_wm_running || return 1
   lv_private trayer trayer --edge top --align right --widthtype request --height 24 \
     --transparent false --monitor "$tray_monitor"
   lv_wait 10 "$helpers/selection_owner" _NET_SYSTEM_TRAY_S0 || return 1
@@ -190,11 +170,7 @@ start_private_display() {
 }
 
 stop_private_display() {
-  local i
-  for ((i = ${#LV_PRIVATE_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${LV_PRIVATE_PIDS[$i]}" 2>/dev/null || true
-    wait "${LV_PRIVATE_PIDS[$i]}" 2>/dev/null || true
-  done
+  lv_end_processes "${LV_PRIVATE_PIDS[@]}"
   LV_PRIVATE_PIDS=()
   if [ -n "$LV_PRIVATE_DIR" ]; then rm -rf "$LV_PRIVATE_DIR"; fi
   LV_PRIVATE_DIR=""

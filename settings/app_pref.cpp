@@ -4,6 +4,7 @@
 #include "platform/file_sync.h"
 #include "platform/log.h"
 #include "platform/program_files.h"
+#include "recognize/text_languages.h"
 #include "settings/take_timing.h"
 
 #include <wx/filefn.h>
@@ -40,13 +41,19 @@ const PrefKey kPrefKeys[] = {
     {"SnapOutput", PrefKind::EncodedText, PrefDefault::SnapshotFolder, "", 0},
     {"Painter", PrefKind::EncodedText, PrefDefault::Painter, "", 0},
     {kSnapshotFormatKey, PrefKind::Text, PrefDefault::Fixed, "bmp", 0},
+    // The languages Copy Text reads, as the text engine names them ("eng",
+    // "deu+eng"); empty: the locale's where installed, else English. Part
+    // of a path the engine opens: anything else reads as empty.
+    {kTextLanguagesKey, PrefKind::Text, PrefDefault::Fixed, "", 0, 0, 0,
+     [](const wxString& text) { return recognize::IsLanguageList(text.utf8_string()); }},
     {"Player", PrefKind::EncodedText, PrefDefault::Player, "", 0},
     {"CurrentMovie", PrefKind::EncodedText, PrefDefault::Fixed, "", 0},
     {"Duration", PrefKind::Text, PrefDefault::Fixed, "00:00:00", 0},
     {"ProfileName", PrefKind::Text, PrefDefault::Fixed, "", 0},
     // Becomes part of the movie's file name.
     {"ProfileExtension", PrefKind::Text, PrefDefault::Fixed, "avi", 0, 0, 0, IsFileExtension},
-    {"Resolution", PrefKind::Text, PrefDefault::Fixed, "640x480", 0},
+    // A frame size nobody chose is the source's own ("Source").
+    {"Resolution", PrefKind::Text, PrefDefault::Fixed, "Source", 0},
     {"Framerate", PrefKind::Text, PrefDefault::Fixed, "25", 0},
     {"Bitrate", PrefKind::Text, PrefDefault::Fixed, "200000", 0},
     {"Aspect", PrefKind::Text, PrefDefault::Fixed, "", 0},
@@ -63,9 +70,13 @@ const PrefKey kPrefKeys[] = {
     {"CaptureScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"CaptureWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureScrollingHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureTextHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"CaptureLastRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordScreenHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"RecordWindowHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
+    {"RecordLastRegionHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"QuitRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     {"PauseRecordHotkey", PrefKind::Text, PrefDefault::Fixed, "None", 0},
     // Seconds between Start and the take's start, and the take's set length
@@ -73,6 +84,9 @@ const PrefKey kPrefKeys[] = {
     {"StartDelay", PrefKind::Integer, PrefDefault::Fixed, "", 0, 0, kMaxStartDelay},
     {"StopAfter", PrefKind::Text, PrefDefault::Fixed, "", 0, 0, 0,
      [](const wxString& text) { return ParseTakeLength(text).has_value(); }},
+    // The region of the last drag, "left,top,width,height" in the desktop's
+    // device pixels, for Capture and Record Last Region.
+    {"LastRegion", PrefKind::Text, PrefDefault::Fixed, "", 0},
     // The desktop's token for sharing the same monitor again without asking
     // (Wayland sessions); empty until the user first shared one.
     {"ScreenShareToken", PrefKind::Text, PrefDefault::Fixed, "", 0},

@@ -15,6 +15,8 @@
 inline constexpr const char* kPreferencesSection = "Preferences";
 // The file format of saved snapshots: "bmp" (the default) or "png".
 inline constexpr const char* kSnapshotFormatKey = "SnapshotFormat";
+// The languages of Copy Text: "eng", "deu+eng"; empty for the locale's.
+inline constexpr const char* kTextLanguagesKey = "TextLanguages";
 
 enum class PrefKind { Text, EncodedText, Integer };
 

@@ -2,7 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/log.h"
-#include "settings/app_pref.h"
+#include "settings/app_pref.h"  // IsFileExtension
 
 #include <cstdio>
 
@@ -108,8 +108,7 @@ wxArrayString NWProfileManager::GetCategoryNames() const {
   return names;
 }
 
-NWProfileManager* GetProfileManager() {
-  static NWProfileManager manager(
-      platform::JoinPath(NWAppPref::GetInstance()->GetProfilesFolder(), "profiles.cfg"));
+NWProfileManager* GetProfileManager(const wxString& profilesFolder) {
+  static NWProfileManager manager(platform::JoinPath(profilesFolder, "profiles.cfg"));
   return &manager;
 }

@@ -74,5 +74,6 @@ class NWProfileManager : public wxObject {
   std::map<wxString, size_t> categoryIndex_;
 };
 
-// The manager of <Profiles folder>/profiles.cfg, loaded on first use.
-NWProfileManager* GetProfileManager();
+// The manager of <profilesFolder>/profiles.cfg, loaded on first use; later
+// calls get the same manager, whatever folder they name.
+NWProfileManager* GetProfileManager(const wxString& profilesFolder);

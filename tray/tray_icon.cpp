@@ -1,7 +1,12 @@
 #include "tray/tray_icon.h"
 
-#include "capture/screen_dialog.h"
+#include "capture/editor_window.h"
+#include "capture/region_snapshot.h"
+#include "capture/text_copy.h"
+#include "engine/movie_trim.h"
+#include "engine/recording_figures.h"
 #include "platform/desktop.h"
+#include "platform/file_notice.h"
 #include "platform/log.h"
 #include "platform/screen_cast.h"
 #include "platform/window_focus.h"
@@ -9,8 +14,7 @@
 #include "settings/take_timing.h"
 #include "tray/tray_menu.h"
 #include "ui/about_dialog.h"
-#include "ui/countdown.h"
-#include "ui/float_dock.h"
+#include "ui/countdown_window.h"
 #include "ui/message_box.h"
 #include "ui/monitor_place.h"
 #include "ui/preferences_dialog.h"
@@ -20,6 +24,8 @@
 #include <wx/artprov.h>
 #include <wx/bmpbndl.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
@@ -29,13 +35,18 @@
 // The generic message box builds on the toolkit's own.
 #include <wx/generic/msgdlgg.h>
 
+#include <algorithm>
+
 namespace {
 const int kBlinkTimerId = 0;
-const int kMarkerTimerId = 1;
 const int kCountdownTimerId = 2;
-// The countdown's window is gone this long before the take's first picture.
-const int kCountdownClearMs = 200;
-const int kBlinkIntervalMs = 300;
+const int kSnapshotTimerId = 3;
+// The toolkit's tray icon sets its tooltip anew with every picture, and GTK
+// then waits its hover delay (half a second) again before it shows the
+// tooltip: a faster blink would keep the take's figures from ever showing.
+const int kTooltipBlinkMs = 600;
+// The preference that keeps the region of the last drag (RegionText).
+const char kLastRegionKey[] = "LastRegion";
 
 // A picture that does not read is fatal as a missing one is; should the
 // program go on, the tray shows the toolkit's built-in icon, never nothing.
@@ -80,27 +91,40 @@ wxBEGIN_EVENT_TABLE(NWTaskBarIcon, wxTaskBarIcon)
   EVT_MENU(ID_CAPTURE_SCREEN, NWTaskBarIcon::OnCaptureScreen)
   EVT_MENU(ID_CAPTURE_REGION, NWTaskBarIcon::OnCaptureRegion)
   EVT_MENU(ID_CAPTURE_WINDOW, NWTaskBarIcon::OnCaptureWindow)
+  EVT_MENU(ID_CAPTURE_SCROLLING, NWTaskBarIcon::OnCaptureScrolling)
+  EVT_MENU(ID_CAPTURE_TEXT, NWTaskBarIcon::OnCaptureText)
+  EVT_MENU(ID_CAPTURE_LAST_REGION, NWTaskBarIcon::OnCaptureLastRegion)
   EVT_MENU(ID_RECORD_SCREEN, NWTaskBarIcon::OnRecordScreen)
   EVT_MENU(ID_RECORD_REGION, NWTaskBarIcon::OnRecordRegion)
   EVT_MENU(ID_RECORD_WINDOW, NWTaskBarIcon::OnRecordWindow)
+  EVT_MENU(ID_RECORD_LAST_REGION, NWTaskBarIcon::OnRecordLastRegion)
   EVT_MENU(ID_STOP_RECORD, NWTaskBarIcon::OnStopRecord)
   EVT_MENU(ID_PAUSE_RECORD, NWTaskBarIcon::OnPauseRecord)
   EVT_MENU(ID_VIEW_RECORDED, NWTaskBarIcon::OnOpenMovieFolder)
   EVT_MENU(ID_VIEW_SNAPSHOT, NWTaskBarIcon::OnOpenSnapshotFolder)
+  EVT_MENU(ID_EDIT_PICTURE, NWTaskBarIcon::OnEditPicture)
+  EVT_MENU(ID_EDIT_CLIPBOARD, NWTaskBarIcon::OnEditClipboard)
   EVT_MENU(ID_PREFERENCES, NWTaskBarIcon::OnPreferences)
   EVT_MENU(ID_QUIT, NWTaskBarIcon::OnTrayQuit)
   EVT_MENU(ID_HOMEPAGE, NWTaskBarIcon::OnHomepage)
   EVT_MENU(ID_ABOUT, NWTaskBarIcon::OnAbout)
-  EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnBlinkTimer)
-  EVT_TIMER(kMarkerTimerId, NWTaskBarIcon::OnMarkerTimer)
-  EVT_TIMER(kCountdownTimerId, NWTaskBarIcon::OnCountdownTimer)
+  EVT_TIMER(kBlinkTimerId, NWTaskBarIcon::OnSessionTimer)
+  EVT_TIMER(kCountdownTimerId, NWTaskBarIcon::OnSessionTimer)
+  EVT_TIMER(kSnapshotTimerId, NWTaskBarIcon::OnSnapshotTimer)
 wxEND_EVENT_TABLE()
 
 NWTaskBarIcon::NWTaskBarIcon()
-    : blinkTimer(this, kBlinkTimerId),
-      markerTimer(this, kMarkerTimerId),
-      countdownTimer(this, kCountdownTimerId) {
+    : countdownTimer(this, kCountdownTimerId),
+      blinkTimer(this, kBlinkTimerId),
+      snapshotTimer(this, kSnapshotTimerId),
+      session(*NWAppPref::GetInstance(), *this, engine) {
   // clang-format on
+  // Before anything is saved: a first start has no config.plist yet.
+  const bool firstStart = !platform::FileExists(NWAppPref::GetInstance()->GetConfigPath());
+  SetSnapshotListener([this](const SnapshotTaken& taken) { OnSnapshotTaken(taken); });
+  SetTextCopyNotes([this](const wxString& title, const wxString& text) {
+    Notify(text, wxICON_INFORMATION, title);
+  });
   statusItem = platform::StatusItem::Create("lumivex-screen-recorder", [this](int command) {
     // Through the toolkit's own queue, so that what the command leaves for
     // the idle time (a closed window's deletion, the end of the main loop)
@@ -128,94 +152,154 @@ NWTaskBarIcon::NWTaskBarIcon()
       });
     }
   }
-  // Before anything is saved: a first start has no config.plist yet.
-  const bool firstStart = !platform::FileExists(NWAppPref::GetInstance()->GetConfigPath());
-  UpdateMenuState();
+  // Copies that trims cut short by a kill left beside the movies; no trim
+  // runs before the first stop dialog of this program.
+  const int leftovers =
+      RemoveTrimLeftovers(std::string(NWAppPref::GetInstance()->GetMovieFolder().utf8_str()));
+  if (leftovers > 0)
+    platform::LogLine("Removed " + std::to_string(leftovers) +
+                      " copies that unfinished trims left");
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
-  ShowIcon(false);
-  if (firstStart && statusItem && statusItem->ShowsMessages()) {
-    // The program has no window, and Windows puts a new icon out of sight
-    // (in the notification area's overflow): the first start says where
-    // the program is.
-    CallAfter([this] {
-      const wxString product = NWAppPref::GetInstance()->GetProductName();
-      const wxString text =
-          product +
-          " is running: its menu is on its icon in the notification area. If the icon is "
-          "not in sight, click the arrow beside the clock; drag the icon onto the taskbar to "
-          "keep it there.";
-      if (statusItem && statusItem->ShowMessage(product.utf8_string(), text.utf8_string()))
-        platform::LogLine("Message: " + text.utf8_string());
-      else
-        platform::LogLine("The first start's note could not be shown: the icon is not there");
-    });
-  }
-  recordingControl.SetProblemHandler([this](RecordingProblem, const wxString& text) {
-    // Clock thread: the user-interface thread shows it.
-    CallAfter([this, text] { ShowRecordingProblem(text); });
-  });
+  ShowStatus(session.Status());
+  if (firstStart) GreetFirstStart();
 }
 
 NWTaskBarIcon::~NWTaskBarIcon() {
-  asking.reset();  // the desktop takes its question away
-  countdownTimer.Stop();
-  waitingCast.reset();
+  // A scrolling capture still running keeps nothing.
+  scrolling.reset();
   NWAppPref::GetInstance()->SavePreferences();
-  if (recording) {
-    recording = false;
-    recordingControl.StopRecording();
-  }
+  // The take is finished while everything it shows still exists; no stop
+  // dialog is shown at the end of the program.
+  session.Quit();
+  SetSnapshotListener({});
+  SetTextCopyNotes({});
+  countdownTimer.Stop();
   blinkTimer.Stop();
-  markerTimer.Stop();
+  snapshotTimer.Stop();
   statusItem.reset();
   RemoveIcon();
 }
 
-void NWTaskBarIcon::ShowIcon(bool light) {
+void NWTaskBarIcon::ShowIcon(bool light, const wxString& tooltip) {
+  // Set again, the same tooltip would only be hidden and wait the hover delay.
+  if (shownIcon && shownIcon->first == light && shownIcon->second == tooltip) return;
+  shownIcon = std::make_pair(light, tooltip);
   if (statusItem) {
     // Status items have no tooltip: the title names the program and its state.
     statusItem->SetIcon(GetImagePath(light ? "StatusItemLight" : "StatusItem").utf8_string(),
-                        TooltipText().BeforeFirst('\n').utf8_string());
+                        tooltip.BeforeFirst('\n').utf8_string());
     return;
   }
-  SetIcon(wxBitmapBundle(light ? lightIcon : normalIcon), TooltipText());
+  SetIcon(wxBitmapBundle(light ? lightIcon : normalIcon), tooltip);
 }
 
-wxString NWTaskBarIcon::TooltipText() const {
-  wxString text = NWAppPref::GetInstance()->GetProductName();
-  if (asking) return text + ": waiting for your answer to the desktop's question";
-  if (countdown) return text + wxString::Format(": recording starts in %d s", secondsLeft);
-  if (!recording) return text;
-  text += recordingControl.IsPaused() ? ": recording paused" : ": recording";
-  RecordingFigures figures = recordingControl.Figures();
-  text += "\n" + FrameFiguresText(figures.frames, figures.repeated, figures.dropped);
-  if (!problemText.empty()) text += "\n" + problemText;
-  return text;
+void NWTaskBarIcon::ShowStatus(const SessionStatus& status) {
+  // The menu changes only with the take's pause state: a menu changed while
+  // it is open loses the row the user (or a test's keys) went to.
+  const int pauseRow = (status.pauseEnabled ? 1 : 0) | (status.paused ? 2 : 0);
+  if (pauseRow != shownPauseRow) UpdateMenuState(status.pauseEnabled, status.paused);
+  shownPauseRow = pauseRow;
+  shownStatus = status;
+  wxString tooltip = status.tooltip;
+  if (snapshotSecondsLeft > 0) {
+    // First, so that a status item's title says it.
+    const wxString waiting = NWAppPref::GetInstance()->GetProductName() +
+                             wxString::Format(": snapshot in %d s", snapshotSecondsLeft);
+    tooltip = session.IsRecording() ? waiting + "\n" + tooltip : waiting;
+  }
+  // A running scrolling capture says how far it got first.
+  ShowIcon(status.lightIcon, scrollingLine.empty() ? tooltip : scrollingLine + "\n" + tooltip);
 }
 
-void NWTaskBarIcon::ShowRecordingProblem(const wxString& text) {
-  if (!recording) return;  // the stop has told the user already
-  problemText = text;
-  ShowIcon(false);
-  Notify(text, wxICON_WARNING);
+void NWTaskBarIcon::ShowScrollStatus(const wxString& line) {
+  if (line == scrollingLine) return;
+  scrollingLine = line;
+  ShowStatus(shownStatus);
 }
 
-void NWTaskBarIcon::TellUser(const wxString& text) { Notify(text, wxICON_INFORMATION); }
+void NWTaskBarIcon::ScrollCaptureEnded() {
+  // Not from inside the control's own call.
+  CallAfter([this] { scrolling.reset(); });
+}
 
-void NWTaskBarIcon::Notify(const wxString& text, int flags) {
-  const wxString title = NWAppPref::GetInstance()->GetProductName();
+void NWTaskBarIcon::OnCaptureScrolling(wxCommandEvent&) {
+  // The command again (or its hot key) ends the capture that runs.
+  if (scrolling) return scrolling->Stop();
+  if (session.TellIfBusy()) return;
+  OpenOverlay(CaptureScrolling, {},
+              [this](wxWindow*, const platform::Rect& area, platform::WindowId) {
+                // Begun once the overlay has left the screen.
+                CallAfter([this, area] { StartScrollingCapture(area); });
+              });
+}
+
+void NWTaskBarIcon::StartScrollingCapture(const platform::Rect& area) {
+  if (scrolling || area.width < 2 || area.height < 2) return;
+  ScrollCaptureControl::Host& host = *this;
+  scrolling = std::make_unique<ScrollCaptureControl>(host, *NWAppPref::GetInstance(), area);
+  scrolling->Start();
+}
+
+void NWTaskBarIcon::Post(std::function<void()> work) { CallAfter(std::move(work)); }
+
+void NWTaskBarIcon::StartTimer(SessionTimer timer, int milliseconds, bool once) {
+  wxTimer& clock = timer == SessionTimer::Countdown ? countdownTimer : blinkTimer;
+  if (timer == SessionTimer::Blink && !statusItem)
+    milliseconds = std::max(milliseconds, kTooltipBlinkMs);
+  clock.Start(milliseconds, once ? wxTIMER_ONE_SHOT : wxTIMER_CONTINUOUS);
+}
+
+void NWTaskBarIcon::StopTimer(SessionTimer timer) {
+  (timer == SessionTimer::Countdown ? countdownTimer : blinkTimer).Stop();
+}
+
+void NWTaskBarIcon::OnSessionTimer(wxTimerEvent& event) {
+  session.OnTimer(event.GetId() == kCountdownTimerId ? SessionTimer::Countdown
+                                                     : SessionTimer::Blink);
+}
+
+void NWTaskBarIcon::Notify(const wxString& text, int flags, const wxString& noteTitle) {
+  const wxString product = NWAppPref::GetInstance()->GetProductName();
+  const wxString title = noteTitle.empty() ? product : noteTitle;
   if (statusItem && statusItem->ShowMessage(title.utf8_string(), text.utf8_string())) {
     // What the user was told, for a report made later (as message boxes do).
     platform::LogLine("Message: " + text.utf8_string());
     return;
   }
+  // Where the item carries the messages, the toolkit's notifications would
+  // put up a second icon whose hidden window outlives Quit.
   if (!statusItem || !statusItem->ShowsMessages()) {
     wxNotificationMessage note(title, text);
     note.SetFlags(flags);
     if (note.Show(wxNotificationMessage::Timeout_Auto)) return;
   }
-  ShowEngineMessage(text);
+  ShowEngineMessage(title == product ? text : title + ": " + text);
+}
+
+void NWTaskBarIcon::GreetFirstStart() {
+  if (!statusItem || !statusItem->ShowsMessages()) return;
+  // The program has no window, and Windows puts a new icon out of sight
+  // (in the notification area's overflow): the first start says where the
+  // program is.
+  CallAfter([this] {
+    const wxString product = NWAppPref::GetInstance()->GetProductName();
+    const wxString text =
+        product +
+        " is running: its menu is on its icon in the notification area. If the icon is "
+        "not in sight, click the arrow beside the clock; drag the icon onto the taskbar to "
+        "keep it there.";
+    if (statusItem && statusItem->ShowMessage(product.utf8_string(), text.utf8_string()))
+      platform::LogLine("Message: " + text.utf8_string());
+    else
+      platform::LogLine("The first start's note could not be shown: the icon is not there");
+  });
+}
+
+bool NWTaskBarIcon::AskYesNo(const wxString& question) {
+  PointerMonitorMessageDialog box(DialogParent(), question, "Message",
+                                  wxYES_NO | wxNO_DEFAULT | wxCENTRE);
+  return box.ShowModal() == wxID_YES;
 }
 
 void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
@@ -233,34 +317,166 @@ void NWTaskBarIcon::OnTrayClick(wxTaskBarIconEvent&) {
   PopupMenu(menu);
 }
 
-void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { OpenOverlay(CaptureScreen); }
-void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { OpenOverlay(CaptureRegion); }
-void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) {
-  if (!platform::Capabilities().listWindows) {
-    if (TellIfAsking()) return;
-    TellUser("Windows cannot be picked in this session: drag the region to capture instead.");
-    return OpenOverlay(CaptureRegion);
-  }
-  OpenOverlay(CaptureWindow);
+void NWTaskBarIcon::OnCaptureScreen(wxCommandEvent&) { CaptureAfterDelay(ID_CAPTURE_SCREEN); }
+void NWTaskBarIcon::OnCaptureRegion(wxCommandEvent&) { CaptureAfterDelay(ID_CAPTURE_REGION); }
+void NWTaskBarIcon::OnCaptureWindow(wxCommandEvent&) { CaptureAfterDelay(ID_CAPTURE_WINDOW); }
+void NWTaskBarIcon::OnCaptureLastRegion(wxCommandEvent&) {
+  CaptureAfterDelay(ID_CAPTURE_LAST_REGION);
 }
 
-void NWTaskBarIcon::RunCommandLine(int command) {
+void NWTaskBarIcon::OnCaptureText(wxCommandEvent&) { CaptureAfterDelay(ID_CAPTURE_TEXT); }
+
+void NWTaskBarIcon::CaptureAfterDelay(int command) {
+  const int delay = commandLineDelay.value_or(
+      std::clamp(NWAppPref::GetInstance()->GetPrefInteger("StartDelay"), 0, kMaxStartDelay));
+  commandLineDelay.reset();
+  if (delay <= 0) return RunCapture(command);
+  // A second capture command while one waits takes its place.
+  snapshotCommand = command;
+  snapshotSecondsLeft = delay;
+  snapshotTimer.Start(1000);
+  ShowStatus(session.Status());
+}
+
+void NWTaskBarIcon::OnSnapshotTimer(wxTimerEvent&) {
+  if (snapshotSecondsLeft <= 0) return snapshotTimer.Stop();
+  if (--snapshotSecondsLeft > 0) return ShowStatus(session.Status());
+  snapshotTimer.Stop();
+  ShowStatus(session.Status());
+  RunCapture(snapshotCommand);
+}
+
+void NWTaskBarIcon::RunCapture(int command) {
+  switch (command) {
+    case ID_CAPTURE_SCREEN:
+      return OpenOverlay(CaptureScreen);
+    case ID_CAPTURE_REGION:
+      return OpenOverlay(CaptureRegion);
+    case ID_CAPTURE_WINDOW:
+      if (!platform::Capabilities().listWindows) {
+        if (session.TellIfBusy()) return;
+        Tell("Windows cannot be picked in this session: drag the region to capture instead.");
+        return OpenOverlay(CaptureRegion);
+      }
+      return OpenOverlay(CaptureWindow);
+    case ID_CAPTURE_TEXT:
+      return OpenOverlay(CaptureText);
+    case ID_CAPTURE_LAST_REGION:
+      if (const std::optional<platform::Rect> region = LastRegion())
+        return CaptureRegionAgain(*region);
+      // None yet: the region dragged now is the last one from then on.
+      return OpenOverlay(CaptureRegion);
+    default:
+      return;
+  }
+}
+
+std::optional<platform::Rect> NWTaskBarIcon::LastRegion() const {
+  std::optional<platform::Rect> region =
+      ParseRegionText(NWAppPref::GetInstance()->GetPref(kLastRegionKey));
+  if (!region) return std::nullopt;
+  // A monitor unplugged since may have taken it with it.
+  const platform::Rect shown =
+      platform::Intersect(*region, platform::CurrentDesktopLayout().Area());
+  if (shown.width < 1 || shown.height < 1) return std::nullopt;
+  return region;
+}
+
+void NWTaskBarIcon::KeepLastRegion(const platform::Rect& region) {
+  if (region.width < 1 || region.height < 1) return;
+  NWAppPref::GetInstance()->SetPref(kLastRegionKey, RegionText(region));
+}
+
+void NWTaskBarIcon::CaptureRegionAgain(const platform::Rect& region) {
+  if (!platform::ScreenPicturesAskDesktop()) return SaveRegionPicture(GrabRegion(region), region);
+  if (OverlayIsOpen() || session.TellIfBusy()) return;
+  session.AskForPicture(
+      platform::AskScreenPicture([this, region](platform::ScreenPictureAnswer answer) {
+        session.PictureAnswered();
+        if (answer.outcome != platform::ScreenPictureAnswer::Outcome::Taken)
+          return OnScreenPicture(CaptureRegion, {}, {}, answer);
+        SaveRegionPicture(
+            CutRegion(answer.picture, platform::CurrentDesktopLayout().Area(), region), region);
+      }));
+}
+
+void NWTaskBarIcon::SaveRegionPicture(const wxBitmap& picture, const platform::Rect& region) {
+  if (!picture.IsOk())
+    return ShowEngineMessage("No picture of the region could be taken from the screen.");
+  NWAppPref* prefs = NWAppPref::GetInstance();
+  wxString path, problem;
+  const wxImage image = picture.ConvertToImage();
+  if (!WriteSnapshotFile(
+          image, SnapshotFormatFor(image, SnapshotFormatOf(prefs->GetPref(kSnapshotFormatKey))),
+          prefs->GetSnapshotFolder(), MakeTimestamp(), path, problem)) {
+    const wxString text = SnapshotNotSavedText(path, problem);
+    platform::LogLine(std::string(text.utf8_str()), platform::LogEcho::ToStderr);
+    return ShowEngineMessage(text);
+  }
+  ReportSnapshot({CaptureRegion, region, path});
+}
+
+void NWTaskBarIcon::OnSnapshotTaken(const SnapshotTaken& taken) {
+  if (taken.mode == CaptureRegion) KeepLastRegion(taken.region);
+  if (!taken.path.empty()) TellSaved(taken.path, false);
+}
+
+void NWTaskBarIcon::TellSaved(const wxString& path, bool movie) {
+  const wxFileName file(path);
+  if (!file.FileExists()) return;
+  const wxString folder = file.GetPath();
+  const wxULongLong size = file.GetSize();
+  const wxString sizeText =
+      size == wxInvalidSize ? wxString() : FileSizeText(static_cast<int64_t>(size.GetValue()));
+  platform::FileNotice notice;
+  notice.appName = NWAppPref::GetInstance()->GetProductName().utf8_string();
+  notice.summary = GetLabel(movie ? "Movie saved" : "Snapshot saved").utf8_string();
+  notice.body = (file.GetFullName() + "\n" + wxString::Format(GetLabel("in %s"), folder) +
+                 (sizeText.empty() ? wxString() : "\n" + sizeText))
+                    .utf8_string();
+  notice.openFileLabel = GetLabel(movie ? "Play" : "Open").utf8_string();
+  notice.openFolderLabel = GetLabel("Open Folder").utf8_string();
+  // Where no notification can be shown, the note the program gives otherwise.
+  const wxString told =
+      wxString::Format(GetLabel(movie ? "Movie saved as %s" : "Snapshot saved as %s"), path) +
+      (sizeText.empty() ? wxString() : " (" + sizeText + ")");
+  platform::ShowFileNotice(
+      notice, statusItem.get(),
+      [this, path, folder, movie](platform::FileNoticeAction action) {
+        if (action == platform::FileNoticeAction::OpenFolder)
+          return ReportIfNotStarted(platform::OpenWithDefaultHandler(folder));
+        if (movie)
+          return ReportIfNotStarted(
+              platform::StartProgramOnFile(NWAppPref::GetInstance()->GetPref("Player"), path));
+        ReportIfNotStarted(platform::OpenWithDefaultHandler(path));
+      },
+      [this, told] { Tell(told); });
+}
+
+void NWTaskBarIcon::RunCommandLine(int command, const wxString& file,
+                                   std::optional<int> delaySeconds) {
   if (command == 0) {
-    TellUser(NWAppPref::GetInstance()->GetProductName() + " is already running");
+    Tell(NWAppPref::GetInstance()->GetProductName() + " is already running");
     return;
   }
+  if (command == ID_EDIT_PICTURE && !file.empty()) {
+    EditPictureFile(DialogParent(), file);
+    return;
+  }
+  commandLineDelay = delaySeconds;
   wxCommandEvent event(wxEVT_MENU, command);
   ProcessEvent(event);
+  commandLineDelay.reset();  // a command that was no capture leaves it unused
 }
 
 void NWTaskBarIcon::OpenOverlay(int mode, std::function<void()> afterPause,
                                 RecordingSourceChosen onChosen) {
   if (!platform::ScreenPicturesAskDesktop())
     return RunScreenOverlay(DialogParent(), mode, afterPause, std::move(onChosen));
-  if (liveScreenDialog || TellIfAsking()) return;
-  Asked(platform::AskScreenPicture(
+  if (OverlayIsOpen() || session.TellIfBusy()) return;
+  session.AskForPicture(platform::AskScreenPicture(
       [this, mode, afterPause, onChosen](platform::ScreenPictureAnswer answer) {
-        Answered();
+        session.PictureAnswered();
         OnScreenPicture(mode, afterPause, onChosen, answer);
       }));
 }
@@ -306,27 +522,6 @@ void NWTaskBarIcon::OnScreenPicture(int mode, std::function<void()> afterPause,
   OpenOverlay(mode, std::move(afterPause), std::move(onChosen));
 }
 
-bool NWTaskBarIcon::TellIfAsking() {
-  if (countdown) {
-    TellUser("A recording starts in a moment. Choose \"Stop Record\" to cancel it.");
-    return true;
-  }
-  if (!asking) return false;
-  TellUser(
-      "The desktop is waiting for your answer to its question. Answer it first, or choose "
-      "\"Stop Record\" to withdraw the question.");
-  return true;
-}
-
-void NWTaskBarIcon::Asked(std::unique_ptr<platform::DesktopRequest> request) {
-  asking = std::move(request);
-  ShowIcon(false);  // the title says what the program waits for
-}
-
-void NWTaskBarIcon::Answered() {
-  asking.reset();
-  ShowIcon(false);
-}
 void NWTaskBarIcon::OnStartupPass() {
   // The pass warms up the direct screen grab; where pictures come from the
   // desktop instead, it would only ask the desktop for one at every start.
@@ -335,132 +530,119 @@ void NWTaskBarIcon::OnStartupPass() {
 }
 
 void NWTaskBarIcon::OnRecordScreen(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
-  // One recording at a time: a second record command offers to stop it.
-  if (recording) return OfferToStopRecording();
+  if (FrontModalDialogInstead(*this) || !session.RecordCommand()) return;
   // The screen is the monitor the user is on: the one under the pointer.
   // Where the desktop shares the screen, it is the monitor the desktop
   // shares, which fills the whole shared picture.
   const platform::DesktopLayout layout = platform::CurrentDesktopLayout();
-  const platform::Rect monitor =
-      platform::ScreenCast::Needed() ? layout.Area() : PointerMonitor(layout);
-  SetSourceRect(monitor.left, monitor.top, monitor.width, monitor.height);
-  SetCaptureMode(RecordScreen);
+  session.SetSourceRect(platform::ScreenCast::Needed() ? layout.Area() : PointerMonitor(layout));
+  session.SetCaptureMode(RecordScreen);
   ShowStartDialog(DialogParent());
 }
 
 // The overlay hands over the rectangle (and window) and shows the start dialog.
 void NWTaskBarIcon::OnRecordRegion(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
-  if (recording) return OfferToStopRecording();
+  if (FrontModalDialogInstead(*this) || !session.RecordCommand()) return;
   OpenOverlay(
-      RecordRegion, [this] { SetCaptureMode(RecordRegion); },
+      RecordRegion, [this] { session.SetCaptureMode(RecordRegion); },
       [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId) {
-        SetSourceRect(region.left, region.top, region.width, region.height);
+        KeepLastRegion(region);
+        session.SetSourceRect(region);
         ShowStartDialog(overlay);
       });
 }
 
+void NWTaskBarIcon::OnRecordLastRegion(wxCommandEvent& event) {
+  if (FrontModalDialogInstead(*this) || !session.RecordCommand()) return;
+  const std::optional<platform::Rect> region = LastRegion();
+  // None yet: the region dragged now is the last one from then on.
+  if (!region) return OnRecordRegion(event);
+  session.SetCaptureMode(RecordRegion);
+  session.SetSourceRect(*region);
+  ShowStartDialog(DialogParent());
+}
+
 void NWTaskBarIcon::OnRecordWindow(wxCommandEvent&) {
-  if (FrontModalDialogInstead(*this) || TellIfAsking()) return;
-  if (recording) return OfferToStopRecording();
+  if (FrontModalDialogInstead(*this) || !session.RecordCommand()) return;
   if (!platform::Capabilities().listWindows) {
     if (platform::ScreenCast::OffersWindows()) {
       // The desktop asks the user for the window when the recording starts.
-      const platform::Rect desktop = platform::CurrentDesktopLayout().Area();
-      SetSourceRect(desktop.left, desktop.top, desktop.width, desktop.height);
-      SetSourceWindow(0);
-      SetCaptureMode(RecordWindow);
+      session.SetSourceRect(platform::CurrentDesktopLayout().Area());
+      session.SetSourceWindow(0);
+      session.SetCaptureMode(RecordWindow);
       return ShowStartDialog(DialogParent());
     }
-    TellUser("Windows cannot be picked in this session: drag the region to record instead.");
+    Tell("Windows cannot be picked in this session: drag the region to record instead.");
     wxCommandEvent region(wxEVT_MENU, ID_RECORD_REGION);
     return OnRecordRegion(region);
   }
   OpenOverlay(
-      RecordWindow, [this] { SetCaptureMode(RecordWindow); },
+      RecordWindow, [this] { session.SetCaptureMode(RecordWindow); },
       [this](wxWindow* overlay, const platform::Rect& region, platform::WindowId window) {
-        SetSourceRect(region.left, region.top, region.width, region.height);
-        SetSourceWindow(window);
+        session.SetSourceRect(region);
+        session.SetSourceWindow(window);
         ShowStartDialog(overlay);
       });
 }
 
 void NWTaskBarIcon::OnStopRecord(wxCommandEvent&) {
-  // Before a recording starts, the desktop's question is withdrawn and the
-  // countdown cancelled.
-  if (asking) return Answered();
-  if (countdown || countdownTimer.IsRunning()) return CancelCountdown();
-  EndRecording();
+  // A snapshot waiting its delay is cancelled first.
+  if (snapshotSecondsLeft > 0) {
+    snapshotTimer.Stop();
+    snapshotSecondsLeft = 0;
+    return ShowStatus(session.Status());
+  }
+  session.Stop();
 }
 
-void NWTaskBarIcon::OnPauseRecord(wxCommandEvent&) {
-  if (!recording) return;
-  recordingControl.SetPaused(!recordingControl.IsPaused());
-  UpdateMenuState();
-  blinkPhase = false;
-  ShowIcon(false);
-}
+void NWTaskBarIcon::OnPauseRecord(wxCommandEvent&) { session.TogglePause(); }
 
-void NWTaskBarIcon::UpdateMenuState() {
+void NWTaskBarIcon::UpdateMenuState(bool pauseEnabled, bool paused) {
   wxMenu* menu = GetTrayMenu();
-  menu->Enable(ID_PAUSE_RECORD, recording);
-  menu->SetLabel(
-      ID_PAUSE_RECORD,
-      GetLabel(recording && recordingControl.IsPaused() ? "Resume Record" : "Pause Record"));
+  menu->Enable(ID_PAUSE_RECORD, pauseEnabled);
+  menu->SetLabel(ID_PAUSE_RECORD, GetLabel(paused ? "Resume Record" : "Pause Record"));
   if (statusItem) statusItem->SetMenu(StatusMenuEntries(*menu));
 }
 
-void NWTaskBarIcon::StartAfterDelay(std::unique_ptr<platform::ScreenCast> cast,
-                                    const wxString& warning) {
-  const int delay =
-      std::clamp(NWAppPref::GetInstance()->GetPrefInteger("StartDelay"), 0, kMaxStartDelay);
-  if (delay == 0) {
-    StartRecordingWith(std::move(cast), warning);
+void NWTaskBarIcon::ShowCountdown(int seconds, const platform::Rect& around) {
+  if (!countdown) {
+    countdown = new CountdownWindow(DialogParent(), [this] { session.Stop(); });
+    countdown->ShowSecondsLeft(seconds);
+    countdown->Move(CentredOn(around, countdown->GetSize()));
+    countdown->ShowWithoutActivating();
     return;
   }
-  waitingCast = std::move(cast);
-  waitingWarning = warning;
-  secondsLeft = delay;
-  countdown = new nwCountdown(DialogParent(), [this] { CancelCountdown(); });
-  countdown->ShowSecondsLeft(secondsLeft);
-  countdown->Move(CentredOn(GetSourceRect(), countdown->GetSize()));
-  countdown->ShowWithoutActivating();
-  countdownTimer.Start(1000);
-  ShowIcon(false);
+  countdown->ShowSecondsLeft(seconds);
 }
 
-void NWTaskBarIcon::OnCountdownTimer(wxTimerEvent&) {
-  if (secondsLeft > 1) {
-    countdown->ShowSecondsLeft(--secondsLeft);
-    ShowIcon(false);
-    return;
-  }
-  if (countdown) {
-    // Gone from the screen before the take's first picture.
-    countdown->Hide();
-    countdown->Destroy();
-    countdown = nullptr;
-    secondsLeft = 0;
-    countdownTimer.StartOnce(kCountdownClearMs);
-    return;
-  }
-  StartRecordingWith(std::move(waitingCast), waitingWarning);
-}
-
-void NWTaskBarIcon::CancelCountdown() {
-  countdownTimer.Stop();
-  if (countdown) countdown->Destroy();
+void NWTaskBarIcon::CloseCountdown() {
+  if (!countdown) return;
+  countdown->Hide();
+  countdown->Destroy();
   countdown = nullptr;
-  waitingCast.reset();
-  ShowIcon(false);
 }
 
-void NWTaskBarIcon::OfferToStopRecording() {
-  PointerMonitorMessageDialog box(DialogParent(), "A recording is running. Stop it now?", "Message",
-                                  wxYES_NO | wxNO_DEFAULT | wxCENTRE);
-  if (box.ShowModal() == wxID_YES) EndRecording();
+void NWTaskBarIcon::ShowMarkers(const platform::Rect& around) {
+  markers.Show(DialogParent(), around);
 }
+
+void NWTaskBarIcon::ShowStopDialog(const RecordingFigures& figures) {
+  // Where the stop is a click in the desktop's panel (Wayland), that click is
+  // the take's end: its last half second is offered as the cut.
+  auto* info = new nwStopRecordInfo(  // deletes itself when closed
+      DialogParent(), figures, DefaultCutAtEnd(platform::ScreenCast::Needed()),
+      [this] {
+        wxCommandEvent none;
+        OnOpenMovieFolder(none);
+      },
+      [this] { PlayCurrentMovie(); });
+  info->Move(CentredOnPointerMonitor(info->GetSize()));
+  info->Show();
+  BringToForeground(info);
+  TellSaved(NWAppPref::GetInstance()->GetPref("CurrentMovie"), true);
+}
+
+bool NWTaskBarIcon::SourceDialogOpen() { return openStartDialog || OverlayIsOpen(); }
 
 void NWTaskBarIcon::OnOpenMovieFolder(wxCommandEvent&) {
   ReportIfNotStarted(platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetMovieFolder()));
@@ -470,6 +652,22 @@ void NWTaskBarIcon::OnOpenSnapshotFolder(wxCommandEvent&) {
   ReportIfNotStarted(
       platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetSnapshotFolder()));
 }
+
+void NWTaskBarIcon::OnEditPicture(wxCommandEvent&) {
+  if (FrontModalDialogInstead(*this)) return;
+  wxFileDialog choose(DialogParent(), GetLabel("Edit Picture"),
+                      NWAppPref::GetInstance()->GetSnapshotFolder(), wxEmptyString,
+                      GetLabel("Pictures") +
+                          "|*.png;*.PNG;*.bmp;*.BMP;*.jpg;*.JPG;*.jpeg;*.JPEG;*.gif;*.GIF;*.tif;"
+                          "*.TIF;*.tiff;*.TIFF|" +
+                          GetLabel("All Files") + "|*",
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  choose.Move(CentredOnPointerMonitor(choose.GetSize()));
+  if (choose.ShowModal() != wxID_OK) return;
+  EditPictureFile(DialogParent(), choose.GetPath());
+}
+
+void NWTaskBarIcon::OnEditClipboard(wxCommandEvent&) { EditClipboardPicture(DialogParent()); }
 
 void NWTaskBarIcon::OnPreferences(wxCommandEvent&) {
   if (FrontModalDialogInstead(*this)) return;
@@ -491,6 +689,9 @@ void NWTaskBarIcon::OnTrayQuit(wxCommandEvent& event) {
   // Ending the program under a running modal dialog would pull its windows
   // away beneath it; the dialog is answered first.
   if (FrontModalDialogInstead(*this)) return;
+  // An editor holding what was saved nowhere asks first; a No keeps the
+  // program running.
+  if (!NWEditorFrame::CloseAll()) return;
   // Saved here, while a message can still be shown, rather than only at
   // the teardown.
   NWAppPref* prefs = NWAppPref::GetInstance();
@@ -503,109 +704,18 @@ void NWTaskBarIcon::OnHomepage(wxCommandEvent&) {
       platform::OpenWithDefaultHandler(NWAppPref::GetInstance()->GetProductInfo().homepage));
 }
 
-void NWTaskBarIcon::SetSourceRect(int left, int top, int width, int height) {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  source.rect = platform::Rect{left, top, width, height};
-}
-
-void NWTaskBarIcon::SetSourceWindow(platform::WindowId window) {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  source.window = window;
-}
-
-void NWTaskBarIcon::SetCaptureMode(int mode) {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  source.captureMode = mode;
-}
-
-int NWTaskBarIcon::GetCaptureMode() {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  return source.captureMode;
-}
-
-platform::Rect NWTaskBarIcon::GetSourceRect() {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  return source.rect;
-}
-
-RecordingSource NWTaskBarIcon::CurrentSource() {
-  std::lock_guard<std::mutex> hold(sourceLock);
-  return source;
-}
-
-void NWTaskBarIcon::FollowSourceWindow() {
-  RecordingSource now = CurrentSource();
-  if (now.captureMode != RecordWindow || now.window == 0 || !followConnection) return;
-  std::optional<platform::Rect> rect = followConnection->WindowRect(now.window);
-  if (!rect) {
-    // The window is gone: the recording goes on (black), and the user is told once.
-    if (!windowGoneTold.exchange(true)) {
-      CallAfter([this] {
-        ShowRecordingProblem(
-            "The recorded window was closed. The recording goes on, but shows nothing more.");
-      });
-    }
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> hold(sourceLock);
-    if (source.rect == *rect) return;
-    source.rect = *rect;
-  }
-  // Audio thread: the markers belong to the user-interface thread, and this
-  // callback must never wait for it (the stop waits for the callback).
-  if (!markerMovePending.exchange(true)) CallAfter(&NWTaskBarIcon::MoveCornerMarkers);
-}
-
 void NWTaskBarIcon::ShowStartDialog(wxWindow* parent) {
   if (openStartDialog) {
     BringToForeground(openStartDialog);
     return;
   }
-  nwStartRecordInfo dialog(parent, GetCaptureMode(), GetSourceRect(),
-                           [this] { return BeginRecording(); });
-  dialog.Move(CentredOn(GetSourceRect(), dialog.GetSize()));
+  const RecordingSource& source = session.Source();
+  nwStartRecordInfo dialog(parent, source.captureMode, source.rect,
+                           [this] { return session.Start(); });
+  dialog.Move(CentredOn(source.rect, dialog.GetSize()));
   openStartDialog = &dialog;
   dialog.ShowModal();
   openStartDialog = nullptr;
-}
-
-void NWTaskBarIcon::ShowCornerMarkers() {
-  for (nwFloatDock*& marker : markers) {
-    if (marker) marker->Destroy();  // never two sets at once
-    marker = new nwFloatDock(DialogParent());
-  }
-  MoveCornerMarkers();
-  // The markers take no input: they must not take the focus from the
-  // window being recorded.
-  for (nwFloatDock* marker : markers) marker->ShowWithoutActivating();
-  markersRed = true;
-  markerTimer.Start(nwFloatDock::kBlinkIntervalMs);
-}
-
-void NWTaskBarIcon::OnMarkerTimer(wxTimerEvent&) {
-  if (!markers[0]) return;
-  markersRed = !markersRed;
-  for (nwFloatDock* marker : markers) marker->SetRedPhase(markersRed);
-}
-
-void NWTaskBarIcon::MoveCornerMarkers() {
-  markerMovePending = false;
-  if (!markers[0]) return;  // the recording stopped before this move ran
-  // Placed by the toolkit, in its coordinates.
-  const wxRect around = ToolkitRect(platform::CurrentDesktopLayout(), GetSourceRect());
-  const auto places =
-      CornerMarkerPositions(platform::Rect{around.x, around.y, around.width, around.height});
-  for (size_t i = 0; i < places.size(); ++i) markers[i]->Move(places[i]);
-}
-
-void NWTaskBarIcon::RemoveCornerMarkers() {
-  markerTimer.Stop();
-  for (nwFloatDock*& marker : markers) {
-    if (marker) marker->Destroy();
-    marker = nullptr;
-  }
-  SetSourceWindow(0);
 }
 
 bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
@@ -615,132 +725,6 @@ bool NWTaskBarIcon::BringToForeground(wxWindow* window) {
   if (top && top->IsActive()) return true;
   window->Raise();
   return platform::RequestWindowActivation(window->GetHandle());
-}
-
-bool NWTaskBarIcon::BeginRecording() {
-  if (recording) return false;
-  if (!platform::ScreenCast::Needed()) {
-    if (NWAppPref::GetInstance()->GetPrefInteger("StartDelay") <= 0)
-      return StartRecordingWith(nullptr, {});
-    const platform::Rect area = GetSourceRect();
-    if (GetCaptureMode() == RecordRegion && (area.width < 1 || area.height < 1)) {
-      ShowEngineMessage("The chosen area is empty: there is nothing to record.");
-      return false;
-    }
-    // Counted down once the start dialog has gone.
-    CallAfter([this] { StartAfterDelay(nullptr, {}); });
-    return true;
-  }
-  if (TellIfAsking()) return false;
-  const platform::Rect area = GetSourceRect();
-  if (GetCaptureMode() == RecordRegion && (area.width < 1 || area.height < 1)) {
-    ShowEngineMessage("The chosen area is empty: there is nothing to record.");
-    return false;
-  }
-  // The desktop asks once the start dialog has gone: it must be neither in
-  // the way nor offered as a window to record.
-  CallAfter(&NWTaskBarIcon::AskToShareScreen);
-  return true;
-}
-
-void NWTaskBarIcon::AskToShareScreen() {
-  if (openStartDialog || liveScreenDialog) return CallAfter(&NWTaskBarIcon::AskToShareScreen);
-  if (recording || asking) return;
-  const bool window = GetCaptureMode() == RecordWindow;
-  Asked(platform::ScreenCast::Ask(
-      ScreenShareRequest(window), [this, window](platform::ScreenCastStart started) {
-        Answered();
-        RecordingStart shared;
-        std::unique_ptr<platform::ScreenCast> cast = TakeSharedScreen(started, window, shared);
-        if (!cast) return ShowEngineMessage(shared.message);
-        StartAfterDelay(std::move(cast), shared.message);
-      }));
-}
-
-bool NWTaskBarIcon::StartRecordingWith(std::unique_ptr<platform::ScreenCast> cast,
-                                       const wxString& warning) {
-  windowGoneTold = false;
-  if (GetCaptureMode() == RecordWindow) {
-    followConnection = platform::ScreenConnection::Open();
-    FollowSourceWindow();
-  }
-  const int mode = GetCaptureMode();
-  const platform::Rect area = GetSourceRect();
-  if ((mode == RecordRegion || mode == RecordWindow) && (area.width < 1 || area.height < 1)) {
-    // A click without a drag, or a click where no window was: a movie of
-    // nothing would only be black.
-    followConnection.reset();
-    ShowEngineMessage("The chosen area is empty: there is nothing to record.");
-    return false;
-  }
-  // Markers need windows placed on the screen, which only X11 allows.
-  if ((mode == RecordRegion || mode == RecordWindow) && platform::Capabilities().placeWindows)
-    ShowCornerMarkers();
-  const std::optional<int> length = ParseTakeLength(NWAppPref::GetInstance()->GetPref("StopAfter"));
-  recordingControl.SetLengthLimit(length.value_or(0), [this] {
-    // Clock thread: the stop runs on the user-interface thread.
-    CallAfter([this] {
-      if (recording) EndRecording();
-    });
-  });
-  RecordingStart started = recordingControl.StartRecording(*this, std::move(cast));
-  if (started.status != 0) {
-    followConnection.reset();
-    RemoveCornerMarkers();
-    ShowEngineMessage(started.message);
-    return false;
-  }
-  recording = true;
-  problemText.clear();
-  UpdateMenuState();
-  ShowIcon(false);
-  blinkPhase = false;
-  blinkTimer.Start(kBlinkIntervalMs);
-  // Shown once the start dialog has closed, with the recording running.
-  wxString told = warning;
-  if (!started.message.empty()) told += (told.empty() ? "" : "\n\n") + started.message;
-  if (!told.empty()) CallAfter([this, told] { ShowEngineMessage(told); });
-  return true;
-}
-
-void NWTaskBarIcon::EndRecording() {
-  if (!recording) return;
-  recording = false;
-  wxString problem = recordingControl.StopRecording();
-  UpdateMenuState();
-  followConnection.reset();
-  // No audio callback runs any more, so no marker move can follow this.
-  RemoveCornerMarkers();
-  // The movie's length, not the time since the start: that also holds the
-  // stop's wait for an encoder that fell behind.
-  RecordingFigures figures = recordingControl.Figures();
-  NWAppPref::GetInstance()->SetPref("Duration", FormatDuration(static_cast<long>(figures.seconds)));
-  auto* info = new nwStopRecordInfo(  // deletes itself when closed
-      DialogParent(), FrameFiguresText(figures.frames, figures.repeated, figures.dropped),
-      [this] {
-        wxCommandEvent none;
-        OnOpenMovieFolder(none);
-      },
-      [this] { PlayCurrentMovie(); });
-  info->Move(CentredOnPointerMonitor(info->GetSize()));
-  info->Show();
-  blinkTimer.Stop();
-  problemText.clear();
-  ShowIcon(false);
-  BringToForeground(info);
-  if (!problem.empty()) ShowEngineMessage(problem);
-}
-
-void NWTaskBarIcon::OnBlinkTimer(wxTimerEvent&) {
-  if (!recording) return;
-  // A paused take shows the steady icon; its title says it is paused.
-  if (GetCaptureMode() == RecordScreen && !recordingControl.IsPaused()) {
-    blinkPhase = !blinkPhase;
-    ShowIcon(blinkPhase);  // with the figures of now
-  } else if (++figuresAge * kBlinkIntervalMs >= 1000) {
-    figuresAge = 0;
-    ShowIcon(false);
-  }
 }
 
 void NWTaskBarIcon::PlayCurrentMovie() {

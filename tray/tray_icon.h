@@ -1,35 +1,37 @@
-// The notification-area icon, its command menu and the state of the current
-// recording (what is recorded, since when, and the corner markers).
+// The notification-area icon and its command menu: it shows the icon (or the
+// status item), pops up the menu and routes each command, to the capture
+// overlay, the dialogs, or the recording session, whose windows (countdown,
+// corner markers, stop dialog) and messages it shows for it.
 #pragma once
 
-#include "engine/recording_control.h"
-#include "engine/recording_source.h"
-#include "platform/desktop_request.h"
+#include "capture/screen_dialog.h"
+#include "capture/snapshot_output.h"
 #include "platform/screen_picture_request.h"
 #include "platform/status_item.h"
+#include "session/recording_session.h"
+#include "session/take_backend.h"
+#include "tray/scroll_capture_control.h"
+#include "ui/corner_markers.h"
 
 #include <wx/icon.h>
 #include <wx/taskbar.h>
 #include <wx/timer.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
+#include <utility>
 
 class wxWindow;
-class nwFloatDock;
-class nwCountdown;
-
-// A recording source chosen in the overlay (see capture/screen_dialog.h).
-using RecordingSourceChosen =
-    std::function<void(wxWindow* overlay, const platform::Rect& region, platform::WindowId window)>;
+class CountdownWindow;
 
 // Command identifiers of the tray menu.
 enum TrayCommand {
   ID_CAPTURE_SCREEN = 2000,
   ID_CAPTURE_REGION = 2002,
   ID_CAPTURE_WINDOW = 2003,
+  ID_CAPTURE_SCROLLING = 2030,
+  ID_CAPTURE_TEXT = 2031,
   ID_RECORD_SCREEN = 2004,
   ID_RECORD_REGION = 2006,
   ID_RECORD_WINDOW = 2007,
@@ -41,6 +43,11 @@ enum TrayCommand {
   ID_QUIT = 2016,
   ID_HOMEPAGE = 2022,
   ID_ABOUT = 2028,
+  // The region of the last drag again: a snapshot saved at once, or a take.
+  ID_CAPTURE_LAST_REGION = 2032,
+  ID_RECORD_LAST_REGION = 2033,
+  ID_EDIT_PICTURE = 2034,
+  ID_EDIT_CLIPBOARD = 2035,
 };
 
 // What the tray needs from the window that owns it.
@@ -55,7 +62,7 @@ class TrayHost {
   virtual void QuitProgram() = 0;
 };
 
-class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
+class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost, private ScrollCaptureControl::Host {
  public:
   NWTaskBarIcon();
   ~NWTaskBarIcon() override;
@@ -67,14 +74,26 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   void OnCaptureScreen(wxCommandEvent& event);
   void OnCaptureRegion(wxCommandEvent& event);
   void OnCaptureWindow(wxCommandEvent& event);
+  // Starts a scrolling capture, or ends the one that runs.
+  void OnCaptureScrolling(wxCommandEvent& event);
+  // A dragged region's text (or codes) to the clipboard.
+  void OnCaptureText(wxCommandEvent& event);
+  // The region of the last drag (Capture Region, Record Region) again: saved
+  // at once as a snapshot, or recorded; without one, the user drags one.
+  void OnCaptureLastRegion(wxCommandEvent& event);
   void OnRecordScreen(wxCommandEvent& event);
   void OnRecordRegion(wxCommandEvent& event);
   void OnRecordWindow(wxCommandEvent& event);
+  void OnRecordLastRegion(wxCommandEvent& event);
   void OnStopRecord(wxCommandEvent& event);
   // Pauses the running take, or resumes the paused one.
   void OnPauseRecord(wxCommandEvent& event);
   void OnOpenMovieFolder(wxCommandEvent& event);
   void OnOpenSnapshotFolder(wxCommandEvent& event);
+  // A picture file (chosen in a file dialog) or the clipboard's picture in
+  // the editor.
+  void OnEditPicture(wxCommandEvent& event);
+  void OnEditClipboard(wxCommandEvent& event);
   void OnPreferences(wxCommandEvent& event);
   void OnTrayQuit(wxCommandEvent& event);
   void OnHomepage(wxCommandEvent& event);
@@ -82,121 +101,112 @@ class NWTaskBarIcon : public wxTaskBarIcon, public RecordingSourceProvider {
   void OnStartupPass();
   // A command from the command line (a tray command's identifier), run as
   // if chosen in the menu; 0: a plain start while the program ran, which
-  // the user is told about.
-  void RunCommandLine(int command);
+  // the user is told about. `file`: the picture of "edit"; `delaySeconds`:
+  // the snapshot waits this long instead of the preference "StartDelay".
+  void RunCommandLine(int command, const wxString& file = wxString(),
+                      std::optional<int> delaySeconds = std::nullopt);
 
-  // Recording operations (user-interface thread).
-  void SetSourceRect(int left, int top, int width, int height);
-  void SetSourceWindow(platform::WindowId window);
-  void SetCaptureMode(int mode);
-  int GetCaptureMode();
-  platform::Rect GetSourceRect();
-  void ShowStartDialog(wxWindow* parent);
+  void PlayCurrentMovie();
+  // Restores, raises and activates a top-level window; true when it is
+  // already active or the activation request was made.
+  bool BringToForeground(wxWindow* window);
+  bool IsRecording() const { return session.IsRecording(); }
+
+ private:
+  void OnTrayClick(wxTaskBarIconEvent& event);
+  void OnSessionTimer(wxTimerEvent& event);
+  // The capture commands wait the delay the user set ("StartDelay", or the
+  // command line's), so that a menu or a tooltip can be opened meanwhile;
+  // the title counts the seconds down and "Stop Record" cancels.
+  void CaptureAfterDelay(int command);
+  void OnSnapshotTimer(wxTimerEvent& event);
+  void RunCapture(int command);
+  void CaptureRegionAgain(const platform::Rect& region);
+  void SaveRegionPicture(const wxBitmap& picture, const platform::Rect& region);
+  // A snapshot left the overlay: a saved one is told, a region is kept.
+  void OnSnapshotTaken(const SnapshotTaken& taken);
+  void KeepLastRegion(const platform::Rect& region);
+  // The last dragged region, where some of it is still on the desktop.
+  std::optional<platform::Rect> LastRegion() const;
+  // The desktop's notification of a saved snapshot or movie: name, folder,
+  // size and buttons to open them; `movie` opens in the player.
+  void TellSaved(const wxString& path, bool movie);
+  // The normal or the light picture, in the tray or the status item.
+  void ShowIcon(bool light, const wxString& tooltip);
+  // The menu's pause row follows the take: enabled while it runs, and
+  // "Resume Record" while it is paused.
+  void UpdateMenuState(bool pauseEnabled, bool paused);
+  void ShowEngineMessage(const wxString& text);
   // Opens the overlay in `mode`; where the desktop hands out the screen's
   // picture only on request, once it has (`afterPause`, `onChosen`: as for
   // RunScreenOverlay).
   void OpenOverlay(int mode, std::function<void()> afterPause = {},
                    RecordingSourceChosen onChosen = {});
-  // Starts the recording chosen in the start dialog. False, after telling
-  // the user why, when nothing is recorded.
-  bool BeginRecording();
-  void EndRecording();
-  void PlayCurrentMovie();
-  // Restores, raises and activates a top-level window; true when it is
-  // already active or the activation request was made.
-  bool BringToForeground(wxWindow* window);
-  // The four markers around the source rectangle of a region or window
-  // recording (user-interface thread).
-  void ShowCornerMarkers();
-  void RemoveCornerMarkers();
-  bool IsRecording() const { return recording; }
-
-  // RecordingSourceProvider: any thread / audio thread.
-  RecordingSource CurrentSource() override;
-  void FollowSourceWindow() override;
-
- private:
-  void OnTrayClick(wxTaskBarIconEvent& event);
-  void OnBlinkTimer(wxTimerEvent& event);
-  void OnMarkerTimer(wxTimerEvent& event);
-  // The normal or the light picture, in the tray or the status item.
-  void ShowIcon(bool light);
-  void ShowEngineMessage(const wxString& text);
-  // A note that needs no answer: a desktop notification, or a message box
-  // where there is none.
-  void TellUser(const wxString& text);
-  // User-interface thread: a problem of the running recording, told at once
-  // through a desktop notification (a message box where there is none) and
-  // kept in the tooltip until the recording ends.
-  void ShowRecordingProblem(const wxString& text);
-  // A note through the status item's own messages where it has them (a
-  // balloon from the program's icon on Windows), else a desktop
-  // notification, else a message box; `flags` the notification's icon.
-  void Notify(const wxString& text, int flags);
-  // A record command while recording: asks whether to stop the recording.
-  void OfferToStopRecording();
-  wxString TooltipText() const;
-  // While the desktop asks the user a question for us, a command that would
-  // ask it another is told so (true) and does nothing.
-  bool TellIfAsking();
-  void Asked(std::unique_ptr<platform::DesktopRequest> request);
-  void Answered();
   void OnScreenPicture(int mode, std::function<void()> afterPause, RecordingSourceChosen onChosen,
                        platform::ScreenPictureAnswer& answer);
-  void AskToShareScreen();
-  bool StartRecordingWith(std::unique_ptr<platform::ScreenCast> cast, const wxString& warning);
-  // Starts the take after the delay the user set ("StartDelay"), counting
-  // down in a small window; at once without one.
-  void StartAfterDelay(std::unique_ptr<platform::ScreenCast> cast, const wxString& warning);
-  void OnCountdownTimer(wxTimerEvent& event);
-  void CancelCountdown();
-  // The menu's pause row follows the take: enabled while recording, and
-  // "Resume Record" while paused.
-  void UpdateMenuState();
+  // The start dialog for the session's source; its Start starts the take.
+  void ShowStartDialog(wxWindow* parent);
+
+  // SessionHost.
+  void ShowStatus(const SessionStatus& status) override;
+  void Post(std::function<void()> work) override;
+  void StartTimer(SessionTimer timer, int milliseconds, bool once) override;
+  void StopTimer(SessionTimer timer) override;
+  void ShowMessage(const wxString& text) override { ShowEngineMessage(text); }
+  // A note that needs no answer: a balloon from the program's own icon
+  // where the status item carries messages (Windows), else a desktop
+  // notification; a message box where neither can be shown.
+  void Tell(const wxString& text) override { Notify(text, wxICON_INFORMATION); }
+  // A problem of the running take, told at once the same way.
+  void Warn(const wxString& text) override { Notify(text, wxICON_WARNING); }
+  // Tell and Warn, and Copy Text's notes: `flags` the desktop
+  // notification's icon; `title` the program's name when empty.
+  void Notify(const wxString& text, int flags, const wxString& title = wxString());
+  // Where the status item carries messages (Windows), the first start says
+  // in a balloon where the program's icon is.
+  void GreetFirstStart();
+  bool AskYesNo(const wxString& question) override;
+  bool SourceDialogOpen() override;
+  void ShowCountdown(int seconds, const platform::Rect& around) override;
+  void CloseCountdown() override;
+  void ShowMarkers(const platform::Rect& around) override;
+  void MoveMarkers(const platform::Rect& around) override { markers.Move(around); }
+  void RemoveMarkers() override { markers.Remove(); }
+  void ShowStopDialog(const RecordingFigures& figures) override;
+
+  // ScrollCaptureControl::Host.
+  wxWindow* Parent() override { return DialogParent(); }
+  void ShowScrollStatus(const wxString& line) override;
+  void ScrollCaptureEnded() override;
+  void StartScrollingCapture(const platform::Rect& area);
 
   wxWindow* DialogParent() const { return host ? host->DialogParent() : nullptr; }
 
   TrayHost* host = nullptr;
-  RecordingControl recordingControl;
-  bool recording = false;
-  // Guards `source`: written by the user-interface thread and by
-  // FollowSourceWindow on the audio thread, read by the grabber thread.
-  std::mutex sourceLock;
-  RecordingSource source;
-  wxTimer blinkTimer;
-  // One timer for the four corner markers, so that they blink in step.
-  wxTimer markerTimer;
-  bool markersRed = true;
   wxIcon normalIcon;
   wxIcon lightIcon;
   // Where the desktop hosts status items instead of a tray (Wayland), the
   // icon and menu live there; null otherwise.
   std::unique_ptr<platform::StatusItem> statusItem;
-  bool blinkPhase = false;
-  // The question the desktop is asking the user for us, if any: the program
-  // goes on meanwhile; destroyed, it is withdrawn.
-  std::unique_ptr<platform::DesktopRequest> asking;
-  // The countdown before a take, while it runs: its window, the seconds
-  // left (0: the window is gone and the take starts), and what the take
-  // starts with.
-  nwCountdown* countdown = nullptr;
+  // The session's clocks.
   wxTimer countdownTimer;
-  int secondsLeft = 0;
-  std::unique_ptr<platform::ScreenCast> waitingCast;
-  wxString waitingWarning;
-  int figuresAge = 0;  // blink ticks since the tooltip's figures were refreshed
-  // Audio thread sets it when the followed window is gone; reset per recording.
-  std::atomic<bool> windowGoneTold{false};
-  wxString problemText;  // the running recording's last problem, for the tooltip
-  // Used only by FollowSourceWindow on the audio thread; opened per recording.
-  std::unique_ptr<platform::ScreenConnection> followConnection;
-  // User-interface thread: puts the markers at the current source rectangle.
-  void MoveCornerMarkers();
-  // Top-left, top-right, bottom-left, bottom-right; null when none are shown.
-  nwFloatDock* markers[4] = {};
-  // Set by the audio thread when a marker move is queued and not yet done,
-  // so that a moving window queues one move at a time.
-  std::atomic<bool> markerMovePending{false};
+  wxTimer blinkTimer;
+  // A capture command waiting its delay: the command, the seconds left.
+  wxTimer snapshotTimer;
+  int snapshotCommand = 0;
+  int snapshotSecondsLeft = 0;
+  std::optional<int> commandLineDelay;                 // for the next capture command only
+  CountdownWindow* countdown = nullptr;                // while the countdown shows
+  int shownPauseRow = -1;                              // the pause row's state in the menu now
+  std::optional<std::pair<bool, wxString>> shownIcon;  // the picture (light?) and tooltip shown
+  CornerMarkers markers;
+  // The scrolling capture that runs, if any, and its line for the tooltip.
+  std::unique_ptr<ScrollCaptureControl> scrolling;
+  wxString scrollingLine;
+  SessionStatus shownStatus;
+  // Declared last: its take ends before the windows and timers it uses go.
+  EngineTakeBackend engine;
+  RecordingSession session;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -2,18 +2,24 @@
 
 #include "platform/autostart.h"
 #include "platform/desktop.h"
+#include "recognize/text_languages.h"
 #include "settings/app_pref.h"
 #include "ui/message_box.h"
+#include "ui/text_languages_choice.h"
 #include "ui/theme_manager.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 enum GeneralButton {
@@ -133,6 +139,26 @@ void NWGeneralPanel::BuildLayout() {
   preview->Add(movieRow, wxSizerFlags().Expand());
   main->Add(preview, 0, wxEXPAND | wxALL, FromDIP(10));
 
+  auto* copyText = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Copy Text"));
+  copyText->Add(label("Text languages:"));
+  copyText->Add(FromDIP(8), FromDIP(8));
+  const std::vector<std::string> installed = recognize::InstalledLanguages(TextModelsFolderInUse());
+  if (!TextRecognitionBuilt()) {
+    copyText->Add(label(kNoTextRecognitionText));
+  } else if (installed.empty()) {
+    copyText->Add(new wxStaticText(
+        this, wxID_ANY,
+        wxString::Format(::GetLabel("No text language data is installed in %s."),
+                         wxString::FromUTF8(TextModelsFolderInUse()))));
+  } else {
+    // Two rows high: the page is tall already, and the list scrolls.
+    textLanguages = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(280, 56)), 0,
+                                       nullptr, 0, wxDefaultValidator, "textLanguages");
+    for (const std::string& code : installed) textLanguages->Append(wxString::FromUTF8(code));
+    copyText->Add(textLanguages);
+  }
+  main->Add(copyText, 0, wxEXPAND | wxALL, FromDIP(10));
+
   SetSizerAndFit(main);
 }
 
@@ -151,6 +177,15 @@ void NWGeneralPanel::LoadSettings() {
   for (size_t i = 0; i < WXSIZEOF(kSnapshotFormats); ++i)
     if (format.CmpNoCase(kSnapshotFormats[i][1]) == 0)
       snapshotFormatChoice->SetSelection(static_cast<int>(i));
+  if (textLanguages) {
+    // A stored language whose data is gone is kept in the list, ticked, so
+    // that saving the page does not quietly drop it.
+    for (const std::string& code : recognize::SplitLanguageList(ChosenTextLanguages())) {
+      int row = textLanguages->FindString(wxString::FromUTF8(code), true);
+      if (row == wxNOT_FOUND) row = textLanguages->Append(wxString::FromUTF8(code));
+      textLanguages->Check(static_cast<unsigned>(row));
+    }
+  }
 }
 
 void NWGeneralPanel::SaveSettings() {
@@ -161,6 +196,19 @@ void NWGeneralPanel::SaveSettings() {
   const int format = snapshotFormatChoice->GetSelection();
   prefs->SetPref(kSnapshotFormatKey, kSnapshotFormats[format >= 0 ? format : 0][1]);
   prefs->SetPref("MoviePath", movieField->GetValue());
+  if (textLanguages) {
+    wxString languages;
+    for (unsigned row = 0; row < textLanguages->GetCount(); ++row) {
+      if (!textLanguages->IsChecked(row)) continue;
+      if (!languages.empty()) languages += "+";
+      languages += textLanguages->GetString(row);
+    }
+    // Nothing ticked, or the locale's default left as it was: nothing is
+    // stored, so that the default follows the locale and the installed data.
+    const bool asDefault = prefs->GetPref(kTextLanguagesKey).empty() &&
+                           languages.utf8_string() == ChosenTextLanguages();
+    prefs->SetPref(kTextLanguagesKey, asDefault ? wxString() : languages);
+  }
   // The program's data folder: a portable copy's own folder, as ever; for an
   // installed program its share/lumivex, which stays while it is installed
   // (its settings folder would hold the autostart's link to itself).

@@ -1,6 +1,6 @@
 // The General page: external painter and player, snapshot and movie
-// folders, the snapshot file format, and whether the program starts at
-// log-on. Nothing reaches the preferences or the autostart folder before
+// folders, the snapshot file format, the languages Copy Text reads, and
+// whether the program starts at log-on. Nothing reaches the preferences or the autostart folder before
 // SaveSettings.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 class wxButton;
 class wxCheckBox;
+class wxCheckListBox;
 class wxChoice;
 class wxTextCtrl;
 
@@ -38,6 +39,9 @@ class NWGeneralPanel : public wxPanel {
   wxTextCtrl* movieField = nullptr;
   wxButton* movieOpen = nullptr;
   wxButton* movieBrowse = nullptr;
+  // The installed text languages (and any stored one that is not), ticked
+  // as stored; null where the build reads no text or none is installed.
+  wxCheckListBox* textLanguages = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -21,7 +21,7 @@ class nwHotKeyPanel : public wxPanel {
   ~nwHotKeyPanel() override;
 
   void LoadSettings();
-  // Writes the seven fields as they stand, then lets the owner register the
+  // Writes the fields as they stand, then lets the owner register the
   // global hot keys again.
   void SaveSettings();
 

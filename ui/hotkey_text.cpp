@@ -7,15 +7,24 @@
 
 namespace {
 
-const char* const kPreferenceKeys[kHotKeyCount] = {
-    "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey", "RecordScreenHotkey",
-    "RecordRegionHotkey",  "RecordWindowHotkey",  "QuitRecordHotkey",    "PauseRecordHotkey",
+// One a line, in the order of kHotKeyPreferenceKeys: what each hot key does,
+// as the Hot Keys page names its row and the start's notice names a dead key.
+const char* const kActionNames[] = {
+    "Capture Screen",
+    "Capture Region",
+    "Capture Window",
+    "Capture Scrolling",
+    "Capture Text",
+    "Capture Last Region",
+    "Record Screen",
+    "Record Region",
+    "Record Window",
+    "Record Last Region",
+    "Quit Recording",
+    "Pause Recording",
 };
-
-const char* const kActionNames[kHotKeyCount] = {
-    "Capture Screen", "Capture Region", "Capture Window", "Record Screen",
-    "Record Region",  "Record Window",  "Quit Recording", "Pause Recording",
-};
+static_assert(sizeof kActionNames / sizeof kActionNames[0] == kHotKeyCount,
+              "one name for every hot key");
 
 // One key: its Windows virtual-key code and the toolkit key codes that stand
 // for it (the platform's hot-key grabs know the same virtual-key codes). The
@@ -113,7 +122,7 @@ const char* HotKeyActionName(int identifier) {
 
 const char* HotKeyPreferenceKey(int identifier) {
   if (identifier < 0 || identifier >= kHotKeyCount) return nullptr;
-  return kPreferenceKeys[identifier];
+  return kHotKeyPreferenceKeys[identifier];
 }
 
 std::optional<HotKeyCombination> ParseHotKeyText(const wxString& text) {

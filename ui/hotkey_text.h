@@ -11,15 +11,32 @@
 
 #include <optional>
 
-// Number of global hot keys; their registration identifiers are 0 to 7.
-inline constexpr int kHotKeyCount = 8;
+// The global hot keys' preference keys (section "Preferences"), one a line,
+// in the order of the tray menu's commands and the Hot Keys page's rows;
+// a key's index is its registration identifier.
+inline constexpr const char* kHotKeyPreferenceKeys[] = {
+    "CaptureScreenHotkey",
+    "CaptureRegionHotkey",
+    "CaptureWindowHotkey",
+    "CaptureScrollingHotkey",
+    "CaptureTextHotkey",
+    "CaptureLastRegionHotkey",
+    "RecordScreenHotkey",
+    "RecordRegionHotkey",
+    "RecordWindowHotkey",
+    "RecordLastRegionHotkey",
+    "QuitRecordHotkey",
+    "PauseRecordHotkey",
+};
+inline constexpr int kHotKeyCount =
+    static_cast<int>(sizeof kHotKeyPreferenceKeys / sizeof kHotKeyPreferenceKeys[0]);
 
-// Preference key (section "Preferences") of hot key `identifier`, or
-// nullptr outside 0 to 7.
+// Preference key of hot key `identifier`, or nullptr outside 0 to
+// kHotKeyCount - 1.
 const char* HotKeyPreferenceKey(int identifier);
 
 // What hot key `identifier` does, as the Hot Keys page names its row
-// ("Record Screen"), or "" outside 0 to 7.
+// ("Record Screen"), or "" outside 0 to kHotKeyCount - 1.
 const char* HotKeyActionName(int identifier);
 
 // Modifiers are the toolkit's wxMOD_ALT (1), wxMOD_CONTROL (2) and

@@ -166,7 +166,7 @@ void nwOutputPanel::ShowState(const OutputPageState& state) {
 }
 
 void nwOutputPanel::LoadSettings() {
-  profiles = OutputProfiles(GetProfileManager());
+  profiles = OutputProfiles(GetProfileManager(NWAppPref::GetInstance()->GetProfilesFolder()));
   ShowState(LoadOutputState(*NWAppPref::GetInstance(), profiles));
   startDelay->SetValue(
       std::clamp(NWAppPref::GetInstance()->GetPrefInteger("StartDelay"), 0, kMaxStartDelay));
@@ -178,7 +178,7 @@ void nwOutputPanel::SaveSettings() {
 }
 
 void nwOutputPanel::FillProfileNames() {
-  profiles = OutputProfiles(GetProfileManager());
+  profiles = OutputProfiles(GetProfileManager(NWAppPref::GetInstance()->GetProfilesFolder()));
   OutputPageState state = ReadControls();
   ::FillProfileNames(state, profiles);
   ShowState(state);

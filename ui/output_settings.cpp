@@ -1,5 +1,6 @@
 #include "ui/output_settings.h"
 
+#include "engine/encoder_availability.h"
 #include "engine/recording_settings.h"
 #include "platform/microphone.h"
 #include "settings/app_pref.h"
@@ -19,6 +20,13 @@ namespace {
 // config.plist keeps the keys in the order they were first written; this is
 // the order the page has always written them in.
 constexpr size_t kSaveOrder[kOutputSettingCount] = {0, 2, 1, 3, 4, 6, 5, 7};
+
+// A frame size nobody set is the source's own: the page says so rather than
+// showing an empty box.
+void ShowSourceForUnsetResolution(OutputPageState& state) {
+  wxString& resolution = state.boxes[kResolutionSetting].text;
+  if (wxString(resolution).Trim(true).Trim(false).empty()) resolution = kSourceResolution;
+}
 }  // namespace
 
 size_t SoundSourceIndex(SoundSource source) {
@@ -62,6 +70,23 @@ const NWProfile* ProfileForSelection(const NWProfileArray* profiles, const wxStr
   return found ? found : profiles->back();
 }
 
+bool CanEncodeOnThisMachine(const wxString& extension) {
+  return CanEncodeMovie(std::string(extension.utf8_str()));
+}
+
+const NWProfile* DefaultProfile(const NWProfileArray* profiles,
+                                const CanEncodeExtension& canEncode) {
+  if (!profiles || profiles->empty()) return nullptr;
+  const NWProfile* firstEncodable = nullptr;
+  for (const NWProfile* profile : *profiles) {
+    const wxString extension = profile->GetExtension();
+    if (!IsFileExtension(extension) || !canEncode(extension)) continue;
+    if (extension.IsSameAs(kWidelyPlayedExtension, false)) return profile;
+    if (!firstEncodable) firstEncodable = profile;
+  }
+  return firstEncodable ? firstEncodable : profiles->front();
+}
+
 void FillProfileNames(OutputPageState& state, const NWProfileArray* profiles) {
   state.profile.options.clear();
   if (!profiles || profiles->empty()) return;
@@ -83,6 +108,7 @@ void ApplyProfile(OutputPageState& state, const NWProfile* profile) {
       box.text = "Auto";
     }
   }
+  ShowSourceForUnsetResolution(state);
 }
 
 namespace {
@@ -129,7 +155,8 @@ const NWProfile* MalformedChosenProfile(const OutputPageState& state,
   return chosen && chosen->GetExtension().empty() ? chosen : nullptr;
 }
 
-OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles) {
+OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles,
+                                const CanEncodeExtension& canEncode) {
   OutputPageState state;
   state.drawCursor = prefs.GetInteger("MouseOutput", kPreferencesSection, 1) > 0;
   state.recordAudio = prefs.GetInteger("AudioOutput", kPreferencesSection, 1) > 0;
@@ -141,7 +168,7 @@ OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles
 
   const wxString stored = prefs.GetText("ProfileName", kPreferencesSection, wxString(), false);
   const NWProfile* chosen = FindProfileByName(profiles, stored);
-  ApplyProfile(state, chosen ? chosen : profiles->front());
+  ApplyProfile(state, chosen ? chosen : DefaultProfile(profiles, canEncode));
 
   for (size_t i = 0; i < kOutputSettingCount; ++i) {
     wxString value =

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,10 +99,23 @@ const NWProfile* FindProfileByName(const NWProfileArray* profiles, const wxStrin
 // else the last one, else nullptr.
 const NWProfile* ProfileForSelection(const NWProfileArray* profiles, const wxString& name);
 
+// The extension of the movies most players and sites open: H.264 and AAC in MP4.
+inline constexpr const char* kWidelyPlayedExtension = "mp4";
+// Whether this machine can write movies of an extension (CanEncodeMovie).
+using CanEncodeExtension = std::function<bool(const wxString& extension)>;
+bool CanEncodeOnThisMachine(const wxString& extension);
+// The profile of a user who has chosen none: the first whose movies are
+// widely played (kWidelyPlayedExtension), unless this machine cannot encode
+// them; else the first it can encode; else the first; nullptr without any.
+const NWProfile* DefaultProfile(const NWProfileArray* profiles,
+                                const CanEncodeExtension& canEncode = CanEncodeOnThisMachine);
+
 // Lists the profile names and shows the last one.
 void FillProfileNames(OutputPageState& state, const NWProfileArray* profiles);
 // Shows the profile's name, and its options and default for every setting
-// it defines; aspect becomes "Auto" when the profile has no choice for it.
+// it defines; aspect becomes "Auto" when the profile has no choice for it,
+// and a resolution that neither it nor what was shown before sets becomes
+// "Source" (what a recording then takes).
 void ApplyProfile(OutputPageState& state, const NWProfile* profile);
 
 // The frame rate text the page stores for what was typed: a whole number
@@ -125,8 +139,10 @@ const NWProfile* MalformedChosenProfile(const OutputPageState& state,
                                         const NWProfileArray* profiles);
 
 // The page as loaded: check boxes from the flags, the stored profile (or the
-// first one) applied, then every non-empty stored setting shown over it.
-OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles);
+// default one, DefaultProfile) applied, then every non-empty stored setting
+// shown over it.
+OutputPageState LoadOutputState(NWAppPref& prefs, const NWProfileArray* profiles,
+                                const CanEncodeExtension& canEncode = CanEncodeOnThisMachine);
 // Writes what the page shows; "ProfileExtension" only when profiles exist
 // ("avi" when the shown name matches none).
 void SaveOutputState(const OutputPageState& state, const NWProfileArray* profiles,

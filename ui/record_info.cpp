@@ -5,6 +5,8 @@
 
 #include <wx/textctrl.h>
 
+#include <initializer_list>
+
 #include "engine/recording_source.h"
 #include "platform/desktop.h"
 #include "settings/app_pref.h"
@@ -12,12 +14,16 @@
 #include "ui/theme_manager.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
 namespace {
-enum StopButton { kFinish = 0, kViewRecorded = 1, kPreview = 2 };
+enum StopButton { kFinish = 0, kViewRecorded = 1, kPreview = 2, kTrim = 3 };
+// The longest cut a field takes: a day.
+const double kLongestCut = 86400;
 
 wxString Plain(NWAppPref& prefs, const char* key, const char* fallback) {
   return prefs.GetText(key, kPreferencesSection, fallback, false);
@@ -42,11 +48,71 @@ StopRecordValues ReadStopRecordValues(NWAppPref& prefs) {
   v.channels = Plain(prefs, "Channels", "");
   v.duration = Plain(prefs, "Duration", "00:00:00");
   v.currentMovie = prefs.GetText("CurrentMovie", kPreferencesSection, "None", true);
+  v.folder = MovieFolderShown(v.currentMovie);
+  if (platform::FileExists(v.currentMovie)) {
+    const wxULongLong bytes = wxFileName::GetSize(v.currentMovie);
+    if (bytes != wxInvalidSize) v.size = FileSizeText(static_cast<int64_t>(bytes.GetValue()));
+  }
   return v;
 }
 
 wxString MovieNameShown(const wxString& moviePath) {
   return moviePath.AfterLast(platform::PathSeparator()[0]);
+}
+
+wxString MovieFolderShown(const wxString& moviePath) {
+  const wxChar separator = platform::PathSeparator()[0];
+  if (moviePath.Find(separator) == wxNOT_FOUND) return wxString();
+  const wxString folder = moviePath.BeforeLast(separator);
+  // A movie in the root folder.
+  return folder.empty() ? wxString(separator) : folder;
+}
+
+wxString ResolutionShown(const wxString& stored, int width, int height) {
+  if (width <= 0 || height <= 0) return stored;
+  const wxString made = wxString::Format("%dx%d", width, height);
+  return stored == made ? stored : stored + " (" + made + ")";
+}
+
+std::optional<double> ParseCutSeconds(const wxString& text) {
+  wxString number = text;
+  number.Trim(true).Trim(false);
+  if (number.empty()) return 0.0;
+  number.Replace(",", ".");
+  bool point = false, digits = false;
+  for (wxUniChar c : number) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  double seconds = 0;
+  if (!digits || !number.ToCDouble(&seconds) || seconds > kLongestCut) return std::nullopt;
+  return seconds;
+}
+
+wxString TrimOutcomeText(const TrimRequest& request, const TrimResult& result) {
+  switch (result.outcome) {
+    case TrimOutcome::Trimmed: {
+      wxString text = wxString::Format(::GetLabel("Cut %g s off the start and %g s off the end."),
+                                       request.cutAtStart, request.cutAtEnd);
+      if (result.startsEarly > 0.0005)
+        text += " " + wxString::Format(::GetLabel("It starts %.2f s before the cut, at the key "
+                                                  "picture there (Exact cuts where asked)."),
+                                       result.startsEarly);
+      return text;
+    }
+    case TrimOutcome::NothingToCut:
+      return ::GetLabel("Nothing to cut: both are 0 s.");
+    case TrimOutcome::Cancelled:
+      return ::GetLabel("The trim was cancelled; the movie is as it was.");
+    default:
+      return wxString::Format(::GetLabel("Cannot trim the movie: %s. It is as it was."),
+                              wxString::FromUTF8(result.problem));
+  }
 }
 
 wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size) {
@@ -161,25 +227,22 @@ void nwStartRecordInfo::OnStart(wxCommandEvent&) {
 wxBEGIN_EVENT_TABLE(nwStopRecordInfo, wxDialog)
   EVT_BUTTON(kFinish, nwStopRecordInfo::OnFinish)
   EVT_BUTTON(kViewRecorded, nwStopRecordInfo::OnViewRecorded)
-  EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview) EVT_CLOSE(nwStopRecordInfo::OnClose)
+  EVT_BUTTON(kPreview, nwStopRecordInfo::OnPreview)
+  EVT_BUTTON(kTrim, nwStopRecordInfo::OnTrim)
+  EVT_CLOSE(nwStopRecordInfo::OnClose)
 wxEND_EVENT_TABLE()
 
-wxString FrameFiguresText(int64_t frames, int repeated, int dropped) {
-  wxString text = wxString::Format("%lld frames", static_cast<long long>(frames));
-  if (repeated > 0 || dropped > 0)
-    text += wxString::Format(", %d repeated, %d dropped", repeated, dropped);
-  return text;
-}
-
-nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures,
-                                   std::function<void()> onViewRecorded,
+nwStopRecordInfo::nwStopRecordInfo(wxWindow* parent, const RecordingFigures& figures,
+                                   double cutAtEnd, std::function<void()> onViewRecorded,
                                    std::function<void()> onPreview)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, "dialog"),
       values(ReadStopRecordValues(*NWAppPref::GetInstance())),
+      cutAtEnd(cutAtEnd),
       onViewRecorded(std::move(onViewRecorded)),
       onPreview(std::move(onPreview)) {
-  values.frames = frameFigures;
+  values.frames = FrameFiguresText(figures.frames, figures.repeated, figures.dropped);
+  values.resolution = ResolutionShown(values.resolution, figures.width, figures.height);
   SetTitle(::GetLabel("Stop Record"));
   BuildLayout();
 }
@@ -191,8 +254,10 @@ void nwStopRecordInfo::BuildLayout() {
   auto row = [&](const char* label, const wxString& value, int flags) {
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)));
-    line->Add(new wxStaticText(this, wxID_ANY, value), 0, wxLEFT, FromDIP(4));
+    auto* shown = new wxStaticText(this, wxID_ANY, value);
+    line->Add(shown, 0, wxLEFT, FromDIP(4));
     main->Add(line, 0, flags, FromDIP(10));
+    return shown;
   };
   auto separator = [&] {
     main->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(400, -1)), wxLI_HORIZONTAL),
@@ -212,8 +277,43 @@ void nwStopRecordInfo::BuildLayout() {
   row("Channels:", values.channels, below);
   separator();
   row("Recorded Movie Path:", MovieNameShown(values.currentMovie), below);
-  row("Recorded Duration:", values.duration, below);
+  if (!values.folder.empty()) row("Folder:", values.folder, below);
+  if (!values.size.empty()) sizeShown = row("Size:", values.size, below);
+  durationShown = row("Recorded Duration:", values.duration, below);
   if (!values.frames.empty()) row("Recorded Frames:", values.frames, below);
+  separator();
+
+  // The trim, before the buttons: Tab from them reaches its fields first.
+  auto* cut = new wxBoxSizer(wxHORIZONTAL);
+  auto field = [&](double seconds) {
+    auto* text = new wxTextCtrl(this, wxID_ANY, wxString::Format("%g", seconds), wxDefaultPosition,
+                                FromDIP(wxSize(60, -1)), 0, wxDefaultValidator, "text");
+    return text;
+  };
+  auto words = [&](const char* label) {
+    cut->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)), 0,
+             wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, FromDIP(4));
+  };
+  words("Cut the first");
+  cutStartField = field(0);
+  cut->Add(cutStartField, 0, wxALIGN_CENTER_VERTICAL);
+  words("s and the last");
+  cutEndField = field(cutAtEnd);
+  cut->Add(cutEndField, 0, wxALIGN_CENTER_VERTICAL);
+  words("s");
+  exactCut = new wxCheckBox(this, wxID_ANY, ::GetLabel("Exact"), wxDefaultPosition, wxDefaultSize,
+                            0, wxDefaultValidator, "check");
+  exactCut->SetToolTip(
+      ::GetLabel("Cut the start exactly where asked: the first pictures are "
+                 "encoded again (slower). Otherwise the movie starts at the key "
+                 "picture before the cut."));
+  cut->Add(exactCut, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, FromDIP(6));
+  trimButton = MakeButton(this, kTrim, "Trim");
+  cut->Add(trimButton, 0, wxALIGN_CENTER_VERTICAL);
+  main->Add(cut, 0, below, FromDIP(6));
+  // A line's height from the start, so that the dialog need not grow for it.
+  trimState = new wxStaticText(this, wxID_ANY, " ");
+  main->Add(trimState, 0, below, FromDIP(10));
   separator();
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -252,3 +352,62 @@ void nwStopRecordInfo::OnPreview(wxCommandEvent&) {
 // A modeless dialog would only be hidden by the default close handling and
 // then live until the program ends.
 void nwStopRecordInfo::OnClose(wxCloseEvent&) { CloseInfoDialog(); }
+
+void nwStopRecordInfo::EnableTrim(bool enable) {
+  for (wxWindow* control :
+       std::initializer_list<wxWindow*>{cutStartField, cutEndField, exactCut, trimButton})
+    control->Enable(enable);
+}
+
+void nwStopRecordInfo::OnTrim(wxCommandEvent&) {
+  const std::optional<double> start = ParseCutSeconds(cutStartField->GetValue());
+  const std::optional<double> end = ParseCutSeconds(cutEndField->GetValue());
+  if (!start || !end) {
+    wxTextCtrl* wrong = start ? cutEndField : cutStartField;
+    ShowMessageBox(::GetLabel("The cuts take seconds from 0, such as 1 or 0.5."), this);
+    wrong->SetFocus();
+    wrong->SelectAll();
+    return;
+  }
+  TrimRequest request;
+  request.moviePath = std::string(values.currentMovie.utf8_str());
+  request.cutAtStart = *start;
+  request.cutAtEnd = *end;
+  request.method = exactCut->GetValue() ? TrimMethod::Exact : TrimMethod::Quick;
+  // The callbacks come on the trim's thread; the dialog outlives them (its
+  // trim member waits for the thread), and CallAfter brings them here.
+  const bool started = trim.Start(
+      request,
+      [this](double done) {
+        CallAfter([this, done] {
+          ShowTrimState(
+              wxString::Format(::GetLabel("Trimming... %d%%"), static_cast<int>(done * 100)));
+        });
+      },
+      [this, request](const TrimResult& result) {
+        CallAfter([this, request, result] { OnTrimmed(request, result); });
+      });
+  if (!started) return;
+  EnableTrim(false);
+  ShowTrimState(::GetLabel("Trimming..."));
+}
+
+void nwStopRecordInfo::ShowTrimState(const wxString& text) {
+  trimState->SetLabel(text);
+  trimState->Wrap(GetClientSize().x - 20);
+  GetSizer()->Fit(this);
+}
+
+void nwStopRecordInfo::OnTrimmed(const TrimRequest& request, const TrimResult& result) {
+  EnableTrim(true);
+  if (result.outcome == TrimOutcome::Trimmed) {
+    // The figures are the movie's as it is now; a second trim cuts from it.
+    values.duration = FormatDuration(static_cast<long>(result.seconds));
+    NWAppPref::GetInstance()->SetPref("Duration", values.duration);
+    durationShown->SetLabel(values.duration);
+    if (sizeShown) sizeShown->SetLabel(FileSizeText(result.bytes));
+    cutStartField->SetValue("0");
+    cutEndField->SetValue("0");
+  }
+  ShowTrimState(TrimOutcomeText(request, result));
+}

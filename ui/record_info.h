@@ -3,10 +3,16 @@
 // movie's name and duration, and the ways to view it).
 #pragma once
 
+class wxButton;
+class wxCheckBox;
+class wxStaticText;
 class wxTextCtrl;
 
 #include <functional>
+#include <optional>
 
+#include "engine/movie_trim.h"
+#include "engine/recording_figures.h"
 #include "platform/screen.h"
 
 #include <wx/dialog.h>
@@ -27,6 +33,8 @@ struct StopRecordValues {
   wxString channels;
   wxString duration;
   wxString currentMovie;
+  wxString folder;  // the movie's folder; empty when there is none
+  wxString size;    // the movie file's size ("3.4 MB"); empty when there is no file
   wxString frames;  // how the frames came out; empty: not shown
 };
 
@@ -34,12 +42,22 @@ StopRecordValues ReadStopRecordValues(NWAppPref& prefs);
 // The file name part of a movie path: what follows the last separator, or
 // the whole text when there is none.
 wxString MovieNameShown(const wxString& moviePath);
+// The folder part of a movie path: what comes before the last separator, or
+// nothing when there is none.
+wxString MovieFolderShown(const wxString& moviePath);
+// The stored resolution, with the movie's own frame size after it where
+// that says more ("Source (1920x1080)", "853x479 (852x478)").
+wxString ResolutionShown(const wxString& stored, int width, int height);
 // Top-left corner that centres a w x h window on `area`, dividing toward zero.
 wxPoint CentredOrigin(const platform::Rect& area, const wxSize& size);
 
-// How the frames of a recording came out: "1500 frames", and when any were
-// repeated or dropped ", 12 repeated, 3 dropped".
-wxString FrameFiguresText(int64_t frames, int repeated, int dropped);
+// What the stop dialog's "Cut the first / the last" fields take: seconds, a
+// whole or decimal number from 0 (a comma for the decimal point too; the
+// empty text is 0). Nothing for any other text.
+std::optional<double> ParseCutSeconds(const wxString& text);
+// The stop dialog's line about a trim that has ended: what was cut and what
+// the movie is now, or why it was not.
+wxString TrimOutcomeText(const TrimRequest& request, const TrimResult& result);
 
 // The start dialog's title: the record command that opened it.
 wxString StartDialogTitle(int captureMode);
@@ -68,9 +86,10 @@ class nwStartRecordInfo : public wxDialog {
 // Modeless; any of its buttons (and the close box) destroys it.
 class nwStopRecordInfo : public wxDialog {
  public:
-  // `frameFigures`: FrameFiguresText of the recording. The callbacks run
-  // after the dialog has closed.
-  nwStopRecordInfo(wxWindow* parent, const wxString& frameFigures,
+  // `figures`: how the recording came out. `cutAtEnd`: the seconds the end
+  // field offers to cut at first. The callbacks run after the dialog has
+  // closed.
+  nwStopRecordInfo(wxWindow* parent, const RecordingFigures& figures, double cutAtEnd,
                    std::function<void()> onViewRecorded, std::function<void()> onPreview);
   ~nwStopRecordInfo() override;
 
@@ -83,10 +102,27 @@ class nwStopRecordInfo : public wxDialog {
   void OnPreview(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
   void CloseInfoDialog();
+  // "Trim": cuts the movie on a thread of its own; the dialog's length and
+  // size follow once the trimmed movie has taken the original's place.
+  void OnTrim(wxCommandEvent& event);
+  void OnTrimmed(const TrimRequest& request, const TrimResult& result);
+  void EnableTrim(bool enable);
+  void ShowTrimState(const wxString& text);
 
   StopRecordValues values;
+  double cutAtEnd = 0;
   std::function<void()> onViewRecorded;
   std::function<void()> onPreview;
+  wxTextCtrl* cutStartField = nullptr;
+  wxTextCtrl* cutEndField = nullptr;
+  wxCheckBox* exactCut = nullptr;
+  wxButton* trimButton = nullptr;
+  wxStaticText* trimState = nullptr;
+  wxStaticText* durationShown = nullptr;
+  wxStaticText* sizeShown = nullptr;
+  // Declared last: destroyed first, it cancels a trim still running and
+  // waits for it, before anything the trim's callbacks reach is gone.
+  BackgroundTrim trim;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -45,6 +45,12 @@ for prof in entries(top["Common Video"]).values():
 PY
 }
 
+# "Source" records at the size of what is recorded: a whole screen (up to a
+# 4K one here) or a dragged region of any size, which the recorder makes even
+# for codecs that take even sizes only (every one here but GIF's).
+SOURCE_SCREEN=3840x2160
+source_region() { if [ "$1" = gif ]; then echo 853x479; else echo 852x478; fi; }
+
 # Smallest and largest of a list of "WxH" words, by area; plain numbers are
 # passed as "Nx1" so that the same comparison orders them.
 extremes() {
@@ -98,6 +104,9 @@ encode() {
 while IFS='|' read -r ext s_opts s_def r_opts r_def b_opts b_def ar_opts ar_def ab_opts ab_def ac_opts ac_def; do
   [ -n "$ext" ] || continue
   echo "== $ext"
+  region=""
+  case " $s_opts $s_def " in *" Source "*) region=$(source_region "$ext") ;; esac
+  s_opts=$(sed "s/\bSource\b/$SOURCE_SCREEN/g" <<<"$s_opts")
   # shellcheck disable=SC2086  # option lists are space separated on purpose
   sizes=$(extremes $s_opts) rates=$(extremes ${r_opts// /x1 }x1) bitrates=$(extremes ${b_opts// /x1 }x1)
   for size in $sizes; do
@@ -107,6 +116,7 @@ while IFS='|' read -r ext s_opts s_def r_opts r_def b_opts b_def ar_opts ar_def 
       done
     done
   done
+  [ -n "$region" ] && encode "$ext" "$region" "$r_def" "$b_def" "$ar_def" "$ab_def" "$ac_def"
   [ "$ext" = gif ] && continue
   small=${sizes%% *}
   for ar in ${ar_opts:-$ar_def}; do

@@ -33,7 +33,7 @@ render StatusItemLight 22 8
 render logo128 128 4
 # The toolbar's pictures, and for scaled screens (150 %, 200 %) the same at
 # 1.5 and 2 times their size, as the toolkit's bitmap bundles look for them.
-for tool in line rectangle circle arrow text highlighter pixelate steps clear painter copy save close; do
+for tool in line rectangle circle arrow text highlighter pen pixelate steps clear painter copy copytext save close; do
   render "$tool" 25 8 tile
   render "$tool" 25 8 tile 38 "$out/${tool}_1_5x.png"
   render "$tool" 25 8 tile 50 "$out/${tool}_2x.png"

@@ -11,14 +11,17 @@
 #include "platform/hotkeys.h"
 #include "platform/screen.h"
 #include "platform/screen_cast.h"
+#include "platform/scroll_input.h"
 #include "platform/session.h"
 #include "platform/status_item.h"
 #include "platform/wayland/hotkeys_portal.h"
+#include "platform/wayland/scroll_input_portal.h"
 #include "platform/wayland/screen_wayland.h"
 #include "platform/wayland/session_wayland.h"
 #include "platform/wayland/status_item_ayatana.h"
 #include "platform/window_focus.h"
 #include "platform/x11/hotkeys_x11.h"
+#include "platform/x11/scroll_input_x11.h"
 #include "platform/x11/screen_x11.h"
 #include "platform/x11/session_x11.h"
 
@@ -106,6 +109,10 @@ std::unique_ptr<GlobalHotKeys> GlobalHotKeys::Open(Callback onPress) {
       break;
   }
   return nullptr;
+}
+
+std::unique_ptr<ScrollInput> ScrollInput::Open(std::string* why) {
+  return Wayland() ? OpenPortalScrollInput(why) : OpenX11ScrollInput(why);
 }
 
 bool ScreenCast::OffersWindows() { return Wayland() && PortalCastOffersWindows(); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 
@@ -192,7 +193,6 @@ bool NameTaken(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-
 std::string RefusalAtLinkEnd(const std::string& target) {
   struct stat info;
   if (::lstat(target.c_str(), &info) == 0) {
@@ -209,6 +209,88 @@ std::string RefusalAtLinkEnd(const std::string& target) {
   if (::stat(FolderOf(target).c_str(), &info) == 0 && info.st_uid != ::geteuid())
     return "whose folder belongs to another user";
   return std::string();
+}
+
+NewFile::~NewFile() { Close(); }
+
+NewFile::NewFile(NewFile&& other) noexcept : handle(other.handle), path(std::move(other.path)) {
+  other.handle = kNone;
+}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle = other.handle;
+    path = std::move(other.path);
+    other.handle = kNone;
+  }
+  return *this;
+}
+
+int NewFile::WriteAt(int64_t offset, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(static_cast<int>(handle), bytes, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    bytes += n;
+    offset += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int64_t NewFile::ReadAt(int64_t offset, void* data, size_t size) {
+  for (;;) {
+    const ssize_t n = ::pread(static_cast<int>(handle), data, size, static_cast<off_t>(offset));
+    if (n >= 0) return n;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+int64_t NewFile::Size() const {
+  struct stat info;
+  if (::fstat(static_cast<int>(handle), &info) != 0) return -errno;
+  return info.st_size;
+}
+
+int NewFile::Truncate(int64_t size) {
+  return ::ftruncate(static_cast<int>(handle), static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int NewFile::Sync() { return ::fdatasync(static_cast<int>(handle)) == 0 ? 0 : errno; }
+
+int NewFile::Close() {
+  if (handle == kNone) return 0;
+  const int result = ::close(static_cast<int>(handle)) == 0 ? 0 : errno;
+  handle = kNone;
+  return result;
+}
+
+int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
+                  std::string& problem) {
+  file.Close();
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
+    const std::string name = nextName();
+    if (name.empty()) {
+      if (attempt == 0) error = EINVAL;
+      break;
+    }
+    // O_EXCL fails on any existing name, a link or a FIFO included (O_CREAT
+    // with O_EXCL follows no link), so nothing planted there is opened and
+    // the open never waits for a FIFO's reader.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      file.handle = fd;
+      file.path = name;
+      return 0;
+    }
+    error = errno;
+  }
+  problem = ErrorText(error);
+  return error;
 }
 
 }  // namespace platform

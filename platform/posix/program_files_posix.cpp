@@ -36,4 +36,6 @@ wxString InstalledDataFolder(const wxString& programFolder) {
 
 wxString UserSettingsFolder() { return JoinPath(ConfigHomeFolder(), "lumivex"); }
 
+wxString TextModelsFolder() { return "/usr/share/tesseract-ocr/5/tessdata"; }
+
 }  // namespace platform

@@ -276,8 +276,10 @@ ScreenCastStart StartCast(const ScreenCastRequest& request, const DesktopFacts& 
   AddToken(&options, "handle_token", token);
   g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(type));
   g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(FALSE));
-  if (auto cursor = cast::ChooseCursorMode(request.cursorVisible, cursorModes))
-    g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(*cursor));
+  const std::optional<uint32_t> cursor = cast::ChooseCursorMode(request.cursorVisible, cursorModes);
+  if (cursor) g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(*cursor));
+  LogLine("screen cast: cursor modes offered " + std::to_string(cursorModes) + ", asked " +
+          (cursor ? std::to_string(*cursor) : std::string("none")));
   if (version >= 4) {
     // Always asked for, so that every cast gives a token for the next one.
     g_variant_builder_add(&options, "{sv}", "persist_mode", g_variant_new_uint32(2));

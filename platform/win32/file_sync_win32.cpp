@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <random>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -202,6 +204,138 @@ std::string RefusalAtLinkEnd(const std::string& target) {
   // A junction or another reparse point the links did not lead through.
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "which is not a regular file";
   return std::string();
+}
+
+namespace {
+
+// The errno value nearest to a system error, for callers that speak errno.
+int NearestErrno(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_FILE_TOO_LARGE:
+      return EFBIG;
+    default:
+      return EIO;
+  }
+}
+
+HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return at;
+}
+
+}  // namespace
+
+NewFile::~NewFile() { Close(); }
+
+NewFile::NewFile(NewFile&& other) noexcept : handle(other.handle), path(std::move(other.path)) {
+  other.handle = kNone;
+}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle = other.handle;
+    path = std::move(other.path);
+    other.handle = kNone;
+  }
+  return *this;
+}
+
+int NewFile::WriteAt(int64_t offset, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    OVERLAPPED at = At(offset);
+    DWORD written = 0;
+    if (!WriteFile(AsHandle(handle), bytes, chunk, &written, &at))
+      return NearestErrno(GetLastError());
+    if (written == 0) return EIO;
+    bytes += written;
+    offset += written;
+    size -= written;
+  }
+  return 0;
+}
+
+int64_t NewFile::ReadAt(int64_t offset, void* data, size_t size) {
+  const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  OVERLAPPED at = At(offset);
+  DWORD read = 0;
+  if (!ReadFile(AsHandle(handle), data, chunk, &read, &at)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_HANDLE_EOF ? 0 : -NearestErrno(error);
+  }
+  return read;
+}
+
+int64_t NewFile::Size() const {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(handle), &size)) return -NearestErrno(GetLastError());
+  return size.QuadPart;
+}
+
+int NewFile::Truncate(int64_t size) {
+  FILE_END_OF_FILE_INFO end = {};
+  end.EndOfFile.QuadPart = size;
+  if (!SetFileInformationByHandle(AsHandle(handle), FileEndOfFileInfo, &end, sizeof end))
+    return NearestErrno(GetLastError());
+  return 0;
+}
+
+int NewFile::Sync() {
+  return FlushFileBuffers(AsHandle(handle)) ? 0 : NearestErrno(GetLastError());
+}
+
+int NewFile::Close() {
+  if (handle == kNone) return 0;
+  const int result = CloseHandle(AsHandle(handle)) ? 0 : NearestErrno(GetLastError());
+  handle = kNone;
+  return result;
+}
+
+int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
+                  std::string& problem) {
+  file.Close();
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::string name = nextName();
+    if (name.empty()) {
+      if (attempt == 0) error = ERROR_INVALID_NAME;
+      break;
+    }
+    // CREATE_NEW fails on any existing name; with the reparse-point flag a
+    // link that leads nowhere counts as existing instead of being followed.
+    // Others may read the movie while it grows, and the stop may rename a
+    // copy over it.
+    HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      file.handle = reinterpret_cast<intptr_t>(handle);
+      file.path = name;
+      return 0;
+    }
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  problem = win32::ErrorText(error);
+  return NearestErrno(error);
 }
 
 }  // namespace platform

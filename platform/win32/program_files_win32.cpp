@@ -40,4 +40,6 @@ wxString InstalledDataFolder(const wxString& programFolder) {
 
 wxString UserSettingsFolder() { return JoinPath(ConfigHomeFolder(), "Lumivex Screen Recorder"); }
 
+wxString TextModelsFolder() { return JoinPath(ProgramFolder(), "tessdata"); }
+
 }  // namespace platform

@@ -15,26 +15,16 @@
 # -noreset: by default the server resets when its last client leaves (here
 # the readiness probe); a client arriving during that reset is turned away.
 
-LV_X_PIDS=()
+# shellcheck source=desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 
-lv_x_wait() {  # lv_x_wait <seconds> <command...>: poll until the command succeeds
-  local limit=$(( $1 * 10 )) n
-  shift
-  for ((n = 0; n < limit; n++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+LV_X_PIDS=()
+lv_x_wait() { wait_for "$@"; }  # the earlier name of the poll loop here
 
 lv_x_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
-lv_x_end() {  # ends the processes of a try, last started first
-  local n
-  for ((n = ${#LV_X_PIDS[@]} - 1; n >= 0; n--)); do
-    kill "${LV_X_PIDS[$n]}" 2>/dev/null || true
-    wait "${LV_X_PIDS[$n]}" 2>/dev/null || true
-  done
+lv_x_end() {  # ends the processes of a try
+  lv_end_processes "${LV_X_PIDS[@]}"
   LV_X_PIDS=()
 }
 
@@ -46,14 +36,14 @@ lv_x_try() {
     >"$dir/xvfb.log" 2>&1 &
   LV_X_PIDS=($!)
   step="Xvfb did not name its display"
-  if lv_x_wait 15 test -s "$dir/dnum"; then
+  if wait_for 15 test -s "$dir/dnum"; then
     export DISPLAY=":$(head -n1 "$dir/dnum")"
     step="the server on $DISPLAY did not answer"
-    if lv_x_wait 10 xdpyinfo; then
+    if wait_for 10 xdpyinfo; then
       openbox >"$dir/openbox.log" 2>&1 &
       LV_X_PIDS+=($!)
       step="the window manager did not come up on $DISPLAY"
-      lv_x_wait 20 lv_x_wm_running && { echo "screen up on $DISPLAY" >>"$dir/x-display.log"; return 0; }
+      wait_for 20 lv_x_wm_running && { echo "screen up on $DISPLAY" >>"$dir/x-display.log"; return 0; }
     fi
   fi
   {

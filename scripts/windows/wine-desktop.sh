@@ -22,12 +22,12 @@ LV_WINE_BUS_PID=""
 LV_WINE_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../lib/x-display.sh
 source "$LV_WINE_SCRIPTS/../lib/x-display.sh"
+# shellcheck source=../lib/x-services.sh
+source "$LV_WINE_SCRIPTS/../lib/x-services.sh"
 
-lv_wine_wait() {  # lv_wine_wait <seconds> <command...>: poll until the command succeeds
-  lv_x_wait "$@" && return 0
-  echo "wine desktop: timed out waiting for: ${*:2}" >&2
-  return 1
-}
+# lv_wine_wait <seconds> <command...>: poll until the command succeeds; says
+# so when it never did.
+lv_wine_wait() { wait_or_say "wine desktop" "$@"; }
 
 # The tray icons Wine's shell has docked (explorer.exe owns them, not the
 # program): visible windows of that class no larger than an icon.
@@ -41,15 +41,7 @@ wine_tray_icons() {
 
 wine_tray_icons_docked() { [ -n "$(wine_tray_icons)" ]; }
 
-wine_desktop_logs() {
-  local f
-  [ -n "$LV_WINE_DIR" ] || return 0
-  for f in "$LV_WINE_DIR"/logs/*; do
-    [ -s "$f" ] || continue
-    echo "--- $f (last lines)"
-    tail -n 25 "$f"
-  done
-}
+wine_desktop_logs() { lv_desktop_logs "$LV_WINE_DIR"; }
 
 # The helpers the desktop itself needs, built for this run: selection_owner
 # (is the tray host up?) and the tray warm-up program.
@@ -58,7 +50,9 @@ lv_wine_helpers() {
   src=$(cd "$LV_WINE_SCRIPTS/../.." && pwd)
   gcc -O2 -o "$LV_WINE_DIR/selection_owner" "$src/tests/desktop/selection_owner.c" -lX11 &&
     x86_64-w64-mingw32-gcc-posix -O2 -o "$LV_WINE_DIR/tray-warmup.exe" \
-      "$LV_WINE_SCRIPTS/tray-warmup.c" -static -lshell32 -luser32
+      "$LV_WINE_SCRIPTS/tray-warmup.c" -static -lshell32 -luser32 &&
+    x86_64-w64-mingw32-gcc-posix -O2 -o "$LV_WINE_DIR/desktop-keeper.exe" \
+      "$LV_WINE_SCRIPTS/desktop-keeper.c" -static -luser32
 }
 
 # A home of the desktop's own: Wine links the prefix's Desktop, Documents,
@@ -76,28 +70,12 @@ lv_wine_home() {
 }
 
 lv_wine_session_bus() {
-  dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
-    3>"$LV_WINE_DIR/bus.address" 4>"$LV_WINE_DIR/bus.pid" || return 1
-  lv_wine_wait 5 test -s "$LV_WINE_DIR/bus.pid" || return 1
-  LV_WINE_BUS_PID=$(head -n1 "$LV_WINE_DIR/bus.pid")
-  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$LV_WINE_DIR/bus.address")
-  dunst >"$LV_WINE_DIR/logs/dunst.log" 2>&1 &
-  LV_WINE_PIDS+=($!)
+  lv_session_bus "wine desktop" "$LV_WINE_DIR" "$LV_WINE_DIR/logs/dunst.log" || return 1
+  LV_WINE_BUS_PID=$LV_SESSION_BUS_PID
+  LV_WINE_PIDS+=("$LV_DUNST_PID")
 }
 
-lv_wine_pulseaudio() {
-  cat >"$LV_WINE_DIR/pulse.pa" <<PA
-load-module module-native-protocol-unix auth-anonymous=1
-load-module module-null-sink sink_name=nullsink rate=44100 channels=2
-set-default-sink nullsink
-set-default-source nullsink.monitor
-PA
-  # Kept off the session bus, as on the X11 desktop.
-  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus pulseaudio -n --file="$LV_WINE_DIR/pulse.pa" \
-    --daemonize=yes --use-pid-file=yes --system=no --exit-idle-time=-1 --disallow-exit=yes \
-    --realtime=no --high-priority=no --log-target=file:"$LV_WINE_DIR/logs/pulse.log" || return 1
-  lv_wine_wait 10 pactl info
-}
+lv_wine_pulseaudio() { lv_pulseaudio "wine desktop" "$LV_WINE_DIR" "$LV_WINE_DIR/logs/pulse.log"; }
 
 # lv_wine_tray_host <desktop folder>: starts the tray host, its process id
 # in <folder>/trayer.pid (a test may start the next one, see
@@ -124,6 +102,14 @@ wine_redock_tray_icons() {
 
 lv_wine_no_icons() { [ -z "$(wine_tray_icons)" ]; }
 
+# Starts desktop-keeper.exe (see there: without it every program's start
+# waits for a new Wine desktop) and waits until its window exists.
+lv_wine_keep_desktop() {
+  wine "$LV_WINE_DIR/desktop-keeper.exe" >"$LV_WINE_DIR/logs/desktop-keeper.log" 2>&1 &
+  LV_WINE_PIDS+=("$!")
+  lv_wine_wait 30 grep -q KEEPING "$LV_WINE_DIR/logs/desktop-keeper.log"
+}
+
 # A fresh prefix (booting one is quicker than keeping its 700 MB), then the
 # throw-away tray icon: it has docked and is gone again.
 lv_wine_prefix() {
@@ -139,6 +125,7 @@ lv_wine_prefix() {
   lv_wine_wait 30 wine_tray_icons_docked || { kill "$warmup"; return 1; }
   wait "$warmup" || return 1
   lv_wine_wait 10 lv_wine_no_icons || return 1
+  lv_wine_keep_desktop || return 1
   LV_WINE_WARMUP_MS=$(( ($(date +%s%N) - t0) / 1000000 ))
 }
 
@@ -173,24 +160,19 @@ start_wine_desktop() {
 }
 
 stop_wine_desktop() {
-  local i
   if [ -n "$LV_WINE_DIR" ] && [ -f "$LV_WINE_DIR/env" ]; then
     # In a subshell: the desktop's variables stay there.
     (
       while IFS= read -r line; do export "${line?}"; done <"$LV_WINE_DIR/env"
       wineserver -k 2>/dev/null
-      pulseaudio --kill 2>/dev/null
-      for ((i = 0; i < 50; i++)); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
+      lv_pulseaudio_stop
     ) || true
   fi
   # The tray host of the latest start (a test may have started a new one).
   if [ -n "$LV_WINE_DIR" ] && [ -f "$LV_WINE_DIR/trayer.pid" ]; then
     kill "$(cat "$LV_WINE_DIR/trayer.pid")" 2>/dev/null || true
   fi
-  for ((i = ${#LV_WINE_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${LV_WINE_PIDS[$i]}" 2>/dev/null || true
-    wait "${LV_WINE_PIDS[$i]}" 2>/dev/null || true
-  done
+  lv_end_processes "${LV_WINE_PIDS[@]}"
   LV_WINE_PIDS=()
   if [ -n "$LV_WINE_BUS_PID" ]; then kill "$LV_WINE_BUS_PID" 2>/dev/null || true; fi
   LV_WINE_BUS_PID=""

@@ -10,7 +10,7 @@
 # file appears in the folder whole, never written under its own name.
 source "$(dirname "$0")/lib.sh"
 
-ROW_CAPTURE_REGION=2
+ROW_CAPTURE_REGION=$(menu_row "Capture Region")
 SEL_X=400; SEL_Y=200; SEL_W=500; SEL_H=400   # the selection every case starts from
 
 make_workdir
@@ -95,6 +95,7 @@ rectangle 600 r $SHAPE
 ellipse 500 e $SHAPE
 arrow 200 a $SHAPE
 highlighter 2000 h $SHAPE
+pen 150 f $SHAPE
 text 20 t click:440,440 type:Hi Return
 steps 1200 n click:450,450 click:510,450 click:570,450
 pixelate 5000 p drag:660,260,840,390

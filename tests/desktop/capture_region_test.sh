@@ -7,7 +7,7 @@
 # system's reason, leaves nothing behind and keeps the overlay open.
 source "$(dirname "$0")/lib.sh"
 
-ROW_CAPTURE_REGION=2
+ROW_CAPTURE_REGION=$(menu_row "Capture Region")
 
 snapshot_count() { find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' 2>/dev/null | wc -l; }
 
@@ -23,7 +23,7 @@ make_workdir
 SNAPS="$HOME/Pictures/Lumivex Screen Recorder"
 convert -size 1000x800 xc:'rgb(200,180,60)' -fill 'rgb(0,0,255)' -draw 'rectangle 150,150 250,250' \
   -fill 'rgb(0,200,0)' -draw 'line 100,300 420,120' "$WORK/scene.png"
-display -geometry +200+100 "$WORK/scene.png" &
+display -geometry +100+100 "$WORK/scene.png" &
 VIEWER=$!
 trap 'kill $VIEWER 2>/dev/null; cleanup' EXIT
 watch_file_writes "$SNAPS"
@@ -35,7 +35,7 @@ note "drag and save"
 import -window root "$WORK/before.png"
 start_region_capture
 drag 500 260 800 460
-find_toolbar 900x250+210+464
+find_toolbar 980x250+110+464
 note "toolbar at $TB_X,$TB_Y size ${TB_W}x$TB_H"
 # Right under the selection (a 5 px gap for the frame and handles), ending
 # where the selection ends.
@@ -53,7 +53,7 @@ DIFF=$(compare -metric AE "$SNAP" "$WORK/expected.png" null: 2>&1)
 note "line tool draws red into the saved picture"
 start_region_capture
 drag 500 260 800 460
-find_toolbar 900x250+210+464
+find_toolbar 980x250+110+464
 click_tool "$BTN_LINE"
 drag 550 300 750 300
 sleep 0.5
@@ -98,7 +98,7 @@ while read -r folder reason; do
   esac
   start_region_capture
   drag 500 260 800 460
-  find_toolbar 900x250+210+464
+  find_toolbar 980x250+110+464
   click_tool "$BTN_SAVE"
   wait_message_box 5 "$folder: about the failed save"
   # The message is in the program's output too.

@@ -6,8 +6,8 @@
 # the whole screen.
 source "$(dirname "$0")/lib.sh"
 
-ROW_CAPTURE_SCREEN=1
-ROW_CAPTURE_WINDOW=3
+ROW_CAPTURE_SCREEN=$(menu_row "Capture Screen")
+ROW_CAPTURE_WINDOW=$(menu_row "Capture Window")
 
 make_workdir
 SNAPS="$HOME/Pictures/Lumivex Screen Recorder"

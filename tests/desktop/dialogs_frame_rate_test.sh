@@ -8,7 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
-ROW_PREFERENCES=10
+ROW_PREFERENCES=$(menu_row "Preferences...")
 MOVIES="$HOME/Videos/Lumivex Screen Recorder"
 
 # write_config [<key> <value>]: the profile, and a frame rate of 1000 or

@@ -1,24 +1,17 @@
 #!/usr/bin/env bash
 # The real program: a region dragged in the overlay opens the start dialog
-# centred on the region; Start shows four 20x20 markers whose frames stand
-# 18 pixels outside the region's top and left edges and 1 pixel inside its
-# right and bottom edges; they blink red and green in step; "Stop Record"
-# removes them. The start and stop dialogs carry the commands' names as titles.
+# centred on the region; Start shows four 20x20 markers that stand 18 pixels
+# outside the region's top and left edges and 1 pixel inside its right and
+# bottom edges, undecorated windows the window manager does not manage
+# (override-redirect), shown only once the take runs and the start dialog is
+# gone; they blink red and green in step; "Stop Record" removes them. The
+# start and stop dialogs carry the commands' names as titles.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
-ROW_RECORD_REGION=5
+ROW_RECORD_REGION=$(menu_row "Record Region")
 LEFT=300 TOP=200 RIGHT=700 BOTTOM=500   # the drag; the region is 400x300
 
-# Frames of the program's visible 20x20 windows, "x,y" sorted.
-marker_frames() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 20$' || continue
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Height: 20$' || continue
-    frame_geometry "$w" && echo "$FX,$FY"
-  done | sort
-}
 four_markers() { [ "$(marker_frames | wc -l)" -eq 4 ]; }
 no_markers() { [ "$(marker_frames | wc -l)" -eq 0 ]; }
 
@@ -28,7 +21,7 @@ sleep 1.5  # the start-up pass of the overlay is still closing
 no_markers || fail "markers before any recording"
 
 open_tray_menu 1
-choose_menu_item "$ROW_RECORD_REGION"
+choose_menu_item "$(menu_row record-region)"
 sleep 1.5  # the overlay freezes the screen first
 xdotool mousemove $LEFT $TOP mousedown 1
 sleep 0.2
@@ -50,9 +43,23 @@ no_markers || fail "markers before Start"
 [ "$(xdotool getwindowname "$DIALOG")" = "Record Region" ] ||
   fail "start dialog titled '$(xdotool getwindowname "$DIALOG")', expected 'Record Region'"
 xdotool key Return
+# The first marker comes after the start dialog has gone, with the movie begun.
+for i in $(seq 1 100); do
+  if [ "$(marker_frames | wc -l)" -gt 0 ]; then
+    window_gone "$DIALOG" || fail "a marker appeared while the start dialog was still open"
+    ls "$MOVIE_DIR" 2>/dev/null | grep -q '^Movie ' || fail "a marker appeared before the take began"
+    break
+  fi
+  sleep 0.05
+done
 
 wait_for 10 four_markers || { marker_frames; fail "four markers did not appear"; }
-# Openbox gives each marker a one-pixel frame: the frame is the marker's 20x20 square.
+for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+  xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 20$' || continue
+  xwininfo -id "$w" | grep -q 'Override Redirect State: yes' ||
+    fail "a marker is a window the window manager manages (and may decorate or move)"
+done
+# No frame of the window manager's: the marker's window is its 20x20 square.
 expected=$(printf '%s\n' "$((LEFT - 18)),$((TOP - 18))" "$((RIGHT - 1)),$((TOP - 18))" \
   "$((LEFT - 18)),$((BOTTOM - 1))" "$((RIGHT - 1)),$((BOTTOM - 1))" | sort)
 actual=$(marker_frames)

@@ -97,11 +97,11 @@ sleep 1
 
 note "menu commands while About is open"
 open_tray_menu 1
-# Help (the 11th row) opens its submenu; About is its second row.
-xdotool key --delay 60 Down Down Down Down Down Down Down Down Down Down Down Right Down Return
+# Help opens its submenu; About is its second row.
+choose_submenu_item "$(menu_row Help)" 2
 wait_app_dialog 10 300 || fail "About did not open"
 ABOUT=$DIALOG
-for row in "$ROW_RECORD_SCREEN" 10; do  # Record Screen, Preferences...
+for row in "$ROW_RECORD_SCREEN" "$(menu_row "Preferences...")"; do
   focus_other
   open_menu_over "$ABOUT"
   choose_menu_item "$row"
@@ -111,7 +111,7 @@ for row in "$ROW_RECORD_SCREEN" 10; do  # Record Screen, Preferences...
 done
 # Capture Screen opens the full-screen overlay over About: the command ran.
 open_menu_over "$ABOUT"
-choose_menu_item 1
+choose_menu_item "$(menu_row capture-screen)"
 overlay_shown() { app_dialogs | while read -r w; do
   eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -ge 1900 ] && echo "$w"; done | grep -q .; }
 wait_for 5 overlay_shown || fail "Capture Screen chosen while About is open did not run"

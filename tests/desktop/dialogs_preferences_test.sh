@@ -8,7 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
-ROW_PREFERENCES=10
+ROW_PREFERENCES=$(menu_row "Preferences...")
 cat >"$WORK/config.plist" <<'PLIST'
 <?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0">
@@ -71,8 +71,8 @@ wait_for 5 window_gone "$DIALOG" || fail "OK did not close the dialog"
 
 note "About"
 open_tray_menu 1
-# "Help" is the eleventh row; its submenu holds "Homepage", then "About".
-xdotool key --delay 60 Down Down Down Down Down Down Down Down Down Down Down Right Down Return
+# "Help" has a submenu: "Homepage", then "About".
+choose_submenu_item "$(menu_row Help)" 2
 wait_app_dialog 10 300 || fail "the about dialog did not appear"
 [ "$(xdotool getwindowname "$DIALOG")" = "About" ] || fail "about dialog title is not About"
 ABOUT=$DIALOG

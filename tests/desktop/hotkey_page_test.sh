@@ -7,7 +7,28 @@ source "$(dirname "$0")/lib.sh"
 make_workdir
 
 MOVIES="$HOME/Videos/Lumivex Screen Recorder"
-ROW_PREFERENCES=10
+ROW_PREFERENCES=$(menu_row "Preferences...")
+# The page's rows, top to bottom, by their preference keys; one a line.
+HOTKEY_ROWS=(
+  CaptureScreenHotkey
+  CaptureRegionHotkey
+  CaptureWindowHotkey
+  CaptureScrollingHotkey
+  CaptureTextHotkey
+  CaptureLastRegionHotkey
+  RecordScreenHotkey
+  RecordRegionHotkey
+  RecordWindowHotkey
+  RecordLastRegionHotkey
+  QuitRecordHotkey
+  PauseRecordHotkey
+)
+ROWS=${#HOTKEY_ROWS[@]}
+row_of() {  # row_of <preference key>: its row on the page (0-based)
+  local i
+  for i in "${!HOTKEY_ROWS[@]}"; do [ "${HOTKEY_ROWS[$i]}" = "$1" ] && { echo "$i"; return 0; }; done
+  fail "no hot key row $1"
+}
 
 cat >"$WORK/config.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -33,9 +54,9 @@ dark_rows() {
                   sub(/.*\(/, "", g); sub(/\).*/, "", g); if (g + 0 < 230) print y }'
 }
 
-# Finds the eight hot key fields of the shown page: the horizontal border
-# lines that cross the field column but not the gap left of it, paired into
-# top and bottom edges. Sets FIELD_X and FIELD_Y[0..7] (screen coordinates).
+# Finds the hot key fields of the shown page: the horizontal border lines
+# that cross the field column but not the gap left of it, paired into top
+# and bottom edges. Sets FIELD_X and FIELD_Y[0..ROWS-1] (screen coordinates).
 find_fields() {
   local shot="$WORK/page.png" top=$((Y + 40)) height=$((HEIGHT - 100)) lines=() prev=-2 y
   import -window root "$shot"
@@ -45,16 +66,16 @@ find_fields() {
     prev=$y
   done < <(comm -23 <(dark_rows "$shot" "$FIELD_X" "$top" "$height" | sort) \
                     <(dark_rows "$shot" $((X + 140)) "$top" "$height" | sort) | sort -n)
-  [ "${#lines[@]}" -eq 16 ] || fail "found ${#lines[@]} field edges instead of 16: ${lines[*]}"
+  [ "${#lines[@]}" -eq $((2 * ROWS)) ] || fail "found ${#lines[@]} field edges instead of $((2 * ROWS)): ${lines[*]}"
   FIELD_Y=()
-  for ((i = 0; i < 8; i++)); do
+  for ((i = 0; i < ROWS; i++)); do
     FIELD_Y+=($((top + (lines[2 * i] + lines[2 * i + 1]) / 2 + 1)))
   done
 }
 
-# press_in_field <row> <keys>: clicks the field of the row and presses keys.
+# press_in_field <preference key> <keys>: clicks the field of its row and presses keys.
 press_in_field() {
-  xdotool mousemove "$FIELD_X" "${FIELD_Y[$1]}" click 1
+  xdotool mousemove "$FIELD_X" "${FIELD_Y[$(row_of "$1")]}" click 1
   sleep 0.3
   xdotool key "$2"
   sleep 0.3
@@ -109,13 +130,15 @@ wait_tray_icon
 sleep 2  # the hot keys are registered at the end of the start-up
 
 open_hot_keys_page
-press_in_field 3 ctrl+alt+t      # Record Screen
-press_in_field 6 ctrl+F2         # Quit Recording
-press_in_field 4 Home            # Record Region: a key without Ctrl
-press_in_field 5 ctrl+shift+a    # Record Window
-press_in_field 7 ctrl+alt+p      # Pause Recording
-# "Reset" of row 2 (Capture Window) sits at the right end of its row.
-xdotool mousemove $((X + 362)) "${FIELD_Y[2]}" click 1
+press_in_field RecordScreenHotkey ctrl+alt+t
+press_in_field QuitRecordHotkey ctrl+F2
+press_in_field RecordRegionHotkey Home   # a key without Ctrl
+press_in_field RecordWindowHotkey ctrl+shift+a
+press_in_field PauseRecordHotkey ctrl+alt+p
+press_in_field CaptureTextHotkey ctrl+alt+o
+press_in_field RecordLastRegionHotkey ctrl+alt+l
+# The "Reset" of Capture Window sits at the right end of its row.
+xdotool mousemove $((X + 362)) "${FIELD_Y[$(row_of CaptureWindowHotkey)]}" click 1
 sleep 0.3
 import -window root "$WORK/edited.png"
 # OK: the right-most button of the bottom row.
@@ -135,7 +158,8 @@ quit_via_menu
 wait_app_exit 15 || fail "the program did not end after Quit"
 for kv in "RecordScreenHotkey=Ctrl + Alt + T" "QuitRecordHotkey=Ctrl + 113" "RecordRegionHotkey=36" \
   "RecordWindowHotkey=Ctrl + Shift + A" "CaptureWindowHotkey=None" "CaptureScreenHotkey=None" \
-  "PauseRecordHotkey=Ctrl + Alt + P"; do
+  "PauseRecordHotkey=Ctrl + Alt + P" "CaptureTextHotkey=Ctrl + Alt + O" \
+  "RecordLastRegionHotkey=Ctrl + Alt + L" "CaptureLastRegionHotkey=None"; do
   [ "$(value_of "${kv%%=*}")" = "${kv#*=}" ] || fail "${kv%%=*} is '$(value_of "${kv%%=*}")', expected '${kv#*=}'"
 done
 note "ok"

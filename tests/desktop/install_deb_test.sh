@@ -17,6 +17,12 @@ PACKAGE=lumivex-screen-recorder
 APP_ID=org.example.lumivex.ScreenRecorder
 if [ -z "${LV_THROWAWAY_ROOT:-}" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "needs root to install the package: skipped"; exit 77; }
+  # Inside a chroot, whose root is no mount point, the namespace cannot be
+  # made private; with shared mounts the overlays would reach the machine.
+  if ! why=$(unshare --mount --propagation private true 2>&1); then
+    echo "no private mount namespace here ($why): skipped"
+    exit 77
+  fi
   root=$(mktemp -d /tmp/lumivex-deb-root.XXXXXX)
   LV_THROWAWAY_ROOT=$root unshare --mount --propagation private bash "$0" "$@"
   status=$?

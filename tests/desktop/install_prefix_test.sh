@@ -37,7 +37,7 @@ sleep 1.5   # the start-up pass has closed
 
 note "region snapshot"
 open_tray_menu 1
-choose_menu_item 2   # Capture Region
+choose_menu_item "$(menu_row "Capture Region")"
 sleep 0.8
 drag 300 200 500 350
 xdotool key ctrl+s

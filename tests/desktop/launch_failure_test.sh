@@ -11,8 +11,8 @@ make_workdir
 SNAPS="$HOME/Pictures/Lumivex Screen Recorder"
 PAINTER=lumivex-no-such-painter
 PLAYER="/nowhere/lumivex-player"
-ROW_CAPTURE_REGION=2
-ROW_VIEW_SNAPSHOT=8
+ROW_CAPTURE_REGION=$(menu_row "Capture Region")
+ROW_VIEW_SNAPSHOT=$(menu_row "View Snapshot")
 
 encoded() { printf 'bin%s' "$(printf '%s' "$1" | xxd -p -u | tr -d '\n')"; }
 cat >"$WORK/config.plist" <<PLIST
@@ -53,12 +53,12 @@ xdotool mousemove 650 360; sleep 0.1
 xdotool mousemove 800 460; sleep 0.1
 xdotool mouseup 1; sleep 0.5
 # The toolbar lies under the selection: the only thing there that differs
-# from the dimmed background. Its tenth of thirteen buttons is the painter.
+# from the dimmed background. Its button BTN_PAINTER is the painter.
 import -window root "$WORK/toolbar.png"
-read -r TB_W TB_H TB_X TB_Y <<<"$(convert "$WORK/toolbar.png" -crop 900x250+210+464 +repage -trim \
+read -r TB_W TB_H TB_X TB_Y <<<"$(convert "$WORK/toolbar.png" -crop 900x250+110+464 +repage -trim \
   -format '%w %h %X %Y' info:)"
 [ "$TB_W" -gt 100 ] || fail "no toolbar found under the selection"
-TB_X=$((210 + ${TB_X#+})); TB_Y=$((464 + ${TB_Y#+}))
+TB_X=$((110 + ${TB_X#+})); TB_Y=$((464 + ${TB_Y#+}))
 xdotool mousemove $((TB_X + TB_W * (2 * BTN_PAINTER + 1) / (2 * TOOLBAR_BUTTONS))) $((TB_Y + TB_H / 2)) click 1
 expect_not_started "$PAINTER"
 [ "$(find "$SNAPS" -maxdepth 1 -name 'Snapshot - *.bmp' | wc -l)" -eq 1 ] ||

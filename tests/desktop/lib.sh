@@ -1,43 +1,33 @@
-# Shared helpers of the desktop tests. Each test runs the real program from a
-# private copy of the output folder, with a private HOME, in the headless
-# desktop that scripts/test started (DISPLAY, PULSE_SERVER are set).
+# The X11 desktop tests' driver: the headless desktop that scripts/test
+# started (scripts/headless-desktop.sh: DISPLAY, PULSE_SERVER are set). Each
+# test runs the real program from a private copy of the output folder, with
+# a private HOME (tests/lib/program.sh, start_app); here is what is the X11
+# desktop's own: the tray icon and its menu, the program's dialogs, and the
+# screens and displays of a test's own.
 
 set -u
 : "${LUMIVEX_OUTPUT_DIR:?run through ctest}"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_windows.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  # What was on the screen, to explain a failure seen only in CI.
-  if [ -n "${WORK:-}" ] && [ -f "$WORK/app.log" ]; then
-    echo "--- program output (last lines):" >&2
-    tail -n 15 "$WORK/app.log" >&2
-  fi
-  echo "--- visible windows of the program:" >&2
+# What fail shows: what was on the screen, to explain a failure seen only in
+# CI.
+fail_report() {
+  [ -n "${WORK:-}" ] && show_tail "program output" "$WORK/app.log" 15
+  echo "--- visible windows of the program:"
   local w
   for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
-    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')" >&2
+    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')"
   done
-  echo "--- active window: $(xdotool getactivewindow getwindowname 2>/dev/null)" >&2
-  exit 1
+  echo "--- active window: $(xdotool getactivewindow getwindowname 2>/dev/null)"
 }
 
 # Makes $WORK (a copy of the output folder) and a private $HOME.
 make_workdir() {
-  WORK=$(mktemp -d /tmp/lumivex-test.XXXXXX)
-  cp -r "$LUMIVEX_OUTPUT_DIR"/. "$WORK"/
-  rm -f "$WORK/config.plist" "$WORK/config.plist.bad"
+  make_work_copy lumivex-test Videos Pictures
   export HOME="$WORK/home"
   export XDG_CONFIG_HOME="$HOME/.config"
-  mkdir -p "$HOME/Videos" "$HOME/Pictures"
-  MOVIE_DIR="$HOME/Videos/Lumivex Screen Recorder"
   trap cleanup EXIT
-}
-
-# Starts the program in $WORK; its output goes to $WORK/app.log.
-start_app() {
-  (cd "$WORK" && exec ./talvane "$@") >"$WORK/app.log" 2>&1 &
-  APP_PID=$!
 }
 
 # start_app for tests of folders the program may not write to: root passes
@@ -48,9 +38,7 @@ start_app_bound_by_permissions() {
     start_app "$@"
     return
   fi
-  (cd "$WORK" && exec setpriv --bounding-set -dac_override,-dac_read_search -- ./talvane "$@") \
-    >"$WORK/app.log" 2>&1 &
-  APP_PID=$!
+  launch_in "$WORK" setpriv --bounding-set -dac_override,-dac_read_search -- ./talvane "$@"
 }
 
 # The id of the program's tray icon: a small visible window of our class that
@@ -112,20 +100,80 @@ open_tray_menu() {
   fail "no menu popped up after a button ${1:-1} press"
 }
 
-# choose_menu_item <n>: the n-th selectable row of the open menu (1-based).
+# The menu's rows, top to bottom, one a line: a test finds a row by its
+# label (menu_row), so that a row added to the menu is added here alone.
+# "Pause Record" is greyed out, and skipped by the keys, unless a take runs.
+MENU_ROWS=(
+  "Capture Screen"
+  "Capture Region"
+  "Capture Window"
+  "Capture Scrolling"
+  "Capture Text"
+  "Capture Last Region"
+  "Record Screen"
+  "Record Region"
+  "Record Window"
+  "Record Last Region"
+  "Stop Record"
+  "Pause Record"
+  "View Snapshot"
+  "View Recorded"
+  "Edit Picture..."
+  "Edit Clipboard Picture"
+  "Preferences..."
+  "Help"
+  "Quit"
+)
+
+# menu_row <label or name> [recording]: the row's selectable place
+# (1-based), for choose_menu_item; with "recording", while a take runs. A
+# row's name is its label in lower case, words joined by "-", without the
+# dots ("capture-last-region", "preferences").
+menu_row() {
+  local label name n=0
+  for label in "${MENU_ROWS[@]}"; do
+    [ "$label" = "Pause Record" ] && [ "${2:-}" != recording ] && continue
+    n=$((n + 1))
+    name=${label%...}
+    name=${name,,}
+    name=${name// /-}
+    [ "$label" = "$1" ] || [ "$name" = "$1" ] && { echo "$n"; return 0; }
+  done
+  echo "menu_row: no row '$1'" >&2
+  return 1
+}
+
+# choose_menu_item <n> [<m>]: the n-th selectable row of the open menu
+# (1-based), or the m-th row of the submenu it opens.
 choose_menu_item() {
   local downs=()
   for ((i = 0; i < $1; i++)); do downs+=(Down); done
+  if [ $# -ge 2 ]; then
+    downs+=(Right)
+    for ((i = 1; i < $2; i++)); do downs+=(Down); done
+  fi
   xdotool key --delay 60 "${downs[@]}" Return
 }
+
+# choose_submenu_item <n> <m>: the m-th row of the submenu of row n.
+choose_submenu_item() {
+  local keys=()
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  keys+=(Right)
+  for ((i = 1; i < $2; i++)); do keys+=(Down); done
+  xdotool key --delay 60 "${keys[@]}" Return
+}
+# choose_help_item <n>: the n-th row of the open menu's "Help" submenu
+# (1 "Homepage", 2 "About").
+choose_help_item() { choose_submenu_item "$(menu_row Help)" "$1"; }
 
 # ---- recording helpers ----
 
 # Menu rows (selectable rows, 1-based).
-ROW_RECORD_SCREEN=4
-ROW_STOP_RECORD=7
-ROW_QUIT=12
-ROW_QUIT_WHILE_RECORDING=13
+ROW_RECORD_SCREEN=$(menu_row "Record Screen")
+ROW_STOP_RECORD=$(menu_row "Stop Record")
+ROW_QUIT=$(menu_row "Quit")
+ROW_QUIT_WHILE_RECORDING=$(menu_row "Quit" recording)
 
 # Keys typed into a popup menu are now and then lost before its keyboard grab
 # takes hold; a command whose window did not come is therefore chosen again.
@@ -155,10 +203,43 @@ quit_via_menu() {
   for attempt in 1 2 3; do
     open_tray_menu 1
     choose_menu_item "${1:-$ROW_QUIT}"
-    wait_for 15 sh -c "! kill -0 $APP_PID 2>/dev/null" && return 0
+    wait_for 15 process_gone "$APP_PID" && return 0
     xdotool key Escape
     sleep 0.5
   done
+}
+
+# ---- the tray's tooltip ----
+
+# The tooltip of the tray icon, while it shows: a visible window of ours
+# wider than the icon, near it, that is no menu (none is open).
+tray_tooltip_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    if [ "$WIDTH" -gt 60 ] && [ "$HEIGHT" -lt 300 ] && [ "$Y" -lt 300 ]; then
+      TOOLTIP_GEOMETRY="${WIDTH}x$HEIGHT+$X+$Y"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# tray_tooltip [<picture>]: hovers the pointer on the tray icon and prints
+# the text its tooltip shows (read by OCR); with <picture>, the screen is
+# kept there as it looked. The pointer is taken away again afterwards.
+tray_tooltip() {
+  local shot=${1:-$WORK/tooltip.png}
+  eval "$(xdotool getwindowgeometry --shell "$TRAY")"
+  xdotool mousemove $((X + WIDTH / 2 - 4)) $((Y + HEIGHT / 2))
+  sleep 0.2
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  wait_for 5 tray_tooltip_window || { xdotool mousemove 960 700; return 1; }
+  sleep 0.3  # drawn
+  tray_tooltip_window
+  import -window root "$shot"
+  xdotool mousemove 960 700
+  text_in "$shot" "$TOOLTIP_GEOMETRY"
 }
 
 # ---- dialog helpers ----
@@ -185,22 +266,24 @@ frame_geometry() {
   FX=$((FX - l)); FY=$((FY - t)); FW=$((FW + l + r)); FH=$((FH + t + b))
 }
 
-# wait_app_dialog <seconds> <min width> [<id it must not be>]: waits until a
-# window of the program at least that wide is active; sets DIALOG.
-wait_app_dialog() {
-  local limit=$(( $1 * 10 )) w
-  for ((i = 0; i < limit; i++)); do
-    if w=$(app_active_window) && [ "$w" != "${3:-}" ] && frame_geometry "$w" && [ "$FW" -ge "$2" ]; then
-      DIALOG=$w
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+# marker_frames: "x,y" of the frames of the program's visible 20x20 windows
+# (the corner markers), sorted.
+marker_frames() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname talvane 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 20$' || continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Height: 20$' || continue
+    frame_geometry "$w" && echo "$FX,$FY"
+  done | sort
 }
 
-# window_gone <window>: the window no longer exists or is no longer shown.
-window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+# wait_app_dialog <seconds> <min width> [<id it must not be>]: waits until a
+# window of the program at least that wide is active; sets DIALOG.
+wait_app_dialog() { wait_for "$1" app_dialog_active "$2" "${3:-}"; }
+app_dialog_active() {  # app_dialog_active <min width> <id it must not be>
+  local w
+  w=$(app_active_window) && [ "$w" != "$2" ] && frame_geometry "$w" && [ "$FW" -ge "$1" ] && DIALOG=$w
+}
 
 # Every recording now begins in the start dialog; Return presses its focused
 # "Start" button.
@@ -224,9 +307,6 @@ stop_recording_and_wait() {
   fail "the recording did not finish: no stop dialog"
 }
 
-# Presses Finish (the focused button) in the stop dialog found by
-# stop_recording_and_wait and waits until it has closed. Quit while it is
-# open would only bring it to the front.
 # From an open start dialog: Start, about two seconds of recording, Stop,
 # the stop dialog finished and the program quit; $MOVIE is the movie, checked
 # playable.
@@ -242,6 +322,9 @@ record_briefly_and_quit() {
   assert_playable "$MOVIE"
 }
 
+# Presses Finish (the focused button) in the stop dialog found by
+# stop_recording_and_wait and waits until it has closed. Quit while it is
+# open would only bring it to the front.
 finish_stop_dialog() {
   xdotool key Return
   wait_for 5 window_gone "$DIALOG" || fail "Finish did not close the stop dialog"
@@ -250,8 +333,14 @@ finish_stop_dialog() {
 # wait_message_box <seconds> <what was expected>: a "Message" box is shown;
 # sets BOX to its window.
 wait_message_box() {
-  wait_for "$1" xdotool search --onlyvisible --name '^Message$' || fail "no message: $2"
-  BOX=$(xdotool search --onlyvisible --name '^Message$' | head -1)
+  wait_for "$1" message_box_shown || fail "no message: $2"
+}
+# The box is taken from the search that found it: the window manager may
+# unmap it for a moment right after (while it frames and places it), and a
+# second search then comes back empty.
+message_box_shown() {
+  BOX=$(xdotool search --onlyvisible --name '^Message$' 2>/dev/null | head -1)
+  [ -n "$BOX" ]
 }
 
 # ---- preferences ----
@@ -279,60 +368,10 @@ write_preferences() {
   } > "$WORK/config.plist"
 }
 
-# ---- desktop notifications ----
-
-# Records the desktop notifications the program sends from now on.
-watch_notifications() {
-  dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
-    >"$WORK/notifications.log" 2>&1 &
-  NOTIFY_MONITOR=$!
-  on_cleanup "kill $NOTIFY_MONITOR 2>/dev/null"
-  sleep 0.5
-}
-
-# wait_notification <seconds> <text in the notification>
-wait_notification() {
-  wait_for "$1" grep -q -- "$2" "$WORK/notifications.log"
-}
-
 # Presses OK in the "Message" box found by wait_message_box.
 dismiss_message_box() {
   xdotool windowactivate --sync "$BOX" 2>/dev/null
   xdotool key Return
-}
-
-# ---- the snapshot overlay ----
-
-# Buttons of the annotation toolbar, left to right (all equally wide).
-TOOLBAR_BUTTONS=13
-BTN_CLEAR=0; BTN_LINE=1; BTN_TEXT=5; BTN_PAINTER=9; BTN_COPY=10; BTN_SAVE=11; BTN_CLOSE=12
-
-drag() {  # drag x1 y1 x2 y2, with real motion in between
-  xdotool mousemove "$1" "$2" mousedown 1
-  sleep 0.1
-  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
-  sleep 0.1
-  xdotool mousemove "$3" "$4"
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.5
-}
-
-# Sets TB_X TB_Y TB_W TB_H: the toolbar found as the only thing in the given
-# screen area that differs from the area's corner colour.
-find_toolbar() {  # find_toolbar WxH+X+Y
-  local shot="$WORK/toolbar.png" box
-  import -window root "$shot"
-  box=$(convert "$shot" -crop "$1" +repage -trim -format '%w %h %X %Y' info:)
-  read -r TB_W TB_H TB_X TB_Y <<<"$box"
-  local ox=${1#*+}; local oy=${ox#*+}; ox=${ox%%+*}
-  TB_X=$((ox + ${TB_X#+})); TB_Y=$((oy + ${TB_Y#+}))
-  [ "$TB_W" -gt 100 ] || fail "no toolbar found in $1 (got $box)"
-}
-
-click_tool() {  # click_tool <button index, see BTN_*>
-  xdotool mousemove $((TB_X + TB_W * (2 * $1 + 1) / (2 * TOOLBAR_BUTTONS))) $((TB_Y + TB_H / 2)) click 1
-  sleep 0.5
 }
 
 # ---- files that appear whole ----
@@ -387,7 +426,7 @@ use_private_display() {
   fail "the private $kind display did not start"
 }
 
-# ---- screens of known content ----
+# ---- the snapshot overlay; screens of known content ----
 
 # The root window shows blocks of BLOCK pixels, each of a colour far from its
 # neighbours', so a picture taken at a wrong place or scale has other colours.
@@ -430,13 +469,6 @@ shows_blocks() {
     done
   done
   [ "$checked" -gt 0 ]
-}
-
-# screen_changed <before picture> <WxH+X+Y>: that part of the screen differs
-# from the picture taken before.
-screen_changed() {
-  import -window root "$WORK/now.png" &&
-    [ "$(colour_of "$WORK/now.png" "$2")" != "$(colour_of "$1" "$2")" ]
 }
 
 # open_overlay <menu row> <WxH+X+Y>: takes $WORK/before.png of the screen,

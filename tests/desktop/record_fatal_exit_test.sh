@@ -14,7 +14,7 @@ started=$(date +%s.%N)
 sleep 3
 rm -f "$WORK/Themes/default/logo128."*
 open_tray_menu 1
-choose_menu_item 12            # Help (while recording "Pause Record" is selectable too)
+choose_menu_item "$(menu_row Help recording)"   # while recording "Pause Record" is selectable too
 xdotool key --delay 100 Right Down Return   # Help > About
 wait_message_box 10 "about the missing logo"
 ended=$(date +%s.%N)

@@ -45,7 +45,9 @@ for group in profiles.values():
 sys.exit(1)
 PY
   ) || fail "no delivered profile records .$1"
-  write_preferences ProfileName "$name" ProfileExtension "$1"
+  # At 640x480, as the takes always were here: what is kept on a kill, not
+  # how fast a container's encoder is at the screen's size, is what counts.
+  write_preferences ProfileName "$name" ProfileExtension "$1" Resolution 640x480
 }
 
 movies="$HOME/Videos/Lumivex Screen Recorder"

@@ -22,7 +22,7 @@ record_once() {
 typed="$HOME/Vidéos/Écran"
 write_preferences MoviePath "$(bin_text "$typed")"
 record_once
-movie=$(find "$typed" -maxdepth 1 -type f -name 'Movie *.avi' | head -1)
+movie=$(find "$typed" -maxdepth 1 -type f -name 'Movie *.mp4' | head -1)
 [ -n "$movie" ] || { ls -laR "$HOME" >&2; fail "nothing was recorded into $typed"; }
 assert_playable "$movie"
 note "typed folder: $movie"
@@ -32,7 +32,7 @@ rm -f "$WORK/config.plist"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME/Видео"
 echo 'XDG_VIDEOS_DIR="$HOME/Видео"' > "$XDG_CONFIG_HOME/user-dirs.dirs"
 record_once
-movie=$(find "$HOME/Видео/Lumivex Screen Recorder" -maxdepth 1 -type f -name 'Movie *.avi' | head -1)
+movie=$(find "$HOME/Видео/Lumivex Screen Recorder" -maxdepth 1 -type f -name 'Movie *.mp4' | head -1)
 [ -n "$movie" ] || { ls -laR "$HOME" >&2; fail "nothing was recorded into the localised videos folder"; }
 assert_playable "$movie"
 note "localised folder: $movie"

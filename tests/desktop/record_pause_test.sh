@@ -7,7 +7,7 @@
 # with the stop dialog shown.
 source "$(dirname "$0")/lib.sh"
 make_workdir
-ROW_PAUSE_RECORD=8   # right after "Stop Record", selectable while recording
+ROW_PAUSE_RECORD=$(menu_row "Pause Record" recording)   # selectable while recording
 RED='#d02020' GREEN='#20d020' BLUE='#2020d0'
 now() { date +%s.%N; }
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }

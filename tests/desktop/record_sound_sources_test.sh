@@ -46,7 +46,7 @@ speech_missing() { ! above "$1" -50; }
 
 # take <AudioSource> [<name> <more preferences...>]: one recording of about
 # 5 s with both sounds playing (the tone into TONE_SINK when set); the movie
-# becomes $WORK/<name>.avi, the take's length ${WALL}.
+# becomes $WORK/<name>.mp4, the take's length ${WALL}.
 take() {
   local name=${2:-$1}
   write_preferences AudioSource "$1" "${@:3}"
@@ -68,7 +68,7 @@ take() {
   quit_via_menu
   wait_app_exit 15 || fail "the program did not end after Quit"
   WALL=$(awk -v a="$started" -v b="$stopped" 'BEGIN { printf "%.2f", b - a }')
-  TAKE="$WORK/$name.avi"
+  TAKE="$WORK/$name.mp4"
   mv "$(the_movie)" "$TAKE"
   assert_playable "$TAKE"
 }

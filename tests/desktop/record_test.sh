@@ -26,7 +26,7 @@ sleep 1
 movie=$(the_movie)
 note "movie: $movie"
 case "$(basename "$movie")" in
-  Movie\ [0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]\ [0-9][0-9][0-9][0-9][0-9][0-9].avi) ;;
+  Movie\ [0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]\ [0-9][0-9][0-9][0-9][0-9][0-9].mp4) ;;  # MP4: the new user's profile
   *) fail "unexpected movie name $(basename "$movie")" ;;
 esac
 [ "$(stream_count "$movie" v)" -eq 1 ] || fail "no video stream"

@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # "Record Window": a window picked in the overlay is recorded and followed
-# as it moves; closing it mid-recording neither crashes the program nor
+# as it moves, its corner markers with it; closing it mid-recording neither crashes the program nor
 # loses the movie, and the user is told at once. A record command during the
 # recording asks whether to stop it; "No" lets it go on.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
-ROW_RECORD_WINDOW=6
+ROW_RECORD_WINDOW=$(menu_row "Record Window")
 xsetroot -solid '#000000'
 xmessage -title lumivex-followed -geometry 300x200+500+300 -bg '#30c050' -fg '#30c050' "followed window" &
 target_pid=$!
 on_cleanup 'kill $target_pid 2>/dev/null'
 wait_for 10 xdotool search --onlyvisible --name "^lumivex-followed$" || fail "the test window did not appear"
 target=$(xdotool search --onlyvisible --name "^lumivex-followed$" | head -1)
+
+# The markers stand 18 pixels outside the window frame's top-left corner and
+# 1 pixel inside its bottom-right one (give or take a pixel of frame).
+markers_around_target() {
+  local frames first last
+  frames=$(marker_frames)
+  [ "$(wc -l <<<"$frames")" -eq 4 ] || return 1
+  frame_geometry "$target" || return 1
+  first=$(head -1 <<<"$frames") last=$(tail -1 <<<"$frames")
+  near "${first%,*}" $((FX - 18)) 2 && near "${first#*,}" $((FY - 18)) 2 &&
+    near "${last%,*}" $((FX + FW - 1)) 2 && near "${last#*,}" $((FY + FH - 1)) 2
+}
 
 watch_notifications
 start_app
@@ -27,9 +39,12 @@ xdotool mousemove 652 402
 sleep 0.3
 xdotool click 1
 press_start_if_dialog
+wait_for 10 markers_around_target || fail "no markers around the window: $(echo $(marker_frames))"
 sleep 2
 xdotool windowmove "$target" 1100 600
-sleep 2
+wait_for 5 markers_around_target ||
+  fail "the markers did not follow the window: $(echo $(marker_frames)), frame at $FX,$FY ${FW}x$FH"
+sleep 1.5
 # The frame keeps showing the window: green on the whole, wherever it is.
 kill "$target_pid"
 sleep 2

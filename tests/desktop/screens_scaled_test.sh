@@ -5,8 +5,8 @@
 # that size.
 source "$(dirname "$0")/lib.sh"
 
-ROW_CAPTURE_REGION=2
-ROW_RECORD_REGION=5
+ROW_CAPTURE_REGION=$(menu_row "Capture Region")
+ROW_RECORD_REGION=$(menu_row "Record Region")
 LEFT=1000 TOP=600 W=800 H=500   # the drag, in the screen's pixels
 SIZE="${W}x$H"
 AREA="$SIZE+$LEFT+$TOP"

@@ -8,8 +8,8 @@
 #   records that monitor, 1920x1080.
 source "$(dirname "$0")/lib.sh"
 
-ROW_CAPTURE_SCREEN=1
-ROW_CAPTURE_REGION=2
+ROW_CAPTURE_SCREEN=$(menu_row "Capture Screen")
+ROW_CAPTURE_REGION=$(menu_row "Capture Region")
 LEFT=1700 TOP=400 W=500 H=300   # the drag, across the seam at x=1920
 RIGHT_MONITOR=1920x1080+1920+0
 

@@ -15,8 +15,8 @@ wait_for 5 sh -c '! '"$(declare -f menu_window)"'; menu_window' || true
 sleep 0.5
 
 open_tray_menu 1
-# Twelve selectable rows: Quit is the twelfth (separators are skipped).
-choose_menu_item 12
+# Quit is the last selectable row (separators are skipped).
+choose_menu_item "$ROW_QUIT"
 wait_app_exit 10 || fail "the program did not end after Quit"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS"
 

@@ -1,43 +1,31 @@
-# Shared helpers of the GNOME tests. Each test runs the real program as the
-# GNOME desktop's user, from a private copy of the output folder with a
-# private HOME, in the desktop that scripts/test started
+# The GNOME tests' driver: GNOME Shell's desktop, which scripts/test started
 # (scripts/gnome-desktop.sh; LUMIVEX_GNOME_ENV names its environment file).
-# The tray's host is GNOME Shell's AppIndicator extension; windows, input and
-# screen pictures go through the shell itself (shell.py: org.gnome.Shell.Eval
-# and Screenshot, which the desktop's test extension allows), since mutter
-# places windows itself and has no wlroots protocols.
+# Each test runs the real program as that desktop's user from a private copy
+# of the output folder with a private HOME (tests/lib/compositor_session.sh);
+# here is what is GNOME's own. The tray's host is GNOME Shell's AppIndicator
+# extension; windows, input and screen pictures go through the shell itself
+# (shell.py: org.gnome.Shell.Eval and Screenshot, which the desktop's test
+# extension allows), since mutter places windows itself and has no wlroots
+# protocols.
 
 set -u
 : "${LUMIVEX_OUTPUT_DIR:?run through ctest}"
-if [ -z "${LUMIVEX_GNOME_ENV:-}" ]; then
-  echo "SKIP: no GNOME desktop (LUMIVEX_GNOME_ENV is not set; scripts/test starts one)"
-  exit 77
-fi
-[ -r "$LUMIVEX_GNOME_ENV" ] || { echo "FAIL: cannot read $LUMIVEX_GNOME_ENV" >&2; exit 1; }
-SESSION_USER=${LUMIVEX_GNOME_USER:-lumivex-gn}
-mapfile -t SESSION_ENV <"$LUMIVEX_GNOME_ENV"
 WORK=""
 TEST_NAME=$(basename "$0" .sh)
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
-
-# as_session <command...>: the command as the desktop's user with the
-# session's environment (and the test's HOME once make_workdir ran).
-# Background starts use "${SESSION_ARGV[@]}" after session_argv directly, so
-# that $! is the started program itself (setpriv and env exec).
-session_argv() {
-  local home=${WORK:+$WORK/home}
-  SESSION_ARGV=(setpriv --reuid="$SESSION_USER" --regid="$SESSION_USER" --init-groups
-    env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 NO_AT_BRIDGE=1 HOME="${home:-/nonexistent}"
-    ${home:+XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state} "${SESSION_ENV[@]}")
-}
-as_session() {
-  session_argv
-  "${SESSION_ARGV[@]}" "$@"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/compositor_session.sh"
+use_session LUMIVEX_GNOME_ENV GNOME "${LUMIVEX_GNOME_USER:-lumivex-gn}"
+FAILED_PICTURE=lumivex-gn-failed
+# One look at the windows is a call into the shell, slow under load: waits
+# on them count the clock.
+SLOW_WINDOWS=1
+# A test that starts the program again reads both runs' output.
+APP_LOG_APPEND=1
 
 # shell_js <JavaScript>: its value, evaluated inside GNOME Shell.
 shell_js() { as_session python3 "$WORK/shell.py" "$1"; }
 screen_shot() { as_session python3 "$WORK/shell.py" shot "$1"; }  # screen_shot <file.png>
+screen_picture() { screen_shot "$1"; }
 
 # windows: one line per window: pid, app_id, x, y, width, height (the frame,
 # without shadows), focused (0/1), title.
@@ -65,33 +53,14 @@ not_responding() {
     a.get_children().forEach(walk); }; walk(global.stage); n')" != 0 ]
 }
 
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -n "$WORK" ]; then
-    [ -f "$WORK/app.log" ] && { echo "--- program output (last lines):" >&2; tail -n 20 "$WORK/app.log" >&2; }
-    local log="$WORK/home/.local/state/lumivex/talvane.log"
-    [ -f "$log" ] && { echo "--- program log (last lines):" >&2; tail -n 20 "$log" >&2; }
-    screen_shot "$WORK/failed.png" 2>/dev/null && cp "$WORK/failed.png" "/tmp/lumivex-gn-failed-$TEST_NAME.png" &&
-      echo "--- screen: /tmp/lumivex-gn-failed-$TEST_NAME.png" >&2
-    echo "--- windows (pid app_id x y w h focused title):" >&2
-    windows >&2 2>/dev/null
-  fi
-  exit 1
-}
-
-# Makes $WORK (a copy of the output folder and the helpers, owned by the
-# desktop's user: the build folder may not be readable by it) and a private
-# HOME in it.
+# Makes $WORK with the helpers (the shell's tools, the content window, the
+# tray watcher for the menu's timing) and a private HOME; SCREEN_W and
+# SCREEN_H are the monitor's size.
 make_workdir() {
   local here
   here=$(dirname "${BASH_SOURCE[0]}")
-  WORK=$(mktemp -d /tmp/lumivex-gn-test.XXXXXX)
-  cp -r "$LUMIVEX_OUTPUT_DIR"/. "$WORK"/
-  rm -f "$WORK/config.plist" "$WORK/config.plist.bad"
-  cp "$here/shell.py" "$here/../wayland/sni_watcher.py" "$here/../wayland/content_window.py" "$WORK/"
-  mkdir -p "$WORK/home/Videos" "$WORK/home/Pictures" "$WORK/home/.config" "$WORK/home/.local/state"
-  chown -R "$SESSION_USER:" "$WORK"
-  MOVIE_DIR="$WORK/home/Videos/Lumivex Screen Recorder"
+  make_session_workdir lumivex-gn-test "$here/shell.py" "$here/../wayland/sni_watcher.py" \
+    "$here/../wayland/content_window.py"
   APP_LOG="$WORK/home/.local/state/lumivex/talvane.log"
   trap gnome_cleanup EXIT
   read -r SCREEN_W SCREEN_H < <(shell_js 'const r = global.display.get_monitor_geometry(0); r.width + " " + r.height')
@@ -105,38 +74,6 @@ gnome_cleanup() {
   close_windows '$2 == "xdg-desktop-portal-gnome"' 2>/dev/null
   cleanup
 }
-
-# ---- the program ----
-
-# Starts the program in $WORK as the desktop's user; its output goes to
-# $WORK/app.log. setpriv and env exec, so APP_PID is the program's own.
-start_app() {
-  session_argv
-  "${SESSION_ARGV[@]}" env --chdir="$WORK" ./talvane "$@" >>"$WORK/app.log" 2>&1 &
-  APP_PID=$!
-}
-
-# app_window [min width]: "x y w h title" of the program's focused window at
-# least that wide.
-app_window() {
-  windows | awk -v pid="$APP_PID" -v minw="${1:-0}" \
-    '$1 == pid && $7 == 1 && $5 >= minw { t = $8; for (i = 9; i <= NF; i++) t = t " " $i; print $3, $4, $5, $6, t; f = 1; exit } END { exit !f }'
-}
-
-# wait_app_dialog <seconds> <min width> [title]: a window of the program at
-# least that wide (and so titled) has the focus; sets DIALOG ("x y w h title").
-# (Timed by the clock: one look at the windows takes a while under load.)
-wait_app_dialog() {
-  local end=$((SECONDS + $1))
-  while ((SECONDS <= end)); do
-    DIALOG=$(app_window "$2") && { [ -z "${3:-}" ] || [ "${DIALOG#* * * * }" = "$3" ]; } && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# No window of the program at all.
-no_app_window() { ! windows | awk -v pid="$APP_PID" '$1 == pid { f = 1 } END { exit !f }'; }
 
 # ---- input (a virtual pointer of the shell's own seat) ----
 
@@ -159,21 +96,21 @@ click_at() { shell_js "$INPUT_JS click($1, $2); ''" >/dev/null || fail "cannot c
 # in the top bar; sets TRAY_KEY, its name there ("appindicator-<bus
 # name>@<path>").
 wait_tray_item() {
-  local end=$((SECONDS + ${1:-15})) key name pid
-  while ((SECONDS <= end)); do
-    for key in $(shell_js 'Object.keys(Main.panel.statusArea).filter(k => k.startsWith("appindicator-")).join(" ")'); do
-      name=${key#appindicator-}
-      name=${name%%@*}
-      pid=$(as_session busctl --user call org.freedesktop.DBus / org.freedesktop.DBus \
-        GetConnectionUnixProcessID s "$name" 2>/dev/null | awk '{ print $2 }')
-      if [ "$pid" = "$APP_PID" ]; then
-        TRAY_KEY=$key
-        return 0
-      fi
-    done
-    sleep 0.1
+  wait_for --clock "${1:-15}" program_tray_item || fail "GNOME Shell shows no tray item of the program"
+}
+program_tray_item() {
+  local key name pid
+  for key in $(shell_js 'Object.keys(Main.panel.statusArea).filter(k => k.startsWith("appindicator-")).join(" ")'); do
+    name=${key#appindicator-}
+    name=${name%%@*}
+    pid=$(as_session busctl --user call org.freedesktop.DBus / org.freedesktop.DBus \
+      GetConnectionUnixProcessID s "$name" 2>/dev/null | awk '{ print $2 }')
+    if [ "$pid" = "$APP_PID" ]; then
+      TRAY_KEY=$key
+      return 0
+    fi
   done
-  fail "GNOME Shell shows no tray item of the program"
+  return 1
 }
 
 tray_js() {  # tray_js <JavaScript with `ind`, the item's button in the top bar>
@@ -187,17 +124,24 @@ tray_labels() { tray_js 'ind.menu._getMenuItems().filter(i => i.label).map(i => 
 # tray_click <label>: opens the item's menu with the pointer, as a user
 # does, and clicks the entry.
 tray_click() {
-  local end=$((SECONDS + 10)) state label
-  label=$(jq -Rn --arg l "$1" '$l')
-  while ((SECONDS <= end)); do
-    state=$(tray_js "const it = ind.menu._getMenuItems().find(i => i.label && i.label.text == $label);
-      if (!ind.menu.isOpen) { clickActor(ind); 'opening'; }
-      else if (!it) 'missing';
-      else { clickActor(it); 'clicked'; }") || fail "cannot use the tray item: $state"
-    [ "$state" = clicked ] && return 0
-    sleep 0.1
-  done
+  TRAY_STATE=""
+  wait_for --clock 10 tray_click_step "$(jq -Rn --arg l "$1" '$l')"
+  case $TRAY_STATE in
+    clicked) return 0 ;;
+    broken) fail "cannot use the tray item: $(cat "$WORK/tray.err" 2>/dev/null)" ;;
+  esac
   fail "the tray menu has no entry \"$1\" (it has: $(tray_labels | tr '\n' '|'))"
+}
+# One step of tray_click (the label as a JavaScript string): opens the menu
+# or clicks the entry. TRAY_STATE says what it did: "opening", "missing"
+# (the menu has no such entry yet), "clicked", or "broken" (the shell could
+# not be asked; why is in $WORK/tray.err), which ends the wait.
+tray_click_step() {
+  TRAY_STATE=$(tray_js "const it = ind.menu._getMenuItems().find(i => i.label && i.label.text == $1);
+    if (!ind.menu.isOpen) { clickActor(ind); 'opening'; }
+    else if (!it) 'missing';
+    else { clickActor(it); 'clicked'; }" 2>"$WORK/tray.err") || { TRAY_STATE=broken; return 0; }
+  [ "$TRAY_STATE" = clicked ]
 }
 
 # menu_seconds: how long the program takes to hand its menu to a host
@@ -263,33 +207,23 @@ stop_recording() {
 }
 
 # Quit from the menu; the program must end, and must have had no complaint
-# from GTK on the way (a critical is a call on a widget that is not one).
+# from GTK on the way.
 quit_via_menu() {
   tray_click "Quit"
-  wait_app_exit 15 || return 1
-  if grep -q -- "-CRITICAL \*\*" "$WORK/app.log"; then
-    grep -- "-CRITICAL" "$WORK/app.log" | head -3 >&2
-    fail "GTK complained while the program ran"
-  fi
+  wait_app_exit_without_gtk_criticals 15
 }
 
-# ---- screen content and sound ----
+# ---- screen content ----
 
 # start_content: content_window.py as wide as the screen (red or blue left
 # half, green right half) under the top bar, which stays usable (a full
 # screen window would hide it and with it the tray).
 start_content() {
-  session_argv
-  "${SESSION_ARGV[@]}" python3 "$WORK/content_window.py" "$SCREEN_W" "$SCREEN_H" >"$WORK/content.log" 2>&1 &
-  CONTENT_PID=$!
-  wait_for 10 grep -q shown "$WORK/content.log" || fail "the content window did not show: $(cat "$WORK/content.log")"
-  wait_for 5 content_placed || fail "the content window does not span the screen: $(windows)"
-  sleep 0.3
+  content_window "$SCREEN_W" "$SCREEN_H" || fail "the content window does not span the screen: $(windows)"
 }
 content_placed() {
   windows | awk -v pid="$CONTENT_PID" -v sw="$SCREEN_W" '$1 == pid && $3 == 0 && $5 == sw { f = 1 } END { exit !f }'
 }
-RED="230 40 40"; BLUE="40 40 230"; GREEN="40 200 60"
 
 # assert_content_frame <movie> <seconds>: the frame at that time shows the
 # content across the screen: red or blue at a quarter and three eighths of
@@ -297,8 +231,8 @@ RED="230 40 40"; BLUE="40 40 230"; GREEN="40 200 60"
 # in the middle of the screen would show).
 assert_content_frame() {
   local fw fh at colour
-  ffmpeg -v error -ss "$2" -i "$1" -frames:v 1 -y "$WORK/frame.png" || fail "cannot extract a frame at ${2}s"
-  read -r fw fh < <(identify -format '%w %h\n' "$WORK/frame.png")
+  frame_at "$1" "$2" "$WORK/frame.png"
+  fw=$FRAME_W fh=$FRAME_H
   for at in 2 3 5 6; do
     colour=$(colour_of "$WORK/frame.png" "$((fw / 16))x$((fh / 8))+$((fw * at / 8 - fw / 32))+$((fh / 2 - fh / 16))")
     note "frame at ${2}s (${fw}x${fh}), $at/8 of its width: $colour"
@@ -311,25 +245,6 @@ assert_content_frame() {
     fi
   done
 }
-
-# Faults that do not stop the test at once (so that one run shows them all)
-# are collected with problem <text>; check_problems fails with them.
-PROBLEMS=()
-problem() { echo "PROBLEM: $*" >&2; PROBLEMS+=("$*"); }
-check_problems() { [ ${#PROBLEMS[@]} -eq 0 ] || fail "$(printf '%s; ' "${PROBLEMS[@]}")"; }
-
-# make_speech makes a spoken phrase; start_speech <times> plays it into the
-# sound server in the background; stop_speech ends it early.
-make_speech() {
-  as_session espeak-ng -w "$WORK/speech.wav" "The quick brown fox jumps over the lazy dog. One two three four five." ||
-    fail "espeak-ng could not make the test phrase"
-}
-start_speech() {
-  ( for ((i = 0; i < $1; i++)); do as_session paplay "$WORK/speech.wav"; done ) >/dev/null 2>&1 &
-  SPEECH_PID=$!
-  on_cleanup "kill $SPEECH_PID 2>/dev/null"
-}
-stop_speech() { kill "$SPEECH_PID" 2>/dev/null; wait "$SPEECH_PID" 2>/dev/null; }
 
 # permission <table> <id> <app permission...>: sets an entry of the
 # desktop's permission store for unsandboxed programs (app id ""), as the

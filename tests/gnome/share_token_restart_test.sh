@@ -22,7 +22,7 @@ APP_PID=""
 first=$(the_movie)
 note "movie of the killed program: $first"
 assert_playable "$first"
-mv "$first" "$WORK/first.avi"
+mv "$first" "$WORK/first.mp4"
 
 start_app
 wait_tray_item

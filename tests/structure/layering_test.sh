@@ -11,11 +11,14 @@
 # - the window-free layers stay off the toolkit's GUI library: engine/,
 #   settings/ and platform/ outside platform/gui/ (the lv_platform library,
 #   built against the toolkit's base alone) include no window, bitmap or
-#   drawing header of the toolkit's and nothing of platform/gui/.
+#   drawing header of the toolkit's and nothing of platform/gui/;
+# - the engine reads no preference: nothing in engine/ includes a settings
+#   header (a take's settings come in its RecordingRequest);
+# - stitch/ includes the standard library, itself and the picture type only.
 set -euo pipefail
 root=${LUMIVEX_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root"
-folders=(app tray capture ui recognize engine settings platform)
+folders=(app tray session capture ui recognize engine settings stitch platform)
 status=0
 
 edges=$(for from in "${folders[@]}"; do
@@ -40,8 +43,8 @@ rm -f "${TMPDIR:-/tmp}/layering.$$"
 
 system_headers='X11/|xcb/|gdk/|gtk/|glib|gio/|alsa/|jack/|pulse/|sys/|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|signal\.h|spawn\.h|dirent\.h|pwd\.h|poll\.h|termios\.h|libgen\.h'
 windows_headers='windows\.h|winuser\.h|wingdi\.h|winbase\.h|shlobj\.h|shellapi\.h|shobjidl\.h|objbase\.h|knownfolders\.h|dwmapi\.h|mmsystem\.h|shlwapi\.h|commctrl\.h|processthreadsapi\.h'
-outside=$( (grep -rnE "^#include <($system_headers)" app tray capture ui recognize engine settings \
-  --include=*.cpp --include=*.h; grep -rniE "^#include <($windows_headers)" app tray capture ui recognize engine settings \
+outside=$( (grep -rnE "^#include <($system_headers)" app tray session capture ui recognize engine settings stitch \
+  --include=*.cpp --include=*.h; grep -rniE "^#include <($windows_headers)" app tray session capture ui recognize engine settings stitch \
   --include=*.cpp --include=*.h; grep -nE "^#include <($system_headers)" platform/*.cpp platform/*.h \
   platform/gui/*.cpp platform/gui/*.h; grep -niE "^#include <($windows_headers)" platform/*.cpp \
   platform/*.h platform/gui/*.cpp platform/gui/*.h) 2>/dev/null || true)
@@ -50,7 +53,7 @@ if [ -n "$outside" ]; then
   sed 's/^/  /' <<<"$outside"
   status=1
 fi
-reaching=$(grep -rnE '^#include "platform/(gui/)?(posix|linux|x11|wayland|win32)/' app tray capture ui recognize engine settings \
+reaching=$(grep -rnE '^#include "platform/(gui/)?(posix|linux|x11|wayland|win32)/' app tray session capture ui recognize engine settings stitch \
   --include=*.cpp --include=*.h || true)
 if [ -n "$reaching" ]; then
   echo "FAIL: code outside platform/ includes an OS's own platform files:"
@@ -64,6 +67,21 @@ guiless=$( (grep -rnE "^#include <wx/($gui_headers)\.h>" engine settings recogni
 if [ -n "$guiless" ]; then
   echo "FAIL: engine/, settings/, recognize/ and lv_platform (platform/ outside gui/) use the toolkit's GUI:"
   sed 's/^/  /' <<<"$guiless"
+  status=1
+fi
+engine_settings=$(grep -rnE '^#include "settings/' engine --include=*.cpp --include=*.h || true)
+if [ -n "$engine_settings" ]; then
+  echo "FAIL: the engine reads preferences itself (hand them over in the RecordingRequest):"
+  sed 's/^/  /' <<<"$engine_settings"
+  status=1
+fi
+# The stitcher is plain computation over pictures: the standard library, its
+# own headers and the grabs' picture type, no toolkit, window or system.
+foreign=$(grep -rnE '^#include' stitch --include=*.cpp --include=*.h 2>/dev/null |
+  grep -vE '#include (<[a-z_]+>|"stitch/[a-z_]+\.h"|"platform/screen\.h")' || true)
+if [ -n "$foreign" ]; then
+  echo "FAIL: stitch/ includes more than the standard library and the picture type:"
+  sed 's/^/  /' <<<"$foreign"
   status=1
 fi
 exit $status

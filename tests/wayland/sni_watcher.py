@@ -7,6 +7,7 @@
   sni_watcher.py labels         prints the menu labels of the registered item
   sni_watcher.py icons N        prints the registered item's icon name N times,
                                 one line every 100 ms
+  sni_watcher.py title          prints the registered item's title
   sni_watcher.py click LABEL    sends "clicked" to the menu entry LABEL of the
                                 registered item (mnemonic underscores ignored)
 
@@ -178,6 +179,11 @@ def main():
         for _ in range(int(sys.argv[2])):
             print(item.Get(ITEM, 'IconName', dbus_interface=dbus.PROPERTIES_IFACE), flush=True)
             time.sleep(0.1)
+        return
+    if len(sys.argv) == 2 and sys.argv[1] == 'title':
+        busname, path = registered_item(bus)
+        item = bus.get_object(busname, path)
+        print(item.Get(ITEM, 'Title', dbus_interface=dbus.PROPERTIES_IFACE))
         return
     if len(sys.argv) == 3 and sys.argv[1] == 'click':
         menu, entries = registered_menu(bus)

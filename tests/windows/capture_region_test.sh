@@ -8,8 +8,8 @@ source "$(dirname "$0")/lib.sh"
 make_workdir
 
 # The toolbar's buttons, left to right, all equally wide.
-TOOLBAR_BUTTONS=13
-BTN_SAVE=11
+TOOLBAR_BUTTONS=15
+BTN_SAVE=13
 REGION=300x200+500+260
 
 drag() {  # drag x1 y1 x2 y2, with motion in between

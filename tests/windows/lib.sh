@@ -1,20 +1,19 @@
-# Shared helpers of the Windows tests: the installer and the portable zip
-# that scripts/build-windows wrote into LUMIVEX_WINDOWS_OUT, run under Wine
-# on the desktop that scripts/test started (scripts/windows/wine-desktop.sh;
-# LUMIVEX_WINE_ENV names its environment file).
+# The Windows tests' driver: the installer and the portable zip that
+# scripts/build-windows wrote into LUMIVEX_WINDOWS_OUT, run under Wine on the
+# desktop that scripts/test started (scripts/windows/wine-desktop.sh;
+# LUMIVEX_WINE_ENV names its environment file). What every desktop shares is
+# in tests/lib; here is Wine's own: the installation, the program's
+# processes, the tray icons Wine's shell docks, and the program's windows.
 # Wine's background services inherit a Windows program's output: it always
 # goes to a file, never into a pipe, or the reader waits for them forever.
 
 set -u
 : "${LUMIVEX_WINDOWS_OUT:?run through ctest}"
-if [ -z "${LUMIVEX_WINE_ENV:-}" ]; then
-  echo "SKIP: no Wine desktop (LUMIVEX_WINE_ENV is not set; scripts/test starts one)"
-  exit 77
-fi
-[ -r "$LUMIVEX_WINE_ENV" ] || { echo "FAIL: cannot read $LUMIVEX_WINE_ENV" >&2; exit 1; }
-while IFS= read -r line; do export "${line?}"; done <"$LUMIVEX_WINE_ENV"
 TESTS_WINDOWS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$TESTS_WINDOWS/../lib/common.sh"
+source "$TESTS_WINDOWS/../lib/x_windows.sh"
+require_desktop LUMIVEX_WINE_ENV Wine
+while IFS= read -r line; do export "${line?}"; done <"$LUMIVEX_WINE_ENV"
 source "$TESTS_WINDOWS/../../scripts/windows/wine-desktop.sh"   # wine_tray_icons, wine_redock_tray_icons
 WORK=""
 
@@ -36,16 +35,13 @@ STARTUP_DIR=$(find "$START_MENU" -mindepth 1 -maxdepth 1 -type d -iname startup 
 MOVIE_DIR="$USER_DIR/Videos/$PRODUCT"
 SNAPSHOT_DIR="$USER_DIR/Pictures/$PRODUCT"
 
-fail() {
-  echo "FAIL: $*" >&2
+# What fail shows: the end of every log of the test, and the docked icons.
+fail_report() {
   local f
   for f in "${WORK:-/nonexistent}"/*.log; do
-    [ -s "$f" ] || continue
-    echo "--- $f (last lines):" >&2
-    tail -n 15 "$f" >&2
+    [ -s "$f" ] && show_tail "$f" "$f" 15
   done
-  echo "--- docked tray icons: $(wine_tray_icons | tr '\n' ' ')" >&2
-  exit 1
+  echo "--- docked tray icons: $(wine_tray_icons | tr '\n' ' ')"
 }
 
 # Makes $WORK, a scratch folder that cleanup removes; the test's teardown
@@ -145,8 +141,7 @@ program_running() { [ -n "$(program_pids)" ]; }
 start_program() {
   local dir=$1
   shift
-  (cd "$dir" && exec wine ./talvane.exe "$@") >"$WORK/app.log" 2>&1 &
-  APP_PID=$!
+  launch_in "$dir" wine ./talvane.exe "$@"
   APP_DIR=$dir
 }
 
@@ -158,7 +153,7 @@ start_program() {
 quit_program() {
   [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null || return 0
   (cd "$APP_DIR" && exec wine ./talvane.exe --quit) >"$WORK/quit.log" 2>&1
-  wait_for 15 sh -c '! kill -0 "$0"' "$APP_PID"
+  wait_for 15 process_gone "$APP_PID"
 }
 
 # Ends the program (Quit) and waits until its icon has left the tray.
@@ -293,8 +288,6 @@ wait_window() {
   WINDOW=$(program_window "$2")
 }
 
-window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
-
 # keys_to <window> <key...>: the X focus to the window (Wine passes keys only
 # to the window that has it; a popup menu is not managed, so the focus is
 # set directly), then the keys.
@@ -321,9 +314,6 @@ write_config() {
 }
 
 # ---- recordings ----
-
-movie_count() { find "$MOVIE_DIR" -maxdepth 1 -type f -name 'Movie *' 2>/dev/null | wc -l; }
-more_movies_than() { [ "$(movie_count)" -gt "$1" ]; }
 
 # Presses Start (the start dialog's focused default button) in WINDOW, the
 # start dialog, and waits until a movie file appears.

@@ -32,7 +32,9 @@ note "told: ${told:-nothing}"
 note "View Recorded"
 mkdir -p "$MOVIE_DIR"
 open_menu
-choose Up Up Up Up
+# From the bottom: Quit, Help, Preferences..., Edit Clipboard Picture,
+# Edit Picture..., View Recorded.
+choose Up Up Up Up Up Up
 ! wait_window 5 Message || fail "View Recorded gave a message: $(told_since_mark | tail -n1)"
 explorer_window() {
   local w

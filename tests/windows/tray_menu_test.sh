@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed program's tray icon opens its menu on a click: a menu window
 # tall enough for its rows, whose rows act as the menu's order says when
-# chosen with the keys: the fourth row from the top ("Record Screen") opens
+# chosen with the keys: the seventh row from the top ("Record Screen") opens
 # the start dialog, the third from the bottom ("Preferences...") the
 # preferences, the last ("Quit") ends the program.
 # Wine draws the menu itself and another process cannot read its labels, so
@@ -21,8 +21,8 @@ while IFS='|' read -r keys title; do
   if [ "$first" = 1 ]; then
     eval "$(xdotool getwindowgeometry --shell "$MENU")"
     note "menu ${WIDTH}x$HEIGHT"
-    # 13 rows of text and 5 separators: never less than 13 rows of 14 pixels.
-    [ "$HEIGHT" -ge $((13 * 14)) ] || fail "the menu is ${HEIGHT} pixels tall: too short for its rows"
+    # 19 rows of text and 5 separators: never less than 19 rows of 14 pixels.
+    [ "$HEIGHT" -ge $((19 * 14)) ] || fail "the menu is ${HEIGHT} pixels tall: too short for its rows"
     first=0
   fi
   # shellcheck disable=SC2086 # the keys are words
@@ -31,7 +31,7 @@ while IFS='|' read -r keys title; do
   keys_to "$WINDOW" Escape
   wait_for 10 window_gone "$WINDOW" || fail "'$title' did not close on Escape"
 done <<ROWS
-Down Down Down Down|Record Screen
+Down Down Down Down Down Down Down|Record Screen
 Up Up Up|Preferences
 ROWS
 [ "$(movie_count)" -eq 0 ] || fail "a cancelled start dialog recorded a movie"

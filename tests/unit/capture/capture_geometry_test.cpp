@@ -197,4 +197,35 @@ TEST(CaptureGeometry, ArrowHeadReachesBackAlongTheShaft) {
   }
 }
 
+// The scrolling capture's window never lies over the area it captures while
+// any side of the area leaves room for it on the monitor.
+TEST(CaptureGeometry, ScrollWindowGoesBesideTheArea) {
+  const wxRect monitor(0, 0, 1920, 1080);
+  const wxSize window(300, 120);
+  struct Case {
+    const char* name;
+    wxRect area;
+    std::optional<wxPoint> at;
+  };
+  const Case cases[] = {
+      {"below, right edges in line", wxRect(400, 200, 800, 500), wxPoint(900, 708)},
+      {"above when the bottom is taken", wxRect(400, 300, 800, 780), wxPoint(900, 172)},
+      {"right when above and below are taken", wxRect(100, 50, 1200, 1000), wxPoint(1308, 930)},
+      {"left when only the left has room", wxRect(500, 0, 1420, 1080), wxPoint(192, 960)},
+      {"kept on the monitor", wxRect(0, 100, 200, 300), wxPoint(0, 408)},
+      {"no room anywhere", wxRect(0, 0, 1920, 1080), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<wxPoint> at = BesideArea(c.area, window, monitor, 8);
+    EXPECT_EQ(at, c.at) << c.name;
+    if (at) {
+      EXPECT_FALSE(wxRect(*at, window).Intersects(c.area)) << c.name;
+      EXPECT_TRUE(monitor.Contains(wxRect(*at, window))) << c.name;
+    }
+  }
+  // On a second monitor, beside an area there.
+  EXPECT_EQ(BesideArea(wxRect(2000, 100, 500, 400), window, wxRect(1920, 0, 1280, 1024), 8),
+            wxPoint(2200, 508));
+}
+
 }  // namespace

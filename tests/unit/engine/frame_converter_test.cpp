@@ -188,6 +188,47 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertInto,
                          ::testing::Values(AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P,
                                            AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV422P));
 
+// An odd region recorded at its own size, in a codec that takes even sizes
+// only (the writer rounds the frame down), or a frame a pixel larger than the
+// picture: the picture keeps its pixels where they are, cut by the missing
+// column and row or with a black one added, never scaled by a pixel.
+TEST_P(ConvertInto, APictureWithinAPixelOfTheFrameKeepsEveryPixelInPlace) {
+  // Grey 2x2 cells, aligned with the 4:2:0 chroma: any shift or scaling
+  // mixes neighbouring cells.
+  auto cell = [](int x, int y) {
+    const int v = ((x / 2 + y / 2) % 2) ? 230 : 20;
+    return Rgb{v, v, v};
+  };
+  struct Case {
+    int sw, sh, fw, fh;
+  } cases[] = {{33, 19, 32, 18}, {31, 17, 32, 18}, {33, 18, 32, 18}};
+  for (const Case& c : cases) {
+    Grabbed source(c.sw, c.sh, cell);
+    platform::CursorImage cursor;
+    cursor.x = 20, cursor.y = 10, cursor.width = cursor.height = 2;
+    cursor.argb.assign(4, 0xffff0000);  // opaque red, on a cell corner
+    FramePtr frame = NewFrame(GetParam(), c.fw, c.fh);
+    FrameConverter converter;
+    ASSERT_TRUE(converter.Convert(source.View(&cursor), frame.get()));
+    const std::vector<uint8_t> rgb = ToRgb(frame.get());
+    int wrong = 0;
+    for (int y = 0; y < c.fh; ++y)
+      for (int x = 0; x < c.fw; ++x) {
+        if (x >= 20 && x < 22 && y >= 10 && y < 12) continue;  // the cursor
+        const Rgb want = x < c.sw && y < c.sh ? cell(x, y) : kBlack;
+        if (Near(At(rgb, c.fw, x, y), want, 12)) continue;
+        if (wrong++ < 3) {
+          ADD_FAILURE() << c.sw << "x" << c.sh << " in " << c.fw << "x" << c.fh << " at " << x
+                        << "," << y << ": " << At(rgb, c.fw, x, y) << ", the picture has " << want;
+        }
+      }
+    EXPECT_EQ(wrong, 0) << c.sw << "x" << c.sh << " in " << c.fw << "x" << c.fh;
+    if (GetParam() == AV_PIX_FMT_RGB24) {
+      EXPECT_TRUE(Near(At(rgb, c.fw, 20, 10), Rgb{255, 0, 0})) << "the cursor moved";
+    }
+  }
+}
+
 TEST(FrameConverter, CursorKeepsItsNaturalSizeWhenThePictureShrinks) {
   Grabbed source(400, 400, [](int, int) { return kWhite; });
   platform::CursorImage cursor;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -14,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -21,6 +25,11 @@
 
 #include "engine/ffmpeg_ptr.h"
 #include "engine/movie_writer.h"
+#include "engine/recording_control.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 namespace {
 
@@ -638,31 +647,90 @@ TEST_F(MovieWriterTest, UnwritableFolderIsReported) {
   EXPECT_FALSE(writer.IsOpen());
 }
 
-// A file on a full disk (a link to /dev/full): the header fits in the I/O
-// buffer, the recording's writes fail; the reason reaches LastError and the
-// stop still completes.
+// A file on a full disk (here the file size limit of a child process, which
+// fails writes the same way; the writer makes its file new, so a link to a
+// full device is refused): the header fits, the recording's writes fail; the
+// failure is seen while the recording runs, its reason reaches LastError and
+// the stop still completes.
 TEST_F(MovieWriterTest, WriteFailureIsReportedAtStop) {
-  std::string link = TempPath("full.avi");
-  std::remove(link.c_str());
-  if (symlink("/dev/full", link.c_str()) != 0) GTEST_SKIP() << "no /dev/full";
-  written.push_back(link);
+  std::string path = TempPath("full.avi");
+  std::remove(path.c_str());
+  written.push_back(path);
   EncoderSettings s = Settings(640, 480);
   s.videoBitRate = 8000000;  // enough bytes to overflow the I/O buffer
-  MovieWriter writer;
-  writer.SetEncoderSettings(s);
-  testing::internal::CaptureStderr();
-  ASSERT_EQ(writer.OpenOutput(link), 0);
-  Record(writer, s, 100);
-  // Seen while the recording runs (the file is flushed every second), so
-  // that the user can be told at once.
-  for (int i = 0; i < 30 && !writer.HasFailed(); ++i) usleep(100000);
-  EXPECT_TRUE(writer.HasFailed());
-  writer.CloseOutput();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(writer.IsOpen());
-  EXPECT_NE(err.find("Error while writing"), std::string::npos) << err;
-  EXPECT_NE(writer.LastError().find("No space left on device"), std::string::npos)
-      << writer.LastError();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {64 * 1024, 64 * 1024};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
+    MovieWriter writer;
+    writer.SetEncoderSettings(s);
+    testing::internal::CaptureStderr();
+    if (writer.OpenOutput(path) != 0) _exit(8);
+    Record(writer, s, 100);
+    // Seen while the recording runs (the file is flushed every second), so
+    // that the user can be told at once.
+    for (int i = 0; i < 30 && !writer.HasFailed(); ++i) usleep(100000);
+    const bool seen = writer.HasFailed();
+    writer.CloseOutput();
+    std::string err = testing::internal::GetCapturedStderr();
+    if (!seen) _exit(1);
+    if (writer.IsOpen()) _exit(2);
+    if (err.find("Error while writing") == std::string::npos) _exit(3);
+    if (writer.LastError().find("File too large") == std::string::npos) _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: not seen while recording, 2: still open after the stop, 3: nothing on stderr, 4: "
+         "no reason in LastError, 8: did not open";
+}
+
+// A write that fails mid-take is told at once by the writer itself, from the
+// thread that met it: nobody has to call the writer again (the clock may be
+// stopping or stalled) and nobody has to wait for the stop. Here the file
+// size limit of a child process fails the writes as a full disk does; after
+// the take's ticks no call is made until the handler has been called, once,
+// with the reason already in LastError.
+TEST_F(MovieWriterTest, WriteFailureIsToldTheMomentItHappens) {
+  std::string path = TempPath("told.avi");
+  std::remove(path.c_str());
+  written.push_back(path);
+  EncoderSettings s = Settings(640, 480);
+  s.videoBitRate = 8000000;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {96 * 1024, 96 * 1024};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
+    MovieWriter writer;
+    writer.SetEncoderSettings(s);
+    std::atomic<int> told{0};
+    std::atomic<bool> reasonKnown{false};
+    writer.SetFailureHandler([&] {
+      reasonKnown = writer.LastError().find("File too large") != std::string::npos;
+      ++told;
+    });
+    if (writer.OpenOutput(path) != 0) _exit(8);
+    Record(writer, s, 50);
+    for (int i = 0; i < 100 && told == 0; ++i) usleep(50000);
+    const int toldBeforeTheStop = told;
+    writer.CloseOutput();
+    if (toldBeforeTheStop == 0) _exit(1);
+    if (told != 1) _exit(2);
+    if (!reasonKnown) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: not told until the stop, 2: told more than once, 3: told without the reason, 8: did "
+         "not open";
 }
 
 TEST_F(MovieWriterTest, SecondRecordingAtAnotherSize) {
@@ -848,6 +916,131 @@ TEST_P(FullDisk, FileIsCutBackToItsLastWholePacket) {
 
 INSTANTIATE_TEST_SUITE_P(Containers, FullDisk, ::testing::Values("avi", "mp4", "mkv", "mpg"));
 
+// When a movie first shows a bright picture and first sounds loud, as a
+// player presents them: the decoded frames' stamps, with the container's
+// edit lists and the codec's skipped priming applied.
+struct FlashAndBeep {
+  double flash = -1;
+  double beep = -1;
+};
+
+double FrameSeconds(const AVFrame* frame, const AVStream* stream) {
+  int64_t ts = frame->best_effort_timestamp;
+  if (ts == AV_NOPTS_VALUE) ts = frame->pts;
+  return ts == AV_NOPTS_VALUE ? -1 : ts * av_q2d(stream->time_base);
+}
+
+void LookAtFrame(const AVFrame* frame, const AVStream* stream, FlashAndBeep& found) {
+  const double at = FrameSeconds(frame, stream);
+  if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (found.flash >= 0 || !desc || (desc->flags & AV_PIX_FMT_FLAG_RGB)) return;
+    int64_t sum = 0;
+    for (int y = 0; y < frame->height; ++y)
+      for (int x = 0; x < frame->width; ++x) sum += frame->data[0][y * frame->linesize[0] + x];
+    if (sum > int64_t(128) * frame->width * frame->height) found.flash = at;
+    return;
+  }
+  if (found.beep >= 0) return;
+  AVSampleFormat packed = av_get_packed_sample_fmt(AVSampleFormat(frame->format));
+  const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+  const int step = planar ? 1 : frame->ch_layout.nb_channels;
+  for (int i = 0; i < frame->nb_samples; ++i) {
+    double v = 0;
+    if (packed == AV_SAMPLE_FMT_FLT)
+      v = reinterpret_cast<const float*>(frame->extended_data[0])[i * step];
+    else if (packed == AV_SAMPLE_FMT_S16)
+      v = reinterpret_cast<const int16_t*>(frame->extended_data[0])[i * step] / 32768.0;
+    else if (packed == AV_SAMPLE_FMT_S32)
+      v = reinterpret_cast<const int32_t*>(frame->extended_data[0])[i * step] / 2147483648.0;
+    if (std::fabs(v) > 0.25) {
+      found.beep = at + double(i) / frame->sample_rate;
+      return;
+    }
+  }
+}
+
+FlashAndBeep FindFlashAndBeep(const std::string& path) {
+  FlashAndBeep found;
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return found;
+  InputContextPtr ctx(raw);
+  if (avformat_find_stream_info(raw, nullptr) < 0) return found;
+  std::vector<CodecContextPtr> decoders;
+  for (unsigned i = 0; i < raw->nb_streams; ++i) {
+    const AVCodecParameters* par = raw->streams[i]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    decoders.emplace_back(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoders.back().get(), par);
+    decoders.back()->pkt_timebase = raw->streams[i]->time_base;
+    if (avcodec_open2(decoders.back().get(), codec, nullptr) < 0) return found;
+  }
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  auto receive = [&](unsigned index) {
+    while (avcodec_receive_frame(decoders[index].get(), frame.get()) >= 0) {
+      LookAtFrame(frame.get(), raw->streams[index], found);
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(raw, packet.get()) >= 0) {
+    const unsigned index = unsigned(packet->stream_index);
+    avcodec_send_packet(decoders[index].get(), packet.get());
+    av_packet_unref(packet.get());
+    receive(index);
+  }
+  for (unsigned i = 0; i < raw->nb_streams; ++i) {
+    avcodec_send_packet(decoders[i].get(), nullptr);
+    receive(i);
+  }
+  return found;
+}
+
+// A flash and a beep at the same tick reach the viewer together, in every
+// container: within 20 ms, whatever each codec delays or primes its stream
+// by (B-pictures, an MP3 or AAC encoder's delay, Opus's pre-skip).
+class FlashAndBeepSync : public MovieWriterTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FlashAndBeepSync, PictureAndSoundStartTogether) {
+  const std::string ext = GetParam();
+  EncoderSettings s = Settings(320, 240);
+  MovieWriter writer;
+  std::string path = Open(writer, s, "sync." + ext);
+  const int bufferFrames = 44100 / s.frameRate;
+  const int flashTick = 10, flashTicks = 5;
+  BgrxPicture black{320, 240, std::vector<uint8_t>(320 * 240 * 4, 0)};
+  BgrxPicture white{320, 240, std::vector<uint8_t>(320 * 240 * 4, 255)};
+  int64_t phase = 0;
+  for (int t = 0; t < 30; ++t) {
+    const bool flashing = t >= flashTick && t < flashTick + flashTicks;
+    writer.ConvertFrame(flashing ? white.View() : black.View());
+    writer.WriteVideoFrame();
+    std::vector<int16_t> sound(size_t(bufferFrames) * 2, 0);
+    if (flashing) {
+      for (int i = 0; i < bufferFrames; ++i, ++phase)
+        sound[2 * i] = sound[2 * i + 1] =
+            int16_t(16000 * std::sin(2 * M_PI * 1000.0 * phase / 44100));
+    }
+    writer.PushAudioSamples(sound.data(), bufferFrames);
+    // The encoder keeps up, as behind a real clock: a picture that waited
+    // behind too many others would be replaced by a repeat of the last.
+    for (int wait = 0; wait < 1000 && writer.WrittenSeconds() < (t + 1) / 25.0 - 1e-6; ++wait)
+      usleep(2000);
+  }
+  writer.CloseOutput();
+  ASSERT_EQ(writer.LastError(), "") << ext;
+  FlashAndBeep found = FindFlashAndBeep(path);
+  ASSERT_GE(found.flash, 0) << ext << ": no flash seen";
+  ASSERT_GE(found.beep, 0) << ext << ": no beep heard";
+  EXPECT_NEAR(found.beep - found.flash, 0.0, 0.020)
+      << ext << ": flash at " << found.flash << " s, beep at " << found.beep << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FlashAndBeepSync,
+                         ::testing::Values("mp4", "mkv", "avi", "webm", "mov", "flv", "mpg", "ogv",
+                                           "wmv"));
+
 // Ogg keeps a page in memory until it is full or closed: its pages span at
 // most half a second, like MP4 fragments and Matroska clusters, with either
 // of its muxers (".ogv" picks one of its own).
@@ -883,6 +1076,113 @@ TEST_F(MovieWriterTest, StoppedMp4HasItsDurationInTheMovieHeader) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the rewrite's copy was left behind";
   }
 }
+
+// Names planted in the movie folder: a link (leading out of the folder, to
+// nothing) or a FIFO at the movie's next name, and at the name of the stop's
+// rewrite ("<movie>.tmp"). The movie is made in its folder under the next
+// free name, a regular file, rewritten whole; nothing is made where a link
+// leads; nothing waits for a FIFO; what was planted stays as it was.
+enum class Plant { Nothing, Link, Fifo };
+
+struct PlantedNamesCase {
+  const char* name;
+  const char* extension;
+  Plant atMovie;
+  Plant atRewrite;
+};
+
+void PrintTo(const PlantedNamesCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedNames : public MovieWriterTest,
+                     public ::testing::WithParamInterface<PlantedNamesCase> {};
+
+mode_t TypeOf(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+TEST_P(PlantedNames, MovieLandsInItsFolderUnderTheNextFreeName) {
+  namespace fs = std::filesystem;
+  const PlantedNamesCase& c = GetParam();
+  const fs::path folder = fs::path(TempPath(std::string("planted-") + c.name));
+  const fs::path outside = fs::path(TempPath(std::string("outside-") + c.name));
+  fs::remove_all(folder);
+  fs::remove_all(outside);
+  fs::create_directories(folder);
+  fs::create_directories(outside);
+  const wxString stamp = "20240102 030405";
+  const std::string first =
+      (folder / ("Movie 20240102 030405." + std::string(c.extension))).string();
+  const std::string second =
+      (folder / ("Movie 20240102 030405 (2)." + std::string(c.extension))).string();
+  auto plant = [&](Plant what, const std::string& at, const char* target) {
+    if (what == Plant::Link) fs::create_symlink(outside / target, at);
+    if (what == Plant::Fifo) {
+      ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+    }
+  };
+  plant(c.atMovie, first, "movie");
+  plant(c.atRewrite, second + ".tmp", "rewrite");
+  const mode_t movieType = TypeOf(first), rewriteType = TypeOf(second + ".tmp");
+  // Nothing is in the way of the FIFOs' writers once the test is over.
+  auto release = [&] {
+    for (const std::string& fifo : {first, second + ".tmp"})
+      if (TypeOf(fifo) == S_IFIFO) close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  };
+
+  EncoderSettings s = Settings(160, 120);
+  MovieWriter writer;
+  writer.SetEncoderSettings(s);
+  auto nextName = [&] {
+    return std::string(BuildMoviePath(folder.string(), stamp, c.extension).utf8_str());
+  };
+  // Both the open and the stop run aside: one that waited for a FIFO's
+  // reader would never return.
+  auto opened = std::async(std::launch::async, [&] { return writer.OpenOutput(nextName); });
+  if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << c.name << ": the open waits for a FIFO";
+    release();
+  }
+  ASSERT_EQ(opened.get(), 0) << writer.LastError();
+  Record(writer, s, 25);
+  auto closed = std::async(std::launch::async, [&] { return writer.CloseOutput(); });
+  if (closed.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << c.name << ": the stop waits for a FIFO";
+    release();
+  }
+  closed.get();
+  written.push_back(writer.Path());
+
+  EXPECT_EQ(writer.LastError(), "") << c.name;
+  EXPECT_EQ(writer.Path(), c.atMovie == Plant::Nothing ? first : second) << c.name;
+  EXPECT_EQ(TypeOf(writer.Path()), S_IFREG) << c.name << ": the movie is not a regular file";
+  EXPECT_EQ(StrictDecodeProblem(writer.Path()), "") << c.name;
+  EXPECT_EQ(ReadMovie(writer.Path()).video.packets, 25) << c.name;
+  const std::string bytes = FileBytes(writer.Path());
+  for (const Box& box : Boxes(bytes, 0, bytes.size()))
+    EXPECT_NE(box.type, "moof") << c.name << ": the movie was not rewritten";
+  EXPECT_TRUE(fs::is_empty(outside)) << c.name << ": a file was made where a link leads";
+  EXPECT_EQ(TypeOf(first), movieType) << c.name << ": the planted movie name was changed";
+  EXPECT_EQ(TypeOf(second + ".tmp"), rewriteType)
+      << c.name << ": the planted rewrite name was changed";
+  // Only the movie and what was planted are left.
+  size_t names = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) (void)entry, ++names;
+  EXPECT_EQ(names, 1u + (c.atMovie != Plant::Nothing) + (c.atRewrite != Plant::Nothing)) << c.name;
+  release();
+  fs::remove_all(folder);
+  fs::remove_all(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantedNames,
+    ::testing::Values(PlantedNamesCase{"LinkThenFifo", "mp4", Plant::Link, Plant::Fifo},
+                      PlantedNamesCase{"FifoThenLink", "mp4", Plant::Fifo, Plant::Link},
+                      PlantedNamesCase{"FifoAtAvi", "avi", Plant::Fifo, Plant::Nothing},
+                      PlantedNamesCase{"LinkAtMkv", "mkv", Plant::Link, Plant::Nothing}),
+    [](const testing::TestParamInfo<PlantedNamesCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // How long one 1920x1080 picture takes to convert and encode, and whether the
 // audio callback's calls stay cheap while the writer thread encodes. Slow and

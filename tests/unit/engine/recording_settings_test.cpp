@@ -96,14 +96,16 @@ TEST(RecordingSettings, SourceResolutionTakesTheSourceSize) {
       {"Source", {0, 0}, 640, 480},            // no source known: the default size
       {"Sources", {800, 500}, 640, 480},       // not the word: read as a size, which it is not
       {"1280x720", {800, 500}, 1280, 720},     // a size stays a size
+      {nullptr, {853, 479}, 853, 479},         // none stored: the source's own size
   };
   for (const Case& c : cases) {
     RecordingPrefs prefs;
-    prefs.resolution = c.resolution;
+    if (c.resolution) prefs.resolution = c.resolution;
+    const char* name = c.resolution ? c.resolution : "(none stored)";
     EncoderSettings s = ParseRecordingSettings(prefs, c.source);
-    EXPECT_EQ(s.sourceWidth, c.width) << c.resolution;
-    EXPECT_EQ(s.sourceHeight, c.height) << c.resolution;
-    EXPECT_EQ(s.outputWidth, c.width) << c.resolution;
+    EXPECT_EQ(s.sourceWidth, c.width) << name;
+    EXPECT_EQ(s.sourceHeight, c.height) << name;
+    EXPECT_EQ(s.outputWidth, c.width) << name;
   }
 }
 

@@ -149,7 +149,8 @@ TEST_F(Preferences, EmptyOrMissingValuesGiveDefaults) {
   NWAppPref prefs(Base());
   prefs.SetText("Resolution", "", kPreferencesSection, false);
   EXPECT_EQ(prefs.GetText("Resolution", kPreferencesSection, "Auto", false), "Auto");
-  EXPECT_EQ(prefs.GetPref("Resolution"), "640x480");
+  // A frame size nobody chose is the source's own.
+  EXPECT_EQ(prefs.GetPref("Resolution"), "Source");
   EXPECT_EQ(prefs.GetPref("CaptureScreenHotkey"), "None");
   // Snapshots stay bitmap files unless the user chose otherwise.
   EXPECT_EQ(prefs.GetPref(kSnapshotFormatKey), "bmp");
@@ -178,6 +179,23 @@ TEST_F(Preferences, StoredExtensionOtherThanLettersAndDigitsReadsAsTheDefault) {
   for (const auto& c : cases) {
     prefs.SetPref("ProfileExtension", c.stored);
     EXPECT_EQ(prefs.GetPref("ProfileExtension"), c.read) << c.stored;
+  }
+}
+
+// The text languages name the engine's model files: anything else reads as
+// empty (the locale's default), so that no stored text reaches a path.
+TEST_F(Preferences, StoredTextLanguagesOtherThanLanguageListsReadAsEmpty) {
+  const struct {
+    const char* stored;
+    const char* read;
+  } cases[] = {
+      {"eng", "eng"}, {"deu+eng", "deu+eng"}, {"chi_sim", "chi_sim"}, {"../eng", ""},
+      {"eng+", ""},   {"de u", ""},           {"/tmp/x", ""},         {"", ""},
+  };
+  NWAppPref prefs(Base());
+  for (const auto& c : cases) {
+    prefs.SetPref(kTextLanguagesKey, c.stored);
+    EXPECT_EQ(prefs.GetPref(kTextLanguagesKey), c.read) << c.stored;
   }
 }
 

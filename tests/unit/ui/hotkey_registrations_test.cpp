@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using platform::HotKeyRegistration;
+
+// The row of a hot key, by its preference key.
+int Row(const std::string& key) {
+  for (int id = 0; id < kHotKeyCount; ++id)
+    if (key == HotKeyPreferenceKey(id)) return id;
+  ADD_FAILURE() << "no hot key " << key;
+  return -1;
+}
 
 TEST(HotKeyRegistrations, AnswerForTheTextThatWasRegistered) {
   HotKeyRegistrations record;
@@ -30,11 +40,12 @@ TEST(HotKeyRegistrations, MessageNamesOnlyKeysOtherProgramsHold) {
   record.Record(2, "Ctrl + 112", HotKeyRegistration::HeldByThisProgram);
   EXPECT_EQ(record.HeldByOthersMessage(), "");
 
-  record.Record(3, "Ctrl + Alt + R", HotKeyRegistration::HeldByOtherProgram);
+  record.Record(Row("RecordScreenHotkey"), "Ctrl + Alt + R",
+                HotKeyRegistration::HeldByOtherProgram);
   const wxString one = record.HeldByOthersMessage();
   EXPECT_TRUE(one.Contains("\"Ctrl + Alt + R\" (Record Screen) is in use by another program"))
       << one;
-  record.Record(6, "Ctrl + 113", HotKeyRegistration::HeldByOtherProgram);
+  record.Record(Row("QuitRecordHotkey"), "Ctrl + 113", HotKeyRegistration::HeldByOtherProgram);
   const wxString two = record.HeldByOthersMessage();
   EXPECT_TRUE(two.Contains(
       "\"Ctrl + Alt + R\" (Record Screen) and \"Ctrl + 113\" (Quit Recording) are in use by "

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <wx/defs.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -191,12 +196,21 @@ TEST(KeyTable, ToolkitCodesAreUnambiguous) {
   EXPECT_EQ(VirtualKeyForToolkitKey(WXK_NUMLOCK), 0);
 }
 
-TEST(HotKeyPreferences, EightKeysInIdentifierOrder) {
-  EXPECT_STREQ(HotKeyPreferenceKey(0), "CaptureScreenHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(3), "RecordScreenHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(6), "QuitRecordHotkey");
-  EXPECT_STREQ(HotKeyPreferenceKey(7), "PauseRecordHotkey");
-  EXPECT_EQ(HotKeyPreferenceKey(8), nullptr);
+// The identifiers follow the tray menu's order of the commands.
+TEST(HotKeyPreferences, KeysInTheMenusOrder) {
+  const std::vector<std::string> menuOrder = {
+      "CaptureScreenHotkey", "CaptureRegionHotkey", "CaptureWindowHotkey",
+      "CaptureScrollingHotkey", "CaptureTextHotkey", "CaptureLastRegionHotkey", "RecordScreenHotkey",
+      "RecordRegionHotkey", "RecordWindowHotkey", "RecordLastRegionHotkey", "QuitRecordHotkey",
+      "PauseRecordHotkey"};
+  std::vector<std::string> keys;
+  for (int id = 0; id < kHotKeyCount; ++id) keys.push_back(HotKeyPreferenceKey(id));
+  // Keys of other commands may sit between these, in their own places.
+  std::vector<std::string> ours;
+  for (const std::string& key : keys)
+    if (std::find(menuOrder.begin(), menuOrder.end(), key) != menuOrder.end()) ours.push_back(key);
+  EXPECT_EQ(ours, menuOrder);
+  EXPECT_EQ(HotKeyPreferenceKey(kHotKeyCount), nullptr);
   EXPECT_EQ(HotKeyPreferenceKey(-1), nullptr);
 }
 

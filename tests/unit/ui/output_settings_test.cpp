@@ -116,6 +116,46 @@ TEST_F(OutputSettings, UnknownStoredProfileFallsBackToFirst) {
   EXPECT_FALSE(state.drawCursor);
 }
 
+// A user who has chosen no profile starts with the one whose movies every
+// player and site opens, unless this machine cannot write them; the frame
+// size nobody set is the source's own.
+TEST_F(OutputSettings, NewUserGetsTheWidelyPlayedProfileThisMachineEncodes) {
+  std::ofstream(dir_ / "three.cfg")
+      << "<plist version=\"1.0\"><dict><key>Common Video</key><dict>"
+         "<key>1</key><dict><key>Main</key><dict><key>name</key><string>AVI</string>"
+         "<key>extension</key><string>avi</string></dict></dict>"
+         "<key>2</key><dict><key>Main</key><dict><key>name</key><string>GIF</string>"
+         "<key>extension</key><string>gif</string></dict></dict>"
+         "<key>3</key><dict><key>Main</key><dict><key>name</key><string>MP4</string>"
+         "<key>extension</key><string>mp4</string></dict></dict>"
+         "</dict></dict></plist>";
+  NWProfileManager manager(wxString::FromUTF8((dir_ / "three.cfg").u8string()));
+  const NWProfileArray* profiles = OutputProfiles(&manager);
+  const struct {
+    const char* encodable;  // the extensions this machine can write, blank-separated
+    const char* chosen;
+  } cases[] = {{"avi gif mp4", "MP4"}, {"gif avi", "AVI"}, {"gif", "GIF"}, {"", "AVI"}};
+  for (const auto& c : cases) {
+    const wxString encodable = wxString(" ") + c.encodable + " ";
+    auto canEncode = [&](const wxString& ext) { return encodable.Contains(" " + ext + " "); };
+    OutputPageState state = LoadOutputState(*prefs_, profiles, canEncode);
+    EXPECT_EQ(state.profile.text, c.chosen) << c.encodable;
+    EXPECT_EQ(state.boxes[kResolutionSetting].text, "Source") << c.encodable;
+  }
+  EXPECT_EQ(DefaultProfile(nullptr), nullptr);
+  // The delivered profiles on this machine, as a new user finds them.
+  NWProfileManager delivered(wxString::FromUTF8(LUMIVEX_SOURCE_DIR "/data/Profiles/profiles.cfg"));
+  OutputPageState fresh = LoadOutputState(*prefs_, OutputProfiles(&delivered));
+  EXPECT_EQ(fresh.profile.text, "MP4 (H.264 + AAC)");
+  EXPECT_EQ(fresh.boxes[kResolutionSetting].text, "Source");
+  // A choice stored before stays as stored.
+  Store("ProfileName", "AVI (MPEG-4 + MP3)");
+  Store("Resolution", "640x480");
+  OutputPageState kept = LoadOutputState(*prefs_, OutputProfiles(&delivered));
+  EXPECT_EQ(kept.profile.text, "AVI (MPEG-4 + MP3)");
+  EXPECT_EQ(kept.boxes[kResolutionSetting].text, "640x480");
+}
+
 TEST_F(OutputSettings, ApplyingAProfileKeepsSettingsItDoesNotDefine) {
   OutputPageState state = LoadOutputState(*prefs_, Profiles());
   state.boxes[1].text = "typed";

@@ -1,5 +1,5 @@
 #include "ui/record_info.h"
-#include "ui/float_dock.h"
+#include "ui/corner_markers.h"
 
 #include "settings/app_pref.h"
 #include "tests/support/temp_dir.h"
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -53,6 +54,70 @@ TEST_F(StopRecordValuesTest, StoredValuesAreShownAsStored) {
   for (size_t i = 0; i < std::size(plain); ++i) EXPECT_EQ(got[i], plain[i][1]) << plain[i][0];
   EXPECT_EQ(v.currentMovie, "/home/u/Videos/Movie 20260101 120000.avi");
   EXPECT_EQ(MovieNameShown(v.currentMovie), "Movie 20260101 120000.avi");
+  EXPECT_EQ(v.folder, "/home/u/Videos");
+  EXPECT_TRUE(v.size.empty()) << "no such file: no size";
+}
+
+// The stop dialog says where the movie went and how large it is.
+TEST_F(StopRecordValuesTest, TheMoviesFolderAndSize) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: the stored movie paths are written with /";
+#endif
+  const std::string movie = dir_.str() + "/Movie 20260101 120000.mp4";
+  std::ofstream(movie) << std::string(2500, 'x');
+  prefs_->SetText("CurrentMovie", wxString::FromUTF8(movie.c_str()), kPreferencesSection, true);
+  const StopRecordValues v = ReadStopRecordValues(*prefs_);
+  EXPECT_EQ(v.folder, wxString::FromUTF8(dir_.str().c_str()));
+  EXPECT_EQ(v.size, "2.5 kB");
+}
+
+TEST(ResolutionShown, TheMoviesOwnSizeWhereItSaysMore) {
+  EXPECT_EQ(ResolutionShown("Source", 1920, 1080), "Source (1920x1080)");
+  EXPECT_EQ(ResolutionShown("853x479", 852, 478), "853x479 (852x478)");
+  EXPECT_EQ(ResolutionShown("1280x720", 1280, 720), "1280x720");
+  EXPECT_EQ(ResolutionShown("Auto", 0, 0), "Auto");
+}
+
+// The stop dialog's cut fields: seconds from 0, as people type them.
+TEST(ParseCutSeconds, SecondsFromZeroAsTyped) {
+  const struct {
+    const char* text;
+    double seconds;  // -1: refused
+  } cases[] = {{"", 0},   {" 1 ", 1},       {"0.5", 0.5},  {"0,5", 0.5}, {".5", 0.5},
+               {"2.", 2}, {"-1", -1},       {"1e3", -1},   {"abc", -1},  {"1.2.3", -1},
+               {".", -1}, {"86400", 86400}, {"86401", -1}, {"0x10", -1}};
+  for (const auto& c : cases) {
+    const std::optional<double> got = ParseCutSeconds(c.text);
+    if (c.seconds < 0) {
+      EXPECT_FALSE(got) << c.text;
+    } else {
+      ASSERT_TRUE(got) << c.text;
+      EXPECT_DOUBLE_EQ(*got, c.seconds) << c.text;
+    }
+  }
+}
+
+TEST(TrimOutcomeText, SaysWhatWasCutOrWhyNot) {
+  TrimRequest request;
+  request.cutAtStart = 1;
+  request.cutAtEnd = 0.5;
+  TrimResult result;
+  result.outcome = TrimOutcome::Trimmed;
+  EXPECT_EQ(TrimOutcomeText(request, result), "Cut 1 s off the start and 0.5 s off the end.");
+  result.startsEarly = 0.32;
+  EXPECT_TRUE(TrimOutcomeText(request, result).Contains("starts 0.32 s before the cut"));
+  result.outcome = TrimOutcome::CutTooLong;
+  result.problem = "the cuts leave nothing of the movie";
+  EXPECT_EQ(TrimOutcomeText(request, result),
+            "Cannot trim the movie: the cuts leave nothing of the movie. It is as it was.");
+}
+
+TEST(MovieFolderShown, PartBeforeLastSeparator) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: the movie paths are written with /";
+#endif
+  const char* cases[][2] = {{"None", ""}, {"/a/b/c.mp4", "/a/b"}, {"/c.mp4", "/"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(MovieFolderShown(c[0]), c[1]) << c[0];
 }
 
 TEST(MovieNameShown, PartAfterLastSeparator) {
@@ -85,12 +150,6 @@ TEST(CornerMarkerPositions, OutsideTopLeftInsideBottomRight) {
   EXPECT_EQ(places[kBottomRightMarker], wxPoint(399, 349));
   // Nothing keeps them on the screen.
   EXPECT_EQ(CornerMarkerPositions(platform::Rect{0, 0, 10, 10})[kTopLeftMarker], wxPoint(-18, -18));
-}
-
-TEST(FrameFiguresText, NamesRepeatedAndDroppedOnlyWhenThereAreAny) {
-  EXPECT_EQ(FrameFiguresText(1500, 0, 0), "1500 frames");
-  EXPECT_EQ(FrameFiguresText(1500, 12, 0), "1500 frames, 12 repeated, 0 dropped");
-  EXPECT_EQ(FrameFiguresText(0, 0, 3), "0 frames, 0 repeated, 3 dropped");
 }
 
 }  // namespace

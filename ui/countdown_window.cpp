@@ -1,4 +1,4 @@
-#include "ui/countdown.h"
+#include "ui/countdown_window.h"
 
 #include "ui/theme_manager.h"
 
@@ -7,7 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-nwCountdown::nwCountdown(wxWindow* parent, std::function<void()> onCancel)
+CountdownWindow::CountdownWindow(wxWindow* parent, std::function<void()> onCancel)
     : wxFrame(parent, wxID_ANY, ::GetLabel("Recording starts"), wxDefaultPosition, wxDefaultSize,
               wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxCAPTION, "countdown"),
       onCancel(std::move(onCancel)) {
@@ -38,6 +38,6 @@ nwCountdown::nwCountdown(wxWindow* parent, std::function<void()> onCancel)
   });
 }
 
-void nwCountdown::ShowSecondsLeft(int seconds) {
+void CountdownWindow::ShowSecondsLeft(int seconds) {
   number->SetLabel(wxString::Format("%d", seconds));
 }

@@ -8,11 +8,11 @@
 
 class wxStaticText;
 
-class nwCountdown : public wxFrame {
+class CountdownWindow : public wxFrame {
  public:
   // `onCancel` runs when the user cancels the take from the window (Escape
   // or its Cancel button).
-  nwCountdown(wxWindow* parent, std::function<void()> onCancel);
+  CountdownWindow(wxWindow* parent, std::function<void()> onCancel);
   void ShowSecondsLeft(int seconds);
 
  private:
