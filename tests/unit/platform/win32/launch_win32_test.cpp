@@ -5,7 +5,24 @@
 
 #include <fstream>
 
+#include <windows.h>
+
 namespace {
+
+// Ends the Explorer started for a folder window, if it was one of its own
+// (not the shell's, nor this process): under Wine it kept the test's output
+// open, and the test run waited for it until its time ran out.
+void EndOwnExplorer(long processId) {
+  DWORD shell = 0;
+  if (HWND window = GetShellWindow()) GetWindowThreadProcessId(window, &shell);
+  const DWORD id = static_cast<DWORD>(processId);
+  if (id == 0 || id == shell || id == GetCurrentProcessId()) return;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+  if (!process) return;
+  TerminateProcess(process, 0);
+  WaitForSingleObject(process, 5000);
+  CloseHandle(process);
+}
 
 TEST(StartProgramOnWindows, MissingProgramIsNotStartedAndSaysWhy) {
   const platform::LaunchResult result =
@@ -46,6 +63,7 @@ TEST(OpenWithDefaultHandlerOnWindows, OpensAFolder) {
       platform::OpenWithDefaultHandler(wxString(dir.path().wstring()));
   EXPECT_TRUE(result.Started()) << result.error;
   EXPECT_EQ(result.error, "");
+  EndOwnExplorer(result.processId);
 }
 
 TEST(DefaultProgramsOnWindows, AreTheWindowsOnes) {
