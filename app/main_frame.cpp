@@ -2,7 +2,9 @@
 
 #include "platform/desktop_layout.h"
 #include "settings/app_pref.h"
+#include "ui/hotkey_registrations.h"
 #include "ui/hotkey_text.h"
+#include "ui/message_box.h"
 
 #include <wx/menu.h>
 
@@ -44,6 +46,18 @@ MyFrame::MyFrame(const wxString& title)
   trayIcon.SetHost(this);
   trayIcon.OnStartupPass();
   RegisterHotKeys();
+  TellHotKeysInUse();
+}
+
+void MyFrame::ReloadHotKeys() {
+  RegisterHotKeys();
+  TellHotKeysInUse();
+}
+
+void MyFrame::TellHotKeysInUse() {
+  // Told once the program is up (the start's own windows come first).
+  const wxString message = CurrentHotKeyRegistrations().HeldByOthersMessage();
+  if (!message.empty()) CallAfter([message] { ShowMessageBox(message); });
 }
 
 MyFrame::~MyFrame() = default;
@@ -61,6 +75,7 @@ void MyFrame::RegisterHotKeys() {
   }
   // A hot key changed on the Hot Keys page must not keep its old combination.
   hotKeys->UnregisterAll();
+  CurrentHotKeyRegistrations().Clear();
   NWAppPref* prefs = NWAppPref::GetInstance();
   for (int identifier = 0; identifier < kHotKeyCount; ++identifier) {
     RegisterHotKeyText(identifier, prefs->GetPref(HotKeyPreferenceKey(identifier)));
@@ -74,8 +89,10 @@ void MyFrame::RegisterHotKeyText(int identifier, const wxString& text) {
   // on the whole desktop it would only take its key from every program.
   if (!combination || !HotKeyActs(combination->modifiers)) return;
   // A refused combination (held by another program, or a key the desktop
-  // has no name for) stays silently inactive.
-  hotKeys->Register(identifier, combination->modifiers, combination->virtualKey);
+  // has no name for) stays inactive; the Hot Keys page and the start say why.
+  CurrentHotKeyRegistrations().Record(
+      identifier, text,
+      hotKeys->Register(identifier, combination->modifiers, combination->virtualKey));
 }
 
 void MyFrame::OnHotKey(const platform::HotKeyPress& event) {

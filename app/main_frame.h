@@ -17,7 +17,9 @@ class MyFrame : public wxFrame, public TrayHost {
   ~MyFrame() override;
 
   wxWindow* DialogParent() override { return this; }
-  void ReloadHotKeys() override { RegisterHotKeys(); }
+  // After the Hot Keys page was saved: registers the keys again and tells
+  // which of them other programs hold.
+  void ReloadHotKeys() override;
   // The loop is ended here, not left to end with the last window: on
   // Windows each desktop notification keeps a hidden window of its own
   // until the desktop reports the notification gone (under Wine, never).
@@ -30,6 +32,9 @@ class MyFrame : public wxFrame, public TrayHost {
   // Releases the hot keys this program holds, then registers all of them from
   // the preferences.
   void RegisterHotKeys();
+  // Tells the user, once, of the hot keys other programs hold (they do
+  // nothing here); nothing when there are none.
+  void TellHotKeysInUse();
   // Registers the combination of a stored text when it can act (has Ctrl);
   // any other text takes no key from the desktop.
   void RegisterHotKeyText(int identifier, const wxString& text);

@@ -121,16 +121,16 @@ void NWEditorFrame::BuildLayout() {
 
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   top->Add(toolbar, wxSizerFlags().CentreVertical());
-  top->AddSpacer(10);
+  top->AddSpacer(FromDIP(10));
   top->Add(fit, wxSizerFlags().CentreVertical());
-  top->AddSpacer(5);
+  top->AddSpacer(FromDIP(5));
   top->Add(actual, wxSizerFlags().CentreVertical());
   auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(top, wxSizerFlags().Border(wxALL, 5));
+  column->Add(top, wxSizerFlags().Border(wxALL, FromDIP(5)));
   column->Add(canvas, wxSizerFlags(1).Expand());
   panel->SetSizer(column);
   CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusBar");
-  const int widths[2] = {-1, 220};
+  const int widths[2] = {-1, FromDIP(220)};
   GetStatusBar()->SetStatusWidths(2, widths);
 
   // As large as the picture at 1:1 (and wide enough for the toolbar), as

@@ -33,15 +33,15 @@ nwColorPanel::nwColorPanel(wxWindow* parent)
   // The large swatch only shows the choice; it has an identifier no swatch
   // uses, so that clicking it chooses nothing.
   currentSwatch = new wxButton(this, kCurrentSwatchId, wxEmptyString, wxPoint(0, 0),
-                               wxSize(kCurrentSide, kCurrentSide), 0, wxDefaultValidator, "button");
+                               FromDIP(wxSize(kCurrentSide, kCurrentSide)), 0, wxDefaultValidator, "button");
   currentSwatch->SetBackgroundColour(currentColour);
   for (int i = 0; i < kSwatchCount; ++i) {
-    wxPoint at(kCurrentSide + kSwatchSide * (i % 6), kSwatchSide * (i / 6));
-    swatches[i] = new wxButton(this, i, wxEmptyString, at, wxSize(kSwatchSide, kSwatchSide), 0,
+    const wxPoint at = FromDIP(wxPoint(kCurrentSide + kSwatchSide * (i % 6), kSwatchSide * (i / 6)));
+    swatches[i] = new wxButton(this, i, wxEmptyString, at, FromDIP(wxSize(kSwatchSide, kSwatchSide)), 0,
                                wxDefaultValidator, "button");
     swatches[i]->SetBackgroundColour(SwatchColour(i));
   }
-  SetSize(6 * kSwatchSide + kCurrentSide, kCurrentSide);
+  SetSize(FromDIP(wxSize(6 * kSwatchSide + kCurrentSide, kCurrentSide)));
   SetMinSize(GetSize());
 }
 
@@ -88,18 +88,18 @@ nwFontSniffDialog::nwFontSniffDialog(wxWindow* parent) : nwSniffDialog(parent) {
   sizeBox->SetMinSize(wxSize(sizeBox->GetSizeFromTextSize(sizeBox->GetTextExtent("888").x).x, -1));
 
   auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(5, 5);
+  column->Add(FromDIP(5), FromDIP(5));
   column->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Font Size:"), wxDefaultPosition,
                                wxDefaultSize, 0, "staticText"));
-  column->Add(5, 5);
+  column->Add(FromDIP(5), FromDIP(5));
   column->Add(sizeBox);
-  column->Add(2, 2);
+  column->Add(FromDIP(2), FromDIP(2));
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(5, 5);
+  row->Add(FromDIP(5), FromDIP(5));
   row->Add(column);
-  row->Add(5, 5);
+  row->Add(FromDIP(5), FromDIP(5));
   row->Add(panel);
-  row->Add(2, 2);
+  row->Add(FromDIP(2), FromDIP(2));
   SetSizerAndFit(row);
 }
 

@@ -32,7 +32,7 @@ ScrollControlWindow::ScrollControlWindow(wxWindow* parent, Actions actions)
   big.SetPointSize(big.GetPointSize() * 2);
   big.MakeBold();
   length->SetFont(big);
-  length->SetMinSize(wxSize(length->GetTextExtent("88,888 px").x + 8, -1));
+  length->SetMinSize(wxSize(length->GetTextExtent("88,888 px").x + FromDIP(8), -1));
   note = new wxStaticText(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxST_NO_AUTORESIZE, "note");
   note->SetMinSize(wxSize(note->GetTextExtent("M").x * 30, -1));
@@ -44,13 +44,13 @@ ScrollControlWindow::ScrollControlWindow(wxWindow* parent, Actions actions)
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(byHand);
   buttons->AddStretchSpacer();
-  buttons->Add(stop, wxSizerFlags().Border(wxLEFT, 5));
-  buttons->Add(cancel, wxSizerFlags().Border(wxLEFT, 5));
+  buttons->Add(stop, wxSizerFlags().Border(wxLEFT, FromDIP(5)));
+  buttons->Add(cancel, wxSizerFlags().Border(wxLEFT, FromDIP(5)));
   auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(title, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, 8));
-  column->Add(length, wxSizerFlags().Border(wxLEFT | wxRIGHT, 8));
-  column->Add(note, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, 8));
-  column->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 8));
+  column->Add(title, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, FromDIP(8)));
+  column->Add(length, wxSizerFlags().Border(wxLEFT | wxRIGHT, FromDIP(8)));
+  column->Add(note, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, FromDIP(8)));
+  column->Add(buttons, wxSizerFlags().Expand().Border(wxALL, FromDIP(8)));
   panel->SetSizer(column);
   auto* frame = new wxBoxSizer(wxVERTICAL);
   frame->Add(panel, 1, wxEXPAND);

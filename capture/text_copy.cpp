@@ -27,7 +27,13 @@ namespace {
 // machine; a check that takes this long has hung.
 constexpr int kModelCheckSeconds = 60;
 
+std::function<void(const wxString&, const wxString&)>& NoteRoute() {
+  static std::function<void(const wxString&, const wxString&)> route;
+  return route;
+}
+
 void Tell(const wxString& title, const wxString& text) {
+  if (NoteRoute()) return NoteRoute()(title, text);
   wxNotificationMessage note(title, text);
   note.SetFlags(wxICON_INFORMATION);
   // Without a notification service the box says it instead.
@@ -166,6 +172,10 @@ void PrepareTextCopy() {
 #if LUMIVEX_TEXT_RECOGNITION
   Reader().Prepare(ChosenTextLanguages(), TextModelsFolderInUse());
 #endif
+}
+
+void SetTextCopyNotes(std::function<void(const wxString& title, const wxString& text)> show) {
+  NoteRoute() = std::move(show);
 }
 
 void CopyTextOf(const wxImage& picture, std::weak_ptr<const void> asker, TextCopyFinished finished) {

@@ -27,6 +27,12 @@ using TextCopyFinished = std::function<void(TextCopyOutcome, const wxString& why
 // shows the first line, and a code's web link is offered.
 void CopyTextOf(const wxImage& picture, std::weak_ptr<const void> asker, TextCopyFinished finished);
 
+// Where the program's notes go (its own icon's balloons on Windows, where
+// the toolkit's notifications must not be used): Copy Text's "Text copied"
+// goes to `show` with its title. One route for the program; an empty
+// function removes it, and the notes are then desktop notifications.
+void SetTextCopyNotes(std::function<void(const wxString& title, const wxString& text)> show);
+
 // Checks and loads the chosen languages' models ahead of a CopyTextOf, on
 // the recognizer's thread (the overlay of Capture Text opens).
 void PrepareTextCopy();

@@ -3,6 +3,7 @@
 #include "ui/theme_manager.h"
 
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/sizer.h>
 
 namespace {
@@ -59,6 +60,12 @@ std::optional<ToolbarButton> ButtonOfShortcut(int keyCode) {
   return std::nullopt;
 }
 
+const char* PictureOfButton(ToolbarButton button) {
+  for (const ButtonInfo& b : kButtons)
+    if (b.button == button) return b.picture;
+  return "";
+}
+
 std::optional<AnnotationKind> ToolOfButton(ToolbarButton button) {
   for (const ButtonInfo& b : kButtons)
     if (b.button == button) return b.tool;
@@ -93,10 +100,10 @@ nwToolbar::nwToolbar(wxWindow* parent, std::function<void(ToolbarButton)> onButt
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   for (const ButtonInfo& info : kButtons) {
     const int id = static_cast<int>(info.button);
-    // A picture that cannot be loaded leaves the button blank but working.
-    wxBitmap picture;
-    picture.LoadFile(GetImagePath(info.picture), wxBITMAP_TYPE_PNG);
-    if (!picture.IsOk()) picture = wxBitmap(25, 25);
+    // The picture at the screen's scale (the theme's 1x, 1.5x and 2x); one
+    // that cannot be loaded leaves the button blank but working.
+    wxBitmapBundle picture = GetUIManager().GetPictureBundle(info.picture);
+    if (!picture.IsOk()) picture = wxBitmapBundle(wxBitmap(FromDIP(wxSize(25, 25))));
     buttons[id] = new wxBitmapButton(this, id, picture, wxDefaultPosition, wxDefaultSize,
                                      wxBU_AUTODRAW, wxDefaultValidator, "button");
     wxString tip = ::GetLabel(info.tip);

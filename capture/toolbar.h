@@ -41,6 +41,9 @@ ToolbarButton ButtonOfTool(AnnotationKind kind);
 // The plain key (a capital letter) that picks a tool while nothing is typed.
 int ShortcutOfTool(AnnotationKind kind);
 std::optional<AnnotationKind> ToolOfShortcut(int keyCode);
+// The theme picture a button shows ("pen" for the theme's pen.png, with
+// pen_1_5x.png and pen_2x.png for scaled screens).
+const char* PictureOfButton(ToolbarButton button);
 // The button other than a tool's that a plain key (a capital letter)
 // presses while nothing is typed: Copy Text's O.
 std::optional<ToolbarButton> ButtonOfShortcut(int keyCode);

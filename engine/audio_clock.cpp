@@ -2,6 +2,7 @@
 
 #include "engine/sound_thread.h"
 #include "platform/log.h"
+#include "platform/microphone.h"
 
 #include <algorithm>
 
@@ -52,6 +53,8 @@ struct SoundDevices {
   // Declared before the stream: the library outlives it.
   std::unique_ptr<PortAudioLibrary> library;
   PaStream* stream = nullptr;
+  // Where the platform reaches the inputs itself (Windows), instead of the stream.
+  std::unique_ptr<platform::Microphone> microphone;
   std::unique_ptr<platform::DesktopSound> desktop;
   std::unique_ptr<DriftResampler> resampler;  // both streams only
 
@@ -71,6 +74,8 @@ struct SoundDevices {
     stream = nullptr;
     library.reset();
     // Stopping waits for the reading thread, which may be delivering a tick.
+    if (microphone) microphone->Stop();
+    microphone.reset();
     if (desktop) desktop->Stop();
   }
 
@@ -97,6 +102,11 @@ struct SoundDevices {
           Deliver(samples, static_cast<unsigned long>(frames), 0);
         });
       }
+    }
+    if (microphone) {
+      microphone->Start([this](const int16_t* samples, int frames) {
+        Deliver(samples, static_cast<unsigned long>(frames), 0);
+      });
     }
     if (!stream) return true;
     const PaError err = Pa_StartStream(stream);
@@ -142,6 +152,11 @@ void AddReason(std::string* why, const std::string& reason) {
 // only with an open stream.
 bool OpenMicrophone(SoundDevices& devices, int framesPerBuffer, const std::string& name,
                     std::string* why) {
+  if (platform::Microphone::Available()) {
+    devices.microphone = platform::Microphone::Open(name, AudioClock::kSampleRate,
+                                                    AudioClock::kChannels, framesPerBuffer, why);
+    return devices.microphone != nullptr;
+  }
   // Listing the devices makes ALSA and JACK talk; that goes to the log.
   platform::RouteSoundLibraryMessages();
   auto library = std::make_unique<PortAudioLibrary>();
@@ -222,7 +237,8 @@ OpenedSound OpenDevices(int frames, const SoundChoice& choice) {
       break;
     }
   }
-  if (devices->stream || devices->desktop) opened.devices = std::move(devices);
+  if (devices->stream || devices->microphone || devices->desktop)
+    opened.devices = std::move(devices);
   return opened;
 }
 
@@ -245,9 +261,14 @@ std::vector<std::string> AudioClock::InputDeviceNames() {
   }
   std::optional<Names> names = sound_thread::RunWithin<Names>(
       [] {
+        Names found;
+        if (platform::Microphone::Available()) {
+          for (const platform::SoundInput& input : platform::Microphone::Inputs())
+            found.push_back(input.name);
+          return found;
+        }
         platform::RouteSoundLibraryMessages();
         PortAudioLibrary library;
-        Names found;
         if (library.Error() != paNoError) {
           platform::LogLine(std::string("The audio inputs cannot be listed: ") +
                             Pa_GetErrorText(library.Error()));
@@ -299,11 +320,16 @@ bool AudioClock::OpenAudioInput(int frames, const SoundChoice& choice, std::stri
   return opened->ok;
 }
 
-bool AudioClock::HasInput() const { return devices && (devices->stream || devices->desktop); }
-bool AudioClock::HasMicrophone() const { return devices && devices->stream; }
+bool AudioClock::HasInput() const { return HasMicrophone() || HasDesktopSound(); }
+bool AudioClock::HasMicrophone() const {
+  return devices && (devices->stream || devices->microphone);
+}
 bool AudioClock::HasDesktopSound() const { return devices && devices->desktop; }
 bool AudioClock::DesktopSoundLost() const {
   return devices && devices->desktop && devices->desktop->Lost();
+}
+std::string AudioClock::MicrophoneSilenceNotice() const {
+  return devices && devices->microphone ? devices->microphone->SilenceNotice() : std::string();
 }
 std::string AudioClock::DesktopSoundFailure() const {
   return devices && devices->desktop ? devices->desktop->Failure() : std::string();

@@ -1,6 +1,7 @@
 // The clock of a recording and what it hears: one sound stream delivers one
 // buffer per video frame, and each buffer is one tick. That stream is the
-// microphone (the default input or a chosen one) when it is recorded, else
+// microphone (the default input or a chosen one: PortAudio's stream, or on
+// Windows the platform's audio client) when it is recorded, else
 // the desktop's sound. With both, the microphone paces the movie and the
 // desktop's sound is resampled to it and mixed in. When nothing is
 // recorded, or the pacing stream stops delivering (the sound server died), a
@@ -85,6 +86,10 @@ class AudioClock {
   bool HasInput() const;
   bool HasMicrophone() const;
   bool HasDesktopSound() const;
+  // Any thread while the input is open: what the user should be told of a
+  // microphone that gives nothing but silence (Windows' privacy switch);
+  // empty otherwise.
+  std::string MicrophoneSilenceNotice() const;
   // The last OpenAudioInput gave up waiting for the sound system.
   bool NoAnswer() const { return noAnswer; }
   bool SwitchedToTimer() const { return onTimer; }

@@ -1,6 +1,7 @@
 #include "engine/capturer.h"
 
 #include "engine/recorder_state.h"
+#include "platform/frame_pacing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,8 +47,7 @@ wxThread::ExitCode CThreadCapturer::Entry() {
     auto now = Clock::now();
     if (now < next) {
       // The trigger wakes the wait early only to end the thread.
-      auto left = std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
-      state.grabTrigger.Wait(static_cast<long>((left + 999) / 1000));
+      platform::WaitForFrame(next, [&state](long ms) { return state.grabTrigger.Wait(ms); });
       continue;
     }
     GrabAndConvert();

@@ -76,10 +76,17 @@ void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* bgrx
     for (int col = 0; col < cursor.width; ++col) {
       int fx = x + col;
       if (fx < 0 || fx >= width) continue;
-      uint32_t p = cursor.argb[static_cast<size_t>(row) * cursor.width + col];
+      const size_t at = static_cast<size_t>(row) * cursor.width + col;
+      uint8_t* d = line + static_cast<size_t>(fx) * 4;
+      // A Windows mask cursor's inverting pixels (the text I-beam) turn
+      // what lies under them into its opposite, as on the screen.
+      if (at < cursor.inverts.size() && cursor.inverts[at]) {
+        for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>(255 - d[k]);
+        continue;
+      }
+      uint32_t p = cursor.argb[at];
       unsigned a = p >> 24;
       if (a == 0) continue;
-      uint8_t* d = line + static_cast<size_t>(fx) * 4;
       const unsigned c[3] = {p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff};  // B, G, R
       // X gives the cursor with premultiplied alpha.
       for (int k = 0; k < 3; ++k)

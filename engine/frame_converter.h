@@ -34,7 +34,8 @@ void MapCursorToFrame(int cornerX, int cornerY, const platform::Rect& source, in
                       int frameHeight, int* x, int* y);
 
 // Blends a premultiplied-alpha ARGB cursor (as X gives it) at its natural
-// size onto a B, G, R, X picture at (x, y), clipped to the picture.
+// size onto a B, G, R, X picture at (x, y), clipped to the picture; the
+// pixels it inverts (cursor.inverts) turn into their opposite.
 void DrawCursor(const platform::CursorImage& cursor, int x, int y, uint8_t* bgrx, int width,
                 int height, int stride);
 

@@ -9,6 +9,11 @@
 #include "engine/packet_boundary_output.h"
 #include "engine/writer_stage.h"
 #include "platform/log.h"
+#include "platform/file_move.h"
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 namespace {
 
@@ -110,9 +115,11 @@ bool DefragmentMovie(platform::NewFile& movie, const AVOutputFormat* format, std
     problem = "cannot write " + copy.Path() + " to the disk";
     result = -1;
   } else {
-    fs::rename(fs::u8path(copy.Path()), fs::u8path(path), error);
-    if (error) {
-      problem = "cannot replace the movie: " + error.message();
+    // Another program may hold the movie for a moment (on Windows the
+    // thumbnailer, the indexer, an antivirus): tried again, then told.
+    why.clear();
+    if (!platform::MoveFileReplacing(copy.Path(), path, why)) {
+      problem = "cannot replace the movie: " + why;
       result = -1;
     }
   }

@@ -12,6 +12,7 @@
 #include "engine/movie_defragment.h"
 #include "engine/trim_plan.h"
 #include "engine/trim_splice.h"
+#include "platform/file_move.h"
 #include "platform/file_sync.h"
 
 namespace {
@@ -678,10 +679,11 @@ TrimResult Trimmer::Run() {
   }
   // The movie's permissions, which the copy did not have while it was made.
   fs::permissions(copy.Path(), fs::status(movie, error).permissions(), error);
-  fs::rename(copy.Path(), movie, error);
-  if (error) {
-    Fail(TrimOutcome::CannotReplace,
-         "cannot put the trimmed copy in the movie's place: " + error.message());
+  // Another program may hold the movie for a moment (on Windows the
+  // thumbnailer, the indexer, an antivirus): tried again, then told.
+  why.clear();
+  if (!platform::MoveFileReplacing(copy.Path().u8string(), movie.u8string(), why)) {
+    Fail(TrimOutcome::CannotReplace, "cannot put the trimmed copy in the movie's place: " + why);
     return result;
   }
   copy.Keep();

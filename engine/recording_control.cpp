@@ -349,9 +349,18 @@ void RecordingControl::ReportProblems() {
                             wxString::FromUTF8(clock.DesktopSoundFailure())));
   }
   // Desktop sound alone may well be silent (nothing plays); a microphone
-  // should not be, and its silence is told before the take is over.
-  if (expectSound && soundSource != SoundSource::Desktop && !clock.SwitchedToTimer() &&
-      level.SilentFromStart(kSilentMicrophoneSeconds)) {
+  // should not be, and its silence is told before the take is over. Where
+  // the platform knows why (Windows' privacy switch gives exact zeros), its
+  // reason is told instead. Asked only until told: this runs on every tick.
+  const unsigned silentBit = 1u << static_cast<unsigned>(RecordingProblem::MicrophoneSilent);
+  const bool microphoneHeard = expectSound && soundSource != SoundSource::Desktop &&
+                               !(reported.load() & silentBit);
+  const std::string silenceNotice = microphoneHeard ? clock.MicrophoneSilenceNotice() : "";
+  if (!silenceNotice.empty()) {
+    Report(RecordingProblem::MicrophoneSilent,
+           wxString::FromUTF8(silenceNotice) + ". The recording goes on.");
+  } else if (microphoneHeard && !clock.SwitchedToTimer() &&
+             level.SilentFromStart(kSilentMicrophoneSeconds)) {
     Report(RecordingProblem::MicrophoneSilent,
            wxString::Format("The microphone has been silent for %d s: check that it is connected "
                             "and not muted. The recording goes on.",

@@ -1,5 +1,6 @@
 // The one thread that talks to the sound system: PortAudio's initialisation,
-// its streams' opening, starting and closing, and the desktop sound's stream.
+// its streams' opening, starting and closing, the platform's own microphone
+// (the audio client on Windows), and the desktop sound's stream.
 // A sound server that stops answering (a stopped PulseAudio) holds up only
 // this thread: callers wait for it at most as long as they choose, and what
 // they gave up on finishes here later, or never, without them. Jobs run one

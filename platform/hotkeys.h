@@ -1,7 +1,7 @@
 // System-wide key combinations, registered by identifier. A combination that
 // the desktop refuses (another program holds it, or another identifier of
-// ours does) stays inactive without any message; nothing here ever ends the
-// process.
+// ours does) stays inactive, and the registration says why, so that the
+// user can be told; nothing here ever ends the process.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,19 @@ struct HotKeyPress {
   bool ctrl = false;
   bool shift = false;
   bool alt = false;
+};
+
+// What became of a registration.
+enum class HotKeyRegistration {
+  Registered,
+  // Another program holds the combination (on Windows RegisterHotKey's
+  // ERROR_HOTKEY_ALREADY_REGISTERED, on X11 XGrabKey's BadAccess).
+  HeldByOtherProgram,
+  // Another identifier of this program holds it.
+  HeldByThisProgram,
+  // Anything else: a key this platform has no name for, a combination the
+  // desktop does not take.
+  Refused,
 };
 
 class GlobalHotKeys {
@@ -35,9 +48,9 @@ class GlobalHotKeys {
   // is the key as the preferences store it, a Windows virtual-key code (65-90
   // letters, 48-57 digits, 112-135 F1-F24, ...). The combination works
   // whatever the state of CapsLock and NumLock. Registering an identifier
-  // again first releases what it held. False when the combination was
-  // refused or the key is not one this platform knows.
-  virtual bool Register(int id, int modifiers, long virtualKey) = 0;
+  // again first releases what it held. Anything but Registered leaves the
+  // identifier without a combination.
+  virtual HotKeyRegistration Register(int id, int modifiers, long virtualKey) = 0;
   virtual void Unregister(int id) = 0;
   virtual void UnregisterAll() = 0;
 };

@@ -44,11 +44,16 @@ struct PictureView {
   int stride = 0;
 };
 
-// Premultiplied? No: straight ARGB, one uint32_t per pixel, top row first.
+// ARGB with premultiplied alpha, one uint32_t per pixel, top row first.
 struct CursorImage {
   int x = 0, y = 0;  // screen position of the image's top-left corner
   int width = 0, height = 0;
   std::vector<uint32_t> argb;
+  // One per pixel, non-zero where the cursor inverts what lies under it (a
+  // Windows mask cursor's inverting part: the text I-beam, the wait
+  // cursor's outline), which no colour can stand for; empty when it
+  // inverts nothing. Such pixels are transparent in `argb`.
+  std::vector<uint8_t> inverts;
 };
 
 struct TopLevelWindow {
@@ -79,12 +84,17 @@ class ScreenConnection {
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
   // Copies a rectangle of the screen (clipped to the screen; outside parts
-  // black) into `out`, reusing its storage. False when the grab failed.
+  // black) into `out`, reusing its storage: a snapshot, with everything on
+  // the screen (on Windows layered windows too: menus, tooltips). False when
+  // the grab failed.
   virtual bool Grab(const Rect& area, Picture& out) = 0;
   // The same picture without a copy where the system allows (the whole area
-  // on screen, shared memory): what a recording grabs every frame.
+  // on screen, shared memory): what a recording grabs every frame (on
+  // Windows from the desktop duplication where there is one, else without
+  // the layered windows' extra pass, which makes the pointer blink).
   virtual bool GrabInPlace(const Rect& area, PictureView& out) = 0;
-  // The cursor, or nothing when it cannot be had.
+  // The cursor, or nothing when it cannot be had; after a GrabInPlace, as
+  // that grab's source describes it.
   virtual std::optional<CursorImage> Cursor() = 0;
   // Screen rectangle of a top-level window with its frame; nothing when the
   // window is gone.

@@ -36,8 +36,24 @@ class StatusItem {
   virtual void SetIcon(const std::string& iconPath, const std::string& title) = 0;
   virtual void SetMenu(const std::vector<StatusMenuEntry>& entries) = 0;
   // False when no panel of the desktop shows status items now (no
-  // StatusNotifierWatcher on the session bus): the item is then unseen.
+  // StatusNotifierWatcher on the session bus; on Windows a notification
+  // area that refused the icon, which is offered again every few seconds
+  // for a while: at log-on the taskbar may not be there yet): the item is
+  // then unseen.
   virtual bool Hosted() const = 0;
+  // Shows a message coming from the item itself (Windows: a balloon from
+  // the notification icon, NIF_INFO). False where the item has no way to
+  // (the caller tells the user some other way) or it could not be shown.
+  virtual bool ShowMessage(const std::string& title, const std::string& text) {
+    (void)title;
+    (void)text;
+    return false;
+  }
+  // True where messages belong to the item alone (Windows): the toolkit's
+  // own notifications are not to be used there, since they put up a
+  // second icon whose hidden window keeps the program alive after Quit. A
+  // message the item cannot show then goes to a message box.
+  virtual bool ShowsMessages() const { return false; }
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "capture/editor_window.h"
 #include "capture/region_snapshot.h"
+#include "capture/text_copy.h"
 #include "engine/movie_trim.h"
 #include "engine/recording_figures.h"
 #include "platform/desktop.h"
@@ -118,7 +119,12 @@ NWTaskBarIcon::NWTaskBarIcon()
       snapshotTimer(this, kSnapshotTimerId),
       session(*NWAppPref::GetInstance(), *this, engine) {
   // clang-format on
+  // Before anything is saved: a first start has no config.plist yet.
+  const bool firstStart = !platform::FileExists(NWAppPref::GetInstance()->GetConfigPath());
   SetSnapshotListener([this](const SnapshotTaken& taken) { OnSnapshotTaken(taken); });
+  SetTextCopyNotes([this](const wxString& title, const wxString& text) {
+    Notify(text, wxICON_INFORMATION, title);
+  });
   statusItem = platform::StatusItem::Create("lumivex-screen-recorder", [this](int command) {
     // Through the toolkit's own queue, so that what the command leaves for
     // the idle time (a closed window's deletion, the end of the main loop)
@@ -156,6 +162,7 @@ NWTaskBarIcon::NWTaskBarIcon()
   normalIcon = LoadTrayIcon("StatusItem");
   lightIcon = LoadTrayIcon("StatusItemLight");
   ShowStatus(session.Status());
+  if (firstStart) GreetFirstStart();
 }
 
 NWTaskBarIcon::~NWTaskBarIcon() {
@@ -166,6 +173,7 @@ NWTaskBarIcon::~NWTaskBarIcon() {
   // dialog is shown at the end of the program.
   session.Quit();
   SetSnapshotListener({});
+  SetTextCopyNotes({});
   countdownTimer.Stop();
   blinkTimer.Stop();
   snapshotTimer.Stop();
@@ -251,16 +259,41 @@ void NWTaskBarIcon::OnSessionTimer(wxTimerEvent& event) {
                                                      : SessionTimer::Blink);
 }
 
-void NWTaskBarIcon::Warn(const wxString& text) {
-  wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
-  note.SetFlags(wxICON_WARNING);
-  if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
+void NWTaskBarIcon::Notify(const wxString& text, int flags, const wxString& noteTitle) {
+  const wxString product = NWAppPref::GetInstance()->GetProductName();
+  const wxString title = noteTitle.empty() ? product : noteTitle;
+  if (statusItem && statusItem->ShowMessage(title.utf8_string(), text.utf8_string())) {
+    // What the user was told, for a report made later (as message boxes do).
+    platform::LogLine("Message: " + text.utf8_string());
+    return;
+  }
+  // Where the item carries the messages, the toolkit's notifications would
+  // put up a second icon whose hidden window outlives Quit.
+  if (!statusItem || !statusItem->ShowsMessages()) {
+    wxNotificationMessage note(title, text);
+    note.SetFlags(flags);
+    if (note.Show(wxNotificationMessage::Timeout_Auto)) return;
+  }
+  ShowEngineMessage(title == product ? text : title + ": " + text);
 }
 
-void NWTaskBarIcon::Tell(const wxString& text) {
-  wxNotificationMessage note(NWAppPref::GetInstance()->GetProductName(), text);
-  note.SetFlags(wxICON_INFORMATION);
-  if (!note.Show(wxNotificationMessage::Timeout_Auto)) ShowEngineMessage(text);
+void NWTaskBarIcon::GreetFirstStart() {
+  if (!statusItem || !statusItem->ShowsMessages()) return;
+  // The program has no window, and Windows puts a new icon out of sight
+  // (in the notification area's overflow): the first start says where the
+  // program is.
+  CallAfter([this] {
+    const wxString product = NWAppPref::GetInstance()->GetProductName();
+    const wxString text =
+        product +
+        " is running: its menu is on its icon in the notification area. If the icon is "
+        "not in sight, click the arrow beside the clock; drag the icon onto the taskbar to "
+        "keep it there.";
+    if (statusItem && statusItem->ShowMessage(product.utf8_string(), text.utf8_string()))
+      platform::LogLine("Message: " + text.utf8_string());
+    else
+      platform::LogLine("The first start's note could not be shown: the icon is not there");
+  });
 }
 
 bool NWTaskBarIcon::AskYesNo(const wxString& question) {

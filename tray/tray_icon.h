@@ -153,11 +153,18 @@ class NWTaskBarIcon : public wxTaskBarIcon, private SessionHost, private ScrollC
   void StartTimer(SessionTimer timer, int milliseconds, bool once) override;
   void StopTimer(SessionTimer timer) override;
   void ShowMessage(const wxString& text) override { ShowEngineMessage(text); }
-  // A note that needs no answer: a desktop notification, or a message box
-  // where there is none.
-  void Tell(const wxString& text) override;
+  // A note that needs no answer: a balloon from the program's own icon
+  // where the status item carries messages (Windows), else a desktop
+  // notification; a message box where neither can be shown.
+  void Tell(const wxString& text) override { Notify(text, wxICON_INFORMATION); }
   // A problem of the running take, told at once the same way.
-  void Warn(const wxString& text) override;
+  void Warn(const wxString& text) override { Notify(text, wxICON_WARNING); }
+  // Tell and Warn, and Copy Text's notes: `flags` the desktop
+  // notification's icon; `title` the program's name when empty.
+  void Notify(const wxString& text, int flags, const wxString& title = wxString());
+  // Where the status item carries messages (Windows), the first start says
+  // in a balloon where the program's icon is.
+  void GreetFirstStart();
   bool AskYesNo(const wxString& question) override;
   bool SourceDialogOpen() override;
   void ShowCountdown(int seconds, const platform::Rect& around) override;

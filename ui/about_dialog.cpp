@@ -21,19 +21,19 @@ nwAbout::nwAbout(wxWindow* parent)
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(
       new wxStaticBitmap(this, wxID_ANY, logo, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap"),
-      0, wxEXPAND | wxALL, 5);
-  sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(340, -1), wxLI_HORIZONTAL,
+      0, wxEXPAND | wxALL, FromDIP(5));
+  sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(340, -1)), wxLI_HORIZONTAL,
                               "staticLine"),
-             0, wxEXPAND | wxALL, 10);
+             0, wxEXPAND | wxALL, FromDIP(10));
   sizer->Add(new wxHyperlinkCtrl(this, wxID_ANY, info.homepage, info.homepage, wxDefaultPosition,
                                  wxDefaultSize, wxHL_DEFAULT_STYLE, "hyperlink"),
-             0, wxALL, 5);
+             0, wxALL, FromDIP(5));
   sizer->Add(new wxStaticText(this, wxID_ANY, prefs->GetProductName() + " " + info.version,
                               wxDefaultPosition, wxDefaultSize, 0, "staticText"),
-             0, wxEXPAND | wxALL, 5);
+             0, wxEXPAND | wxALL, FromDIP(5));
   sizer->Add(new wxStaticText(this, wxID_ANY, info.notice, wxDefaultPosition, wxDefaultSize, 0,
                               "staticText"),
-             0, wxEXPAND | wxALL, 5);
+             0, wxEXPAND | wxALL, FromDIP(5));
   SetSizerAndFit(sizer);
   // Without a Cancel button the toolkit gives Escape nothing to press.
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {

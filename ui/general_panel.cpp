@@ -59,9 +59,11 @@ NWGeneralPanel::NWGeneralPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
 NWGeneralPanel::~NWGeneralPanel() = default;
 
 void NWGeneralPanel::BuildLayout() {
+  // The fields' least widths; in their rows they take the page's width,
+  // since Windows' paths rarely fit less.
   auto field = [this](int width) {
-    return new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1), 0,
-                          wxDefaultValidator, "text");
+    return new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition,
+                          FromDIP(wxSize(width, -1)), 0, wxDefaultValidator, "text");
   };
   auto button = [this](int id, const char* label) {
     return new wxButton(this, id, ::GetLabel(label), wxDefaultPosition, wxDefaultSize, 0,
@@ -77,7 +79,7 @@ void NWGeneralPanel::BuildLayout() {
   autostartCheck = new wxCheckBox(this, wxID_ANY, ::GetLabel("Auto run when windows started."),
                                   wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
   startup->Add(autostartCheck);
-  main->Add(startup, 0, wxEXPAND | wxALL, 10);
+  main->Add(startup, 0, wxEXPAND | wxALL, FromDIP(10));
 
   auto* snapshot = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Snapshot"));
   painterField = field(280);
@@ -86,32 +88,32 @@ void NWGeneralPanel::BuildLayout() {
   snapshotBrowse = button(kSnapshotBrowse, "Browse");
   snapshotOpen = button(kSnapshotOpen, "Open");
   snapshot->Add(label("External Painter:"));
-  snapshot->Add(8, 8);
+  snapshot->Add(FromDIP(8), FromDIP(8));
   auto* painterRow = new wxBoxSizer(wxHORIZONTAL);
-  painterRow->Add(painterField);
-  painterRow->Add(5, 5);
+  painterRow->Add(painterField, wxSizerFlags(1).CenterVertical());
+  painterRow->Add(FromDIP(5), FromDIP(5));
   painterRow->Add(painterBrowse);
-  snapshot->Add(painterRow);
+  snapshot->Add(painterRow, wxSizerFlags().Expand());
   snapshot->Add(label("Snapshot Temp Path:"));
-  snapshot->Add(8, 8);
+  snapshot->Add(FromDIP(8), FromDIP(8));
   auto* snapshotRow = new wxBoxSizer(wxHORIZONTAL);
-  snapshotRow->Add(snapshotField);
-  snapshotRow->Add(5, 5);
+  snapshotRow->Add(snapshotField, wxSizerFlags(1).CenterVertical());
+  snapshotRow->Add(FromDIP(5), FromDIP(5));
   snapshotRow->Add(snapshotBrowse);
-  snapshotRow->Add(5, 5);
+  snapshotRow->Add(FromDIP(5), FromDIP(5));
   snapshotRow->Add(snapshotOpen);
-  snapshot->Add(snapshotRow);
-  snapshot->Add(8, 8);
+  snapshot->Add(snapshotRow, wxSizerFlags().Expand());
+  snapshot->Add(FromDIP(8), FromDIP(8));
   auto* formatRow = new wxBoxSizer(wxHORIZONTAL);
   wxArrayString formats;
   for (const auto& f : kSnapshotFormats) formats.Add(f[0]);
   snapshotFormatChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, formats, 0,
                                       wxDefaultValidator, "snapshotFormat");
   formatRow->Add(label("Snapshot File Format:"), wxSizerFlags().CenterVertical());
-  formatRow->Add(5, 5);
+  formatRow->Add(FromDIP(5), FromDIP(5));
   formatRow->Add(snapshotFormatChoice);
   snapshot->Add(formatRow);
-  main->Add(snapshot, 0, wxEXPAND | wxALL, 10);
+  main->Add(snapshot, 0, wxEXPAND | wxALL, FromDIP(10));
 
   auto* preview = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Preview"));
   playerField = field(280);
@@ -120,26 +122,26 @@ void NWGeneralPanel::BuildLayout() {
   movieBrowse = button(kMovieBrowse, "Browse");
   movieOpen = button(kMovieOpen, "Open");
   preview->Add(label("External Media Player:"));
-  preview->Add(8, 8);
+  preview->Add(FromDIP(8), FromDIP(8));
   auto* playerRow = new wxBoxSizer(wxHORIZONTAL);
-  playerRow->Add(playerField);
-  playerRow->Add(5, 5);
+  playerRow->Add(playerField, wxSizerFlags(1).CenterVertical());
+  playerRow->Add(FromDIP(5), FromDIP(5));
   playerRow->Add(playerBrowse);
-  preview->Add(playerRow);
+  preview->Add(playerRow, wxSizerFlags().Expand());
   preview->Add(label("Movie Output Path:"));
-  preview->Add(8, 8);
+  preview->Add(FromDIP(8), FromDIP(8));
   auto* movieRow = new wxBoxSizer(wxHORIZONTAL);
-  movieRow->Add(movieField);
-  movieRow->Add(5, 5);
+  movieRow->Add(movieField, wxSizerFlags(1).CenterVertical());
+  movieRow->Add(FromDIP(5), FromDIP(5));
   movieRow->Add(movieBrowse);
-  movieRow->Add(5, 5);
+  movieRow->Add(FromDIP(5), FromDIP(5));
   movieRow->Add(movieOpen);
-  preview->Add(movieRow);
-  main->Add(preview, 0, wxEXPAND | wxALL, 10);
+  preview->Add(movieRow, wxSizerFlags().Expand());
+  main->Add(preview, 0, wxEXPAND | wxALL, FromDIP(10));
 
   auto* copyText = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Copy Text"));
   copyText->Add(label("Text languages:"));
-  copyText->Add(8, 8);
+  copyText->Add(FromDIP(8), FromDIP(8));
   const std::vector<std::string> installed = recognize::InstalledLanguages(TextModelsFolderInUse());
   if (!TextRecognitionBuilt()) {
     copyText->Add(label(kNoTextRecognitionText));
@@ -150,12 +152,12 @@ void NWGeneralPanel::BuildLayout() {
                          wxString::FromUTF8(TextModelsFolderInUse()))));
   } else {
     // Two rows high: the page is tall already, and the list scrolls.
-    textLanguages = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(280, 56), 0,
+    textLanguages = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(280, 56)), 0,
                                        nullptr, 0, wxDefaultValidator, "textLanguages");
     for (const std::string& code : installed) textLanguages->Append(wxString::FromUTF8(code));
     copyText->Add(textLanguages);
   }
-  main->Add(copyText, 0, wxEXPAND | wxALL, 10);
+  main->Add(copyText, 0, wxEXPAND | wxALL, FromDIP(10));
 
   SetSizerAndFit(main);
 }

@@ -3,6 +3,7 @@
 #include "platform/hotkeys.h"
 #include "platform/screen.h"
 #include "settings/app_pref.h"
+#include "ui/hotkey_registrations.h"
 #include "ui/theme_manager.h"
 
 #include <wx/sizer.h>
@@ -15,23 +16,6 @@ namespace {
 const int kResetIdBase = 100;
 const int kFieldWidth = 165;
 
-// One a line, in the order of kHotKeyPreferenceKeys.
-const char* const kRowLabels[] = {
-    "Capture Screen:",
-    "Capture Region:",
-    "Capture Window:",
-    "Capture Scrolling:",
-    "Capture Text:",
-    "Capture Last Region:",
-    "Record Screen:",
-    "Record Region:",
-    "Record Window:",
-    "Record Last Region:",
-    "Quit Recording:",
-    "Pause Recording:",
-};
-static_assert(sizeof kRowLabels / sizeof kRowLabels[0] == kHotKeyCount,
-              "one label for every hot key");
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(nwHotKeyPanel, wxPanel)
@@ -45,46 +29,59 @@ nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos
       onSaved(std::move(onSaved)) {
   auto* mainSizer = new wxBoxSizer(wxVERTICAL);
   auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, ::GetLabel("Hot Key"));
-  mainSizer->Add(box, 1, wxEXPAND | wxALL, 10);
+  mainSizer->Add(box, 1, wxEXPAND | wxALL, FromDIP(10));
 
   wxWindow* owner = box->GetStaticBox();
   for (int row = 0; row < kHotKeyCount; ++row) {
-    labels[row] = new wxStaticText(owner, wxID_ANY, ::GetLabel(kRowLabels[row]));
+    labels[row] = new wxStaticText(owner, wxID_ANY,
+                                   ::GetLabel(wxString(HotKeyActionName(row)) + ":"));
     fields[row] = new wxTextCtrl(owner, row, ::GetLabel("None"), wxDefaultPosition,
-                                 wxSize(kFieldWidth, -1), 0, wxDefaultValidator, "text");
+                                 FromDIP(wxSize(kFieldWidth, -1)), 0, wxDefaultValidator, "text");
     fields[row]->Bind(wxEVT_CHAR, &nwHotKeyPanel::OnHotKeyChar, this);
+    fields[row]->Bind(wxEVT_TEXT, [this, row](wxCommandEvent&) { ShowNote(row); });
     resetButtons[row] =
         new wxButton(owner, kResetIdBase + row, ::GetLabel("Reset"), wxDefaultPosition,
                      wxDefaultSize, 0, wxDefaultValidator, "button");
+    // Beside the key, why it does nothing (another program holds it); the
+    // longest note sets the column's width.
+    notes[row] = new wxStaticText(owner, wxID_ANY, HotKeyRegistrationNote(
+                                                       platform::HotKeyRegistration::HeldByOtherProgram),
+                                  wxDefaultPosition, wxDefaultSize, 0, "hotkey_note");
+    notes[row]->SetMinSize(notes[row]->GetBestSize());
+    notes[row]->Hide();
   }
 
   // Three columns whose rows must line up although a label, a field and a
   // button differ in height (far more on GTK than the 12/10/8 and 20/11/9
   // pixel spacers of the classic layout allow for): every row gets the same
   // pitch and each control is centred on it.
-  const int heights[3] = {labels[0]->GetBestSize().y, fields[0]->GetBestSize().y,
-                          resetButtons[0]->GetBestSize().y};
-  const int gaps[3] = {20, 11, 9};
+  constexpr int kColumns = 4;
+  const int heights[kColumns] = {labels[0]->GetBestSize().y, fields[0]->GetBestSize().y,
+                                 resetButtons[0]->GetBestSize().y, notes[0]->GetBestSize().y};
+  const int gaps[kColumns] = {FromDIP(20), FromDIP(11), FromDIP(9), FromDIP(20)};
   int tallest = 0, pitch = 0;
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < kColumns; ++c) {
     tallest = std::max(tallest, heights[c]);
     pitch = std::max(pitch, heights[c] + gaps[c]);
   }
-  wxBoxSizer* columns[3] = {new wxBoxSizer(wxVERTICAL), new wxBoxSizer(wxVERTICAL),
-                            new wxBoxSizer(wxVERTICAL)};
+  wxBoxSizer* columns[kColumns] = {new wxBoxSizer(wxVERTICAL), new wxBoxSizer(wxVERTICAL),
+                                   new wxBoxSizer(wxVERTICAL), new wxBoxSizer(wxVERTICAL)};
   box->Add(columns[0]);
-  box->Add(20, 20);
+  box->Add(FromDIP(20), FromDIP(20));
   box->Add(columns[1]);
-  box->Add(5, 5);
+  box->Add(FromDIP(5), FromDIP(5));
   box->Add(columns[2]);
-  for (int c = 0; c < 3; ++c) {
-    const int lead = 8 + (tallest - heights[c]) / 2;
+  box->Add(FromDIP(8), FromDIP(8));
+  box->Add(columns[3]);
+  for (int c = 0; c < kColumns; ++c) {
+    const int lead = FromDIP(8) + (tallest - heights[c]) / 2;
     columns[c]->Add(lead, lead);
   }
   for (int row = 0; row < kHotKeyCount; ++row) {
-    wxWindow* cells[3] = {labels[row], fields[row], resetButtons[row]};
-    for (int c = 0; c < 3; ++c) {
-      columns[c]->Add(cells[c]);
+    wxWindow* cells[kColumns] = {labels[row], fields[row], resetButtons[row], notes[row]};
+    for (int c = 0; c < kColumns; ++c) {
+      // A hidden note keeps its place, so that the rows stay lined up.
+      columns[c]->Add(cells[c], wxSizerFlags().ReserveSpaceEvenIfHidden());
       columns[c]->Add(pitch - heights[c], pitch - heights[c]);
     }
   }
@@ -100,11 +97,19 @@ nwHotKeyPanel::nwHotKeyPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos
                                                   "\"talvane --record-region\" (see "
                                                   "talvane --help and the README)."),
                                        wxDefaultPosition, wxDefaultSize, 0, "hotkeys_unavailable"),
-                      0, wxLEFT | wxRIGHT | wxTOP, 10);
+                      0, wxLEFT | wxRIGHT | wxTOP, FromDIP(10));
     box->GetStaticBox()->Disable();
   }
   SetSizerAndFit(mainSizer);
   LoadSettings();
+}
+
+void nwHotKeyPanel::ShowNote(int row) {
+  if (row < 0 || row >= kHotKeyCount || !notes[row]) return;
+  const wxString note =
+      HotKeyRegistrationNote(CurrentHotKeyRegistrations().Of(row, fields[row]->GetValue()));
+  notes[row]->SetLabel(note);
+  notes[row]->Show(!note.empty());
 }
 
 nwHotKeyPanel::~nwHotKeyPanel() = default;

@@ -28,11 +28,14 @@ class nwHotKeyPanel : public wxPanel {
  private:
   void OnReset(wxCommandEvent& event);
   void OnHotKeyChar(wxKeyEvent& event);
+  // The note beside row `row`'s field for the key it shows now.
+  void ShowNote(int row);
 
   std::function<void()> onSaved;
   wxStaticText* labels[kHotKeyCount] = {};
   wxTextCtrl* fields[kHotKeyCount] = {};
   wxButton* resetButtons[kHotKeyCount] = {};
+  wxStaticText* notes[kHotKeyCount] = {};  // "in use by another program", or hidden
 
   wxDECLARE_EVENT_TABLE();
 };

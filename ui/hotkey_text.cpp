@@ -7,6 +7,25 @@
 
 namespace {
 
+// One a line, in the order of kHotKeyPreferenceKeys: what each hot key does,
+// as the Hot Keys page names its row and the start's notice names a dead key.
+const char* const kActionNames[] = {
+    "Capture Screen",
+    "Capture Region",
+    "Capture Window",
+    "Capture Scrolling",
+    "Capture Text",
+    "Capture Last Region",
+    "Record Screen",
+    "Record Region",
+    "Record Window",
+    "Record Last Region",
+    "Quit Recording",
+    "Pause Recording",
+};
+static_assert(sizeof kActionNames / sizeof kActionNames[0] == kHotKeyCount,
+              "one name for every hot key");
+
 // One key: its Windows virtual-key code and the toolkit key codes that stand
 // for it (the platform's hot-key grabs know the same virtual-key codes). The
 // first toolkit code is the key's own; the others are what the toolkit reports for it in other
@@ -95,6 +114,11 @@ wxString ModifierText(bool shift, bool alt) {
 }
 
 }  // namespace
+
+const char* HotKeyActionName(int identifier) {
+  if (identifier < 0 || identifier >= kHotKeyCount) return "";
+  return kActionNames[identifier];
+}
 
 const char* HotKeyPreferenceKey(int identifier) {
   if (identifier < 0 || identifier >= kHotKeyCount) return nullptr;

@@ -35,6 +35,10 @@ inline constexpr int kHotKeyCount =
 // kHotKeyCount - 1.
 const char* HotKeyPreferenceKey(int identifier);
 
+// What hot key `identifier` does, as the Hot Keys page names its row
+// ("Record Screen"), or "" outside 0 to kHotKeyCount - 1.
+const char* HotKeyActionName(int identifier);
+
 // Modifiers are the toolkit's wxMOD_ALT (1), wxMOD_CONTROL (2) and
 // wxMOD_SHIFT (4), combined by bitwise or.
 struct HotKeyCombination {

@@ -63,15 +63,15 @@ void nwOutputPanel::BuildLayout() {
                                wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
   audioCheck = new wxCheckBox(this, wxID_ANY, ::GetLabel("Output the audio when recording."),
                               wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
-  switches->Add(8, 8);
+  switches->Add(FromDIP(8), FromDIP(8));
   switches->Add(cursorCheck);
-  switches->Add(8, 8);
+  switches->Add(FromDIP(8), FromDIP(8));
   switches->Add(audioCheck);
-  switches->Add(8, 8);
+  switches->Add(FromDIP(8), FromDIP(8));
   // What is heard, through which microphone, and when the take begins: a
   // column of labels beside a column of controls, under the switch that
   // turns all sound off.
-  auto* choices = new wxFlexGridSizer(2, wxSize(8, 6));
+  auto* choices = new wxFlexGridSizer(2, FromDIP(wxSize(8, 6)));
   auto addRow = [this, choices](const char* label, wxSizer* control) {
     choices->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)), 0, wxALIGN_CENTER_VERTICAL);
     choices->Add(control, 0, wxALIGN_CENTER_VERTICAL);
@@ -79,11 +79,11 @@ void nwOutputPanel::BuildLayout() {
   wxArrayString sources;
   for (const SoundSourceOption& option : kSoundSourceOptions)
     sources.push_back(::GetLabel(option.label));
-  soundChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(kChoiceWidth, -1), sources,
+  soundChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(kChoiceWidth, -1)), sources,
                              0, wxDefaultValidator, "soundChoice");
   soundChoice->Bind(wxEVT_CHOICE, &nwOutputPanel::OnSoundSourceChosen, this);
   inputNames = AudioClock::InputDeviceNames();
-  microphoneChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(kChoiceWidth, -1),
+  microphoneChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(kChoiceWidth, -1)),
                                   MicrophoneOptions(inputNames, wxString()), 0, wxDefaultValidator,
                                   "microphoneChoice");
   auto* soundRow = new wxBoxSizer(wxHORIZONTAL);
@@ -99,15 +99,15 @@ void nwOutputPanel::BuildLayout() {
                               wxSP_ARROW_KEYS, 0, kMaxStartDelay, 0, "startDelay");
   delayRow->Add(startDelay, 0, wxALIGN_CENTER_VERTICAL);
   delayRow->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("s")), 0,
-                wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+                wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(4));
   addRow("Start after:", delayRow);
   switches->Add(choices);
-  switches->Add(8, 8);
+  switches->Add(FromDIP(8), FromDIP(8));
 
   auto* profile = new wxStaticBoxSizer(wxVERTICAL, this, ::GetLabel("Profile"));
-  profileBox = new wxComboBox(this, kProfileBoxId, wxString(), wxDefaultPosition, wxSize(360, -1),
+  profileBox = new wxComboBox(this, kProfileBoxId, wxString(), wxDefaultPosition, FromDIP(wxSize(360, -1)),
                               wxArrayString(), 0, wxDefaultValidator, "comboBox");
-  profile->Add(10, 10);
+  profile->Add(FromDIP(10), FromDIP(10));
   profile->AddStretchSpacer(1);
   profile->Add(profileBox);
 
@@ -116,22 +116,22 @@ void nwOutputPanel::BuildLayout() {
   // fixed spacers between the labels would let them drift off their boxes.
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   for (size_t half = 0; half < 2; ++half) {
-    auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
+    auto* grid = new wxFlexGridSizer(2, FromDIP(wxSize(8, 6)));
     for (size_t i = half * kColumnSize; i < (half + 1) * kColumnSize; ++i) {
       grid->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(kOutputSettings[i].label)), 0,
                 wxALIGN_CENTER_VERTICAL);
       settingBoxes[i] = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition,
-                                       wxSize(kSettingBoxWidth, -1), wxArrayString(), 0,
+                                       FromDIP(wxSize(kSettingBoxWidth, -1)), wxArrayString(), 0,
                                        wxDefaultValidator, "comboBox");
       grid->Add(settingBoxes[i]);
     }
-    if (half == 1) row->Add(8, 8);
-    row->Add(grid, 0, wxTOP, 10);
+    if (half == 1) row->Add(FromDIP(8), FromDIP(8));
+    row->Add(grid, 0, wxTOP, FromDIP(10));
   }
   profile->Add(row);
 
-  main->Add(switches, 0, wxEXPAND | wxALL, 10);
-  main->Add(profile, 0, wxEXPAND | wxALL, 10);
+  main->Add(switches, 0, wxEXPAND | wxALL, FromDIP(10));
+  main->Add(profile, 0, wxEXPAND | wxALL, FromDIP(10));
   SetSizerAndFit(main);
 }
 
@@ -157,7 +157,8 @@ void nwOutputPanel::ShowState(const OutputPageState& state) {
   soundChoice->SetSelection(static_cast<int>(SoundSourceIndex(state.soundSource)));
   const wxArrayString microphones = MicrophoneOptions(inputNames, state.microphone);
   if (microphoneChoice->GetStrings() != microphones) microphoneChoice->Set(microphones);
-  const int chosen = state.microphone.empty() ? 0 : microphones.Index(state.microphone);
+  const int chosen =
+      state.microphone.empty() ? 0 : microphones.Index(ShownMicrophone(inputNames, state.microphone));
   microphoneChoice->SetSelection(chosen == wxNOT_FOUND ? 0 : chosen);
   EnableMicrophoneChoice();
   ShowBox(profileBox, state.profile);

@@ -2,6 +2,7 @@
 
 #include "engine/encoder_availability.h"
 #include "engine/recording_settings.h"
+#include "platform/microphone.h"
 #include "settings/app_pref.h"
 
 const std::array<OutputSetting, kOutputSettingCount> kOutputSettings = {{
@@ -34,11 +35,20 @@ size_t SoundSourceIndex(SoundSource source) {
   return 0;
 }
 
+wxString ShownMicrophone(const std::vector<std::string>& inputs, const wxString& stored) {
+  if (stored.empty()) return stored;
+  std::vector<platform::SoundInput> named;
+  for (const std::string& name : inputs) named.push_back(platform::SoundInput{name, name, false});
+  const platform::SoundInput* found = platform::FindSoundInput(named, stored.utf8_string());
+  return found ? wxString::FromUTF8(found->name) : stored;
+}
+
 wxArrayString MicrophoneOptions(const std::vector<std::string>& inputs, const wxString& stored) {
   wxArrayString options;
   options.push_back(kDefaultMicrophoneLabel);
   for (const std::string& name : inputs) options.push_back(wxString::FromUTF8(name));
-  if (!stored.empty() && options.Index(stored) == wxNOT_FOUND) options.push_back(stored);
+  const wxString shown = ShownMicrophone(inputs, stored);
+  if (!shown.empty() && options.Index(shown) == wxNOT_FOUND) options.push_back(shown);
   return options;
 }
 

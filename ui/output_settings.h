@@ -73,9 +73,13 @@ size_t SoundSourceIndex(SoundSource source);
 
 // The microphone choice: "Default" (stored as the empty name), then the
 // inputs there are, and a stored name no longer among them (an unplugged
-// device stays chosen until the user picks another).
+// device stays chosen until the user picks another). A stored name that
+// finds its input as the recording does (platform::FindSoundInput: a name
+// an earlier version cut short, another case of letters) is that input.
 inline constexpr const char* kDefaultMicrophoneLabel = "Default";
 wxArrayString MicrophoneOptions(const std::vector<std::string>& inputs, const wxString& stored);
+// The entry of MicrophoneOptions that shows `stored`.
+wxString ShownMicrophone(const std::vector<std::string>& inputs, const wxString& stored);
 
 struct OutputPageState {
   bool drawCursor = true;

@@ -22,10 +22,11 @@ NWPropertySheetDialog::NWPropertySheetDialog(wxWindow* parent, wxWindowID id, co
   CreateButtons(wxOK | wxCANCEL);
 
   wxBookCtrlBase* book = GetBookCtrl();
-  generalPage = new NWGeneralPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize);
+  const wxSize pageSize = FromDIP(kPageSize);
+  generalPage = new NWGeneralPanel(book, wxID_ANY, wxPoint(0, 0), pageSize);
   hotKeyPage =
-      new nwHotKeyPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize, std::move(onHotKeysSaved));
-  outputPage = new nwOutputPanel(book, wxID_ANY, wxPoint(0, 0), kPageSize);
+      new nwHotKeyPanel(book, wxID_ANY, wxPoint(0, 0), pageSize, std::move(onHotKeysSaved));
+  outputPage = new nwOutputPanel(book, wxID_ANY, wxPoint(0, 0), pageSize);
   // Tab titles are fixed texts, not looked up in the theme.
   book->AddPage(generalPage, "General");
   book->AddPage(hotKeyPage, "Hot Keys");

@@ -167,27 +167,27 @@ void nwStartRecordInfo::BuildLayout(const platform::Rect& source) {
   stopAfter = new wxTextCtrl(
       this, wxID_ANY,
       FormatTakeLength(*ParseTakeLength(NWAppPref::GetInstance()->GetPref("StopAfter"))),
-      wxDefaultPosition, wxSize(110, -1), 0, wxDefaultValidator, "stopAfter");
+      wxDefaultPosition, FromDIP(wxSize(110, -1)), 0, wxDefaultValidator, "stopAfter");
   stopAfter->SetHint("hh:mm:ss");
   length->Add(new wxStaticText(this, wxID_ANY, ::GetLabel("Stop after:")), 0,
-              wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+              wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
   length->Add(stopAfter, 0, wxALIGN_CENTER_VERTICAL);
   stopAfter->SetToolTip(::GetLabel("Empty: the take runs until you stop it."));
 
   main->Add(outputPanel, 0);
-  main->Add(tips, 0, wxEXPAND | wxALL, 10);
+  main->Add(tips, 0, wxEXPAND | wxALL, FromDIP(10));
 
   // The set length sits left of the buttons: a row of its own would make the
   // dialog too tall for a 720-pixel screen.
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(length, 650, wxALIGN_CENTER_VERTICAL);
   buttons->Add(MakeButton(this, wxID_CANCEL, "Cancel"), 512);
-  buttons->Add(5, 5);
+  buttons->Add(FromDIP(5), FromDIP(5));
   wxButton* start = MakeButton(this, wxID_OK, "Start");
   start->SetDefault();
   buttons->Add(start, 512);
-  main->Add(buttons, 0, wxEXPAND | wxALL, 10);
-  main->Add(10, 10);
+  main->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(10));
+  main->Add(FromDIP(10), FromDIP(10));
 
   SetSizerAndFit(main);
   start->SetFocus();
@@ -255,13 +255,13 @@ void nwStopRecordInfo::BuildLayout() {
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)));
     auto* shown = new wxStaticText(this, wxID_ANY, value);
-    line->Add(shown, 0, wxLEFT, 4);
-    main->Add(line, 0, flags, 10);
+    line->Add(shown, 0, wxLEFT, FromDIP(4));
+    main->Add(line, 0, flags, FromDIP(10));
     return shown;
   };
   auto separator = [&] {
-    main->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(400, -1), wxLI_HORIZONTAL),
-              0, wxEXPAND | wxALL, 10);
+    main->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(400, -1)), wxLI_HORIZONTAL),
+              0, wxEXPAND | wxALL, FromDIP(10));
   };
   const int below = wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM;
 
@@ -287,12 +287,12 @@ void nwStopRecordInfo::BuildLayout() {
   auto* cut = new wxBoxSizer(wxHORIZONTAL);
   auto field = [&](double seconds) {
     auto* text = new wxTextCtrl(this, wxID_ANY, wxString::Format("%g", seconds), wxDefaultPosition,
-                                wxSize(60, -1), 0, wxDefaultValidator, "text");
+                                FromDIP(wxSize(60, -1)), 0, wxDefaultValidator, "text");
     return text;
   };
   auto words = [&](const char* label) {
     cut->Add(new wxStaticText(this, wxID_ANY, ::GetLabel(label)), 0,
-             wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+             wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, FromDIP(4));
   };
   words("Cut the first");
   cutStartField = field(0);
@@ -307,21 +307,21 @@ void nwStopRecordInfo::BuildLayout() {
       ::GetLabel("Cut the start exactly where asked: the first pictures are "
                  "encoded again (slower). Otherwise the movie starts at the key "
                  "picture before the cut."));
-  cut->Add(exactCut, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+  cut->Add(exactCut, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, FromDIP(6));
   trimButton = MakeButton(this, kTrim, "Trim");
   cut->Add(trimButton, 0, wxALIGN_CENTER_VERTICAL);
-  main->Add(cut, 0, below, 6);
+  main->Add(cut, 0, below, FromDIP(6));
   // A line's height from the start, so that the dialog need not grow for it.
   trimState = new wxStaticText(this, wxID_ANY, " ");
-  main->Add(trimState, 0, below, 10);
+  main->Add(trimState, 0, below, FromDIP(10));
   separator();
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(MakeButton(this, kViewRecorded, "View Recorded"), 512, wxRIGHT, 10);
+  buttons->Add(MakeButton(this, kViewRecorded, "View Recorded"), 512, wxRIGHT, FromDIP(10));
   wxButton* finish = MakeButton(this, kFinish, "Finish");
-  buttons->Add(finish, 512, wxRIGHT, 10);
+  buttons->Add(finish, 512, wxRIGHT, FromDIP(10));
   buttons->Add(MakeButton(this, kPreview, "Preview"), 512);
-  main->Add(buttons, 0, below, 10);
+  main->Add(buttons, 0, below, FromDIP(10));
 
   SetSizerAndFit(main);
   // Return and Escape just finish; the other two buttons start programs.

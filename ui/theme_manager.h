@@ -12,6 +12,7 @@
 
 class NWDictionary;
 class wxBitmap;
+class wxBitmapBundle;
 
 class NWUIManager {
  public:
@@ -34,6 +35,12 @@ class NWUIManager {
   // missing, with the same message; the toolkit is never asked to show it.
   // An empty bitmap when the fatal handler returns.
   wxBitmap GetPicture(const wxString& name);
+  // GetPicture's picture with the theme's larger copies of it for scaled
+  // screens, where it has them: "<name>_1_5x" and "<name>_2x" beside it,
+  // of 1.5 and 2 times its size. A larger copy that is missing, does not
+  // read or has another size is left out (the toolkit scales the picture
+  // instead), without a word; only the picture itself is fatal when lost.
+  wxBitmapBundle GetPictureBundle(const wxString& name);
   wxString GetLabel(const wxString& text);
 
   const wxString& GetThemeName() const { return themeName; }

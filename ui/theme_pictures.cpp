@@ -3,7 +3,10 @@
 #include "platform/log.h"
 #include "ui/theme_manager.h"
 
+#include "platform/desktop.h"
+
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -21,6 +24,35 @@ wxBitmap NWUIManager::GetPicture(const wxString& name) {
                     platform::LogEcho::ToStderr);
   PictureLost(name);
   return wxBitmap();
+}
+
+wxBitmapBundle NWUIManager::GetPictureBundle(const wxString& name) {
+  const wxBitmap picture = GetPicture(name);
+  if (!picture.IsOk()) return wxBitmapBundle();
+  wxVector<wxBitmap> sizes;
+  sizes.push_back(picture);
+  const wxString path = GetImagePath(name);
+  const wxString extension = path.AfterLast('.');
+  const wxString stem = path.BeforeLast('.');
+  const struct {
+    const char* suffix;
+    double scale;
+  } larger[] = {{"_1_5x", 1.5}, {"_2x", 2.0}};
+  for (const auto& copy : larger) {
+    const wxString file = stem + copy.suffix + "." + extension;
+    if (!platform::FileExists(file)) continue;
+    wxImage image;
+    {
+      wxLogNull quiet;
+      image.LoadFile(file, wxBITMAP_TYPE_ANY);
+    }
+    // Rounded as the theme's drawings round it (25 px: 38 at 1.5 times).
+    const int width = static_cast<int>(picture.GetWidth() * copy.scale + 0.5);
+    const int height = static_cast<int>(picture.GetHeight() * copy.scale + 0.5);
+    if (image.IsOk() && image.GetWidth() == width && image.GetHeight() == height)
+      sizes.push_back(wxBitmap(image));
+  }
+  return wxBitmapBundle::FromBitmaps(sizes);
 }
 
 wxBitmap GetPicture(const wxString& name) { return GetUIManager().GetPicture(name); }

@@ -122,18 +122,20 @@ class PortalGlobalHotKeys final : public GlobalHotKeys {
                            nullptr);
   }
 
-  bool Register(int id, int modifiers, long virtualKey) override {
+  // The desktop decides the real keys, and says nothing of other
+  // programs': only what this program asks twice is refused here.
+  HotKeyRegistration Register(int id, int modifiers, long virtualKey) override {
     Unregister(id);
     Shortcut shortcut{modifiers, virtualKey, PortalShortcutTrigger(modifiers, virtualKey)};
-    if (shortcut.trigger.empty()) return false;
+    if (shortcut.trigger.empty()) return HotKeyRegistration::Refused;
     // Two identifiers with one combination would leave the choice to the
     // desktop; as with key grabs, the first registration keeps it.
     for (const auto& [otherId, held] : shortcuts_) {
-      if (held == shortcut) return false;
+      if (held == shortcut) return HotKeyRegistration::HeldByThisProgram;
     }
     shortcuts_[id] = std::move(shortcut);
     ScheduleBind();
-    return true;
+    return HotKeyRegistration::Registered;
   }
 
   void Unregister(int id) override {

@@ -33,6 +33,27 @@ long ProcessOfShellRequest(win32::UniqueHandle process) {
   return static_cast<long>(shell ? shell : GetCurrentProcessId());
 }
 
+// Explorer of the Windows folder on the folder's full path (a relative
+// one, or one that starts with a switch's slash, is never handed over).
+bool StartExplorerOn(const wxString& folder, LaunchResult& result) {
+  wchar_t windows[MAX_PATH];
+  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  const std::wstring wide = Wide(folder);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::wstring full(needed, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (written == 0 || written >= needed) return false;
+  full.resize(written);
+  const LaunchResult started =
+      StartProgram({wxString(std::wstring(windows) + L"\\explorer.exe"), wxString(full)});
+  if (!started.Started()) return false;
+  result.processId = started.processId;
+  result.error.clear();
+  return true;
+}
+
 wxString KnownFolderOr(const GUID& id, const wxString& fallbackName) {
   const wxString folder = win32::KnownFolder(id);
   return folder.empty() ? JoinPath(HomeFolder(), fallbackName) : folder;
@@ -137,7 +158,10 @@ LaunchResult OpenWithDefaultHandler(const wxString& target) {
   request.lpFile = wide.c_str();
   request.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&request)) {
-    result.error = win32::ErrorText(GetLastError());
+    const DWORD lastError = GetLastError();
+    // A shell without a handler for folders (Wine's) still has Explorer.
+    if (!web && StartExplorerOn(target, result)) return result;
+    result.error = win32::ShellErrorText(lastError, reinterpret_cast<INT_PTR>(request.hInstApp));
     return result;
   }
   result.processId = ProcessOfShellRequest(win32::UniqueHandle(request.hProcess));

@@ -4,6 +4,7 @@
 // attributes; MoveFileExW with MOVEFILE_WRITE_THROUGH for a new name).
 #include "platform/file_sync.h"
 
+#include "platform/win32/file_busy.h"
 #include "platform/win32/text.h"
 
 #include <fcntl.h>
@@ -96,7 +97,7 @@ class TemporaryFile {
   std::wstring path;
 };
 
-DWORD Replace(const std::wstring& from, const std::wstring& to) {
+DWORD ReplaceOnce(const std::wstring& from, const std::wstring& to) {
   // ReplaceFileW wants an existing target; it keeps its security, its
   // attributes and its other streams.
   if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
@@ -105,6 +106,12 @@ DWORD Replace(const std::wstring& from, const std::wstring& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return 0;
   return GetLastError();
+}
+
+// Another program that has the target open for a moment (the indexer, an
+// antivirus, a sync client) makes a replace fail: it is tried again.
+DWORD Replace(const std::wstring& from, const std::wstring& to) {
+  return win32::RetryWhileFileBusy([&] { return ReplaceOnce(from, to); }, RetryPlan());
 }
 
 }  // namespace
@@ -139,7 +146,7 @@ bool ReplaceFileAtomically(const std::string& target, const void* data, size_t s
   if (error == 0) error = file.WriteAndClose(data, size);
   if (error == 0) error = Replace(file.path, wideTarget);
   if (error != 0) {
-    problem = win32::ErrorText(error);
+    problem = win32::FileErrorText(error);
     return false;
   }
   file.Keep();
@@ -158,15 +165,22 @@ bool WriteNewFileAtomically(const std::function<std::string()>& nextName, const 
   if (error == 0) error = file.WriteAndClose(data, size);
   for (int attempt = 1; error == 0; ++attempt) {
     // Without MOVEFILE_REPLACE_EXISTING the move refuses a name in use.
-    if (MoveFileExW(file.path.c_str(), Wide(name).c_str(), MOVEFILE_WRITE_THROUGH)) break;
-    error = GetLastError();
+    const std::wstring wideName = Wide(name);
+    error = win32::RetryWhileFileBusy(
+        [&] {
+          return MoveFileExW(file.path.c_str(), wideName.c_str(), MOVEFILE_WRITE_THROUGH)
+                     ? DWORD(0)
+                     : GetLastError();
+        },
+        RetryPlan());
+    if (error == 0) break;
     if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || attempt == kAttempts)
       break;
     name = nextName();
     error = 0;
   }
   if (error != 0) {
-    problem = win32::ErrorText(error);
+    problem = win32::FileErrorText(error);
     return false;
   }
   file.Keep();

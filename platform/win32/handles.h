@@ -63,6 +63,13 @@ class ComPtr {
   }
   T* operator->() const { return pointer; }
   T* Get() const { return pointer; }
+  // A second owner of the same object.
+  ComPtr Share() const {
+    ComPtr copy;
+    if (pointer) pointer->AddRef();
+    copy.pointer = pointer;
+    return copy;
+  }
   explicit operator bool() const { return pointer != nullptr; }
   // For the calls that hand out an interface: what was held is released
   // first.

@@ -37,16 +37,22 @@ class Win32HotKeys final : public GlobalHotKeys {
 
   bool Valid() const { return window.Handle() != nullptr; }
 
-  bool Register(int id, int modifiers, long virtualKey) override {
+  HotKeyRegistration Register(int id, int modifiers, long virtualKey) override {
     Unregister(id);
-    if (id < 0 || id > kLargestId || virtualKey <= 0 || virtualKey > 0xFE) return false;
-    // Refused when any program holds the combination, this one included
-    // under another identifier.
-    if (!RegisterHotKey(window.Handle(), id, WindowsModifiers(modifiers),
-                        static_cast<UINT>(virtualKey)))
-      return false;
-    registered[id] = true;
-    return true;
+    if (id < 0 || id > kLargestId || virtualKey <= 0 || virtualKey > 0xFE)
+      return HotKeyRegistration::Refused;
+    const Combination combination{WindowsModifiers(modifiers), static_cast<UINT>(virtualKey)};
+    for (const auto& [otherId, held] : registered) {
+      if (held == combination) return HotKeyRegistration::HeldByThisProgram;
+    }
+    if (!RegisterHotKey(window.Handle(), id, combination.modifiers, combination.key)) {
+      // Any program's, ours excepted (checked above).
+      return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED
+                 ? HotKeyRegistration::HeldByOtherProgram
+                 : HotKeyRegistration::Refused;
+    }
+    registered[id] = combination;
+    return HotKeyRegistration::Registered;
   }
 
   void Unregister(int id) override {
@@ -65,9 +71,15 @@ class Win32HotKeys final : public GlobalHotKeys {
                         (modifiers & MOD_ALT) != 0});
   }
 
+  struct Combination {
+    UINT modifiers = 0;
+    UINT key = 0;
+    bool operator==(const Combination& o) const { return modifiers == o.modifiers && key == o.key; }
+  };
+
   Callback onPress;
   win32::MessageWindow window;
-  std::map<int, bool> registered;
+  std::map<int, Combination> registered;
 };
 
 }  // namespace

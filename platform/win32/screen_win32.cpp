@@ -1,16 +1,26 @@
-// Screen pictures on Windows: BitBlt of the screen's device context into a
-// top-down 32-bit DIB section kept while the grabbed size stays the same;
-// the cursor as DrawIconEx draws it; top-level windows from EnumWindows as
-// DWM shows them. Desktop coordinates are the virtual screen's, which start
-// left of or above 0,0 when a monitor sits there.
+// Screen pictures on Windows. A recording's grabs (GrabInPlace) come from
+// the desktop duplication (desktop_duplication.cpp) where it can be had,
+// its pointer given apart; else, and for snapshots (Grab), BitBlt of the
+// screen's device context into a top-down 32-bit DIB section kept while the
+// grabbed size stays the same, the cursor as DrawIconEx draws it. Only
+// snapshots ask BitBlt for layered windows (CAPTUREBLT: menus, tooltips):
+// in a recording it makes the pointer blink on many drivers and over
+// remote desktop. Top-level windows from EnumWindows as DWM shows them.
+// Desktop coordinates are the virtual screen's, which start left of or
+// above 0,0 when a monitor sits there. Which way a recording grabs, and
+// why, goes to the log.
 #include "platform/screen.h"
 
+#include "platform/log.h"
 #include "platform/win32/cursor_pixel.h"
+#include "platform/win32/desktop_duplication.h"
+#include "platform/win32/take_timing.h"
 #include "platform/win32/text.h"
 
 #include <dwmapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
@@ -104,30 +114,37 @@ class DibSection {
 // is transparent, and in between its alpha is what the difference leaves.
 // This covers colour, monochrome (mask) and alpha cursors alike. A mask
 // cursor's inverting pixels (white over black, black over white) cannot be
-// a colour; they are drawn black, as they look over the light backgrounds
-// they are made for.
-std::vector<uint32_t> CursorPixels(HCURSOR cursor, DibSection& onBlack, DibSection& onWhite,
-                                   int width, int height) {
-  std::vector<uint32_t> argb;
-  if (!onBlack.OfSize(width, height) || !onWhite.OfSize(width, height)) return argb;
+// a colour: they are marked to invert the picture under them.
+bool CursorPixels(HCURSOR cursor, DibSection& onBlack, DibSection& onWhite, CursorImage& out) {
+  const int width = out.width, height = out.height;
+  out.argb.clear();
+  out.inverts.clear();
+  if (!onBlack.OfSize(width, height) || !onWhite.OfSize(width, height)) return false;
   const RECT all{0, 0, width, height};
   FillRect(onBlack.Dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   FillRect(onWhite.Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (!DrawIconEx(onBlack.Dc(), 0, 0, cursor, width, height, 0, nullptr, DI_NORMAL) ||
       !DrawIconEx(onWhite.Dc(), 0, 0, cursor, width, height, 0, nullptr, DI_NORMAL))
-    return argb;
+    return false;
   GdiFlush();
-  argb.resize(static_cast<size_t>(width) * height);
+  out.argb.resize(static_cast<size_t>(width) * height);
+  std::vector<uint8_t> inverts(out.argb.size(), 0);
+  bool anyInverts = false;
   for (int y = 0; y < height; ++y) {
     const uint32_t* black =
         reinterpret_cast<const uint32_t*>(onBlack.Bits() + y * onBlack.Stride());
     const uint32_t* white =
         reinterpret_cast<const uint32_t*>(onWhite.Bits() + y * onWhite.Stride());
     for (int x = 0; x < width; ++x) {
-      argb[static_cast<size_t>(y) * width + x] = win32::CursorPixel(black[x], white[x]);
+      const size_t at = static_cast<size_t>(y) * width + x;
+      bool inverting = false;
+      out.argb[at] = win32::CursorPixel(black[x], white[x], &inverting);
+      inverts[at] = inverting ? 1 : 0;
+      anyInverts = anyInverts || inverting;
     }
   }
-  return argb;
+  if (anyInverts) out.inverts = std::move(inverts);
+  return true;
 }
 
 std::optional<Rect> FrameOf(HWND window) {
@@ -238,22 +255,23 @@ class WindowWatch : public TopLevelWindowWatch {
 
 thread_local WindowWatch* WindowWatch::current = nullptr;
 
-class GdiScreen : public ScreenConnection {
+class WindowsScreen : public ScreenConnection {
  public:
-  GdiScreen(HDC screenDc)
+  explicit WindowsScreen(HDC screenDc)
       : screen(screenDc),
         grab(screenDc),
         cursorOnBlack(screenDc),
         cursorOnWhite(screenDc),
         desktop(VirtualScreen()) {}
-  ~GdiScreen() override { ReleaseDC(nullptr, screen); }
+  ~WindowsScreen() override { ReleaseDC(nullptr, screen); }
 
   int ScreenWidth() const override { return desktop.width; }
   int ScreenHeight() const override { return desktop.height; }
 
+  // A snapshot: GDI, with the layered windows (menus, tooltips) in it.
   bool Grab(const Rect& area, Picture& out) override {
     PictureView view;
-    if (!GrabInPlace(area, view)) return false;
+    if (!GdiGrab(area, view, true)) return false;
     out.width = view.width;
     out.height = view.height;
     out.stride = view.width * 4;
@@ -264,35 +282,21 @@ class GdiScreen : public ScreenConnection {
     return true;
   }
 
+  // A recording's frame: the desktop duplication, else GDI without
+  // CAPTUREBLT.
   bool GrabInPlace(const Rect& area, PictureView& out) override {
-    if (area.width <= 0 || area.height <= 0 || !grab.OfSize(area.width, area.height)) return false;
-    // Monitors come and go: the virtual screen is asked for every grab.
-    desktop = VirtualScreen();
-    const Rect inside = Clip(area, desktop);
-    if (!(inside == area))
-      std::memset(grab.Bits(), 0, static_cast<size_t>(grab.Stride()) * grab.Height());
-    // CAPTUREBLT: layered windows (menus, tooltips, overlays) are in the picture too.
-    if (inside.width > 0 && inside.height > 0 &&
-        !BitBlt(grab.Dc(), inside.left - area.left, inside.top - area.top, inside.width,
-                inside.height, screen, inside.left, inside.top, SRCCOPY | CAPTUREBLT))
-      return false;
-    GdiFlush();
-    out = PictureView{grab.Bits(), area.width, area.height, grab.Stride()};
-    return true;
+    if (area.width <= 0 || area.height <= 0) return false;
+    // A recording's grabs: the fine timing for its frames until the
+    // connection goes at the end of the take.
+    if (!takeTiming) takeTiming = std::make_unique<win32::TakeTiming>();
+    if (DuplicationGrab(area, out)) return true;
+    pointerFromDuplication = false;
+    return GdiGrab(area, out, false);
   }
 
   std::optional<CursorImage> Cursor() override {
-    CURSORINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetCursorInfo(&info) || !(info.flags & CURSOR_SHOWING) || !info.hCursor)
-      return std::nullopt;
-    if (info.hCursor != cachedHandle || cached.argb.empty()) {
-      if (!Describe(info.hCursor)) return std::nullopt;
-    }
-    CursorImage cursor = cached;
-    cursor.x = info.ptScreenPos.x - hotX;
-    cursor.y = info.ptScreenPos.y - hotY;
-    return cursor;
+    if (pointerFromDuplication && duplication) return duplication->Pointer();
+    return GdiCursor();
   }
 
   std::optional<Rect> WindowRect(WindowId window) override {
@@ -305,6 +309,88 @@ class GdiScreen : public ScreenConnection {
 
   std::unique_ptr<TopLevelWindowWatch> WatchTopLevelWindows() override {
     return std::make_unique<WindowWatch>();
+  }
+
+ private:
+  // `layered`: with CAPTUREBLT, which puts layered windows (menus,
+  // tooltips, overlays) in the picture and makes the pointer blink.
+  bool GdiGrab(const Rect& area, PictureView& out, bool layered) {
+    if (area.width <= 0 || area.height <= 0 || !grab.OfSize(area.width, area.height)) return false;
+    // Monitors come and go: the virtual screen is asked for every grab.
+    desktop = VirtualScreen();
+    const Rect inside = Clip(area, desktop);
+    if (!(inside == area))
+      std::memset(grab.Bits(), 0, static_cast<size_t>(grab.Stride()) * grab.Height());
+    if (inside.width > 0 && inside.height > 0 &&
+        !BitBlt(grab.Dc(), inside.left - area.left, inside.top - area.top, inside.width,
+                inside.height, screen, inside.left, inside.top,
+                SRCCOPY | (layered ? CAPTUREBLT : 0)))
+      return false;
+    GdiFlush();
+    out = PictureView{grab.Bits(), area.width, area.height, grab.Stride()};
+    return true;
+  }
+
+  // The duplication's picture of `area` in a buffer of our own (the caller
+  // draws the pointer into it); false when there is no duplication now.
+  // One that breaks gives way to GDI, and is opened again a little later
+  // (the secure desktop passes, a mode change ends).
+  bool DuplicationGrab(const Rect& area, PictureView& out) {
+    if (!duplication && !OpenDuplication()) return false;
+    std::string why;
+    if (!duplication->Update(why)) {
+      LogLine("Screen grabs: the desktop duplication stopped (" + why + "); GDI grabs it until it can be opened again");
+      duplication.reset();
+      retryDuplicationAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      return false;
+    }
+    desktop = VirtualScreen();
+    const size_t stride = static_cast<size_t>(area.width) * 4;
+    composed.resize(stride * area.height);
+    win32::CopyFromOutputs(area, duplication->Pictures(), composed.data(), static_cast<int>(stride));
+    out = PictureView{composed.data(), area.width, area.height, static_cast<int>(stride)};
+    pointerFromDuplication = true;
+    return true;
+  }
+
+  bool OpenDuplication() {
+    if (duplicationRefused) return false;
+    if (retryDuplicationAt && std::chrono::steady_clock::now() < *retryDuplicationAt) return false;
+    const bool again = retryDuplicationAt.has_value();
+    std::string why;
+    // Wine has no desktop duplication; asking costs it a Direct3D device.
+    if (win32::UnderWine())
+      why = "Wine has none";
+    else
+      duplication = win32::DesktopDuplication::Open(why);
+    if (!duplication) {
+      if (!again) {
+        // Nothing there to begin with: GDI for the whole take.
+        duplicationRefused = true;
+        LogLine("Screen grabs: GDI (no desktop duplication: " + why + ")");
+      }
+      retryDuplicationAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      return false;
+    }
+    LogLine("Screen grabs: the desktop duplication of " + std::to_string(duplication->OutputCount()) +
+            (duplication->OutputCount() == 1 ? " monitor" : " monitors") +
+            (again ? ", open again" : ""));
+    retryDuplicationAt.reset();
+    return true;
+  }
+
+  std::optional<CursorImage> GdiCursor() {
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetCursorInfo(&info) || !(info.flags & CURSOR_SHOWING) || !info.hCursor)
+      return std::nullopt;
+    if (info.hCursor != cachedHandle || cached.argb.empty()) {
+      if (!Describe(info.hCursor)) return std::nullopt;
+    }
+    CursorImage cursor = cached;
+    cursor.x = info.ptScreenPos.x - hotX;
+    cursor.y = info.ptScreenPos.y - hotY;
+    return cursor;
   }
 
  private:
@@ -326,9 +412,9 @@ class GdiScreen : public ScreenConnection {
     cached = CursorImage();
     cached.width = width;
     cached.height = height;
-    cached.argb = CursorPixels(handle, cursorOnBlack, cursorOnWhite, width, height);
-    cachedHandle = cached.argb.empty() ? nullptr : handle;
-    return !cached.argb.empty();
+    const bool drawn = CursorPixels(handle, cursorOnBlack, cursorOnWhite, cached);
+    cachedHandle = drawn ? handle : nullptr;
+    return drawn;
   }
 
   HDC screen;
@@ -338,6 +424,13 @@ class GdiScreen : public ScreenConnection {
   HCURSOR cachedHandle = nullptr;
   CursorImage cached;
   int hotX = 0, hotY = 0;
+  // A recording's grabs (the grabber's thread alone).
+  std::unique_ptr<win32::DesktopDuplication> duplication;
+  bool duplicationRefused = false;
+  std::optional<std::chrono::steady_clock::time_point> retryDuplicationAt;
+  bool pointerFromDuplication = false;
+  std::vector<uint8_t> composed;
+  std::unique_ptr<win32::TakeTiming> takeTiming;
 };
 
 }  // namespace
@@ -345,7 +438,7 @@ class GdiScreen : public ScreenConnection {
 std::unique_ptr<ScreenConnection> ScreenConnection::Open() {
   HDC screen = GetDC(nullptr);
   if (!screen) return nullptr;
-  return std::make_unique<GdiScreen>(screen);
+  return std::make_unique<WindowsScreen>(screen);
 }
 
 }  // namespace platform

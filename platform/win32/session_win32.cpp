@@ -8,12 +8,24 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 
 namespace platform {
 namespace {
 
-// Asks the user-interface thread to end: a console event's thread posts it.
+// Asks the user-interface thread to end: a console event's thread posts it,
+// with a number only this process knows. The session window is a top-level
+// one that any program of the session can post to; such a message is not
+// ours and ends nothing.
 constexpr UINT kEndRequested = WM_APP + 1;
+
+WPARAM EndRequestToken() {
+  static const WPARAM token = [] {
+    std::random_device source;
+    return (static_cast<WPARAM>(source()) << 32) ^ source() ^ 1;  // never 0
+  }();
+  return token;
+}
 
 std::function<void()>& TerminationCallback() {
   static std::function<void()> callback;
@@ -34,7 +46,7 @@ std::optional<LRESULT> OnSessionMessage(UINT message, WPARAM wParam, LPARAM) {
       if (wParam && TerminationCallback()) TerminationCallback()();
       return 0;
     case kEndRequested:
-      if (TerminationCallback()) TerminationCallback()();
+      if (wParam == EndRequestToken() && TerminationCallback()) TerminationCallback()();
       return 0;
     default:
       return std::nullopt;
@@ -49,7 +61,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       if (!sessionWindow || !sessionWindow->Handle()) return FALSE;
-      PostMessageW(sessionWindow->Handle(), kEndRequested, 0, 0);
+      PostMessageW(sessionWindow->Handle(), kEndRequested, EndRequestToken(), 0);
       // The system ends the process when this returns (after a close): the
       // user-interface thread ends it first, once the take is finished.
       Sleep(INFINITE);
@@ -80,6 +92,7 @@ bool Unset(DWORD stream) {
 
 void OnTerminationRequest(std::function<void()> onRequest) {
   TerminationCallback() = std::move(onRequest);
+  EndRequestToken();  // drawn now, not in a console event's thread
   if (!sessionWindow)
     sessionWindow = new win32::MessageWindow(L"LumivexSession", L"Lumivex Screen Recorder session",
                                              false, OnSessionMessage);

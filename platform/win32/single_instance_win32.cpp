@@ -8,7 +8,8 @@
 #include "platform/win32/message_window.h"
 #include "platform/win32/text.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace platform {
@@ -18,18 +19,23 @@ const wchar_t kWindowClass[] = L"LumivexSingleInstance";
 // Marks our WM_COPYDATA among whatever else might be sent to the window.
 constexpr ULONG_PTR kCommandTag = 0x4c564331;  // "LVC1"
 // The command runs after the sender has its answer (it must not wait for a
-// modal window the command may open).
+// modal window the command may open). The posted message carries only the
+// number of a command this program keeps: any program of the session can
+// post to the window, so what arrives is looked up, never trusted.
 constexpr UINT kRunCommand = WM_APP + 1;
 constexpr UINT kSendTimeoutMs = 10000;
+// Commands are short words; anything longer is not one of ours.
+constexpr DWORD kLongestCommand = 4096;
 
 class MutexInstance : public SingleInstance {
  public:
   MutexInstance(win32::UniqueHandle mutex, const std::wstring& title)
       : mutex(std::move(mutex)),
         window(kWindowClass, title.c_str(), true,
-               [this](UINT message, WPARAM, LPARAM data) { return OnMessage(message, data); }) {}
+               [this](UINT message, WPARAM wParam, LPARAM data) {
+                 return OnMessage(message, wParam, data);
+               }) {}
   ~MutexInstance() override {
-    for (std::string* command : pending) delete command;
     // Before the window goes: a later start that still met the mutex would
     // look for the window in vain.
     mutex.Reset();
@@ -45,20 +51,26 @@ class MutexInstance : public SingleInstance {
   }
 
  private:
-  std::optional<LRESULT> OnMessage(UINT message, LPARAM data) {
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM data) {
     if (message == WM_COPYDATA) {
       const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(data);
       if (!copy || copy->dwData != kCommandTag) return FALSE;
-      auto* command = new std::string(static_cast<const char*>(copy->lpData), copy->cbData);
-      pending.push_back(command);
-      PostMessageW(window.Handle(), kRunCommand, 0, reinterpret_cast<LPARAM>(command));
+      if (copy->cbData > kLongestCommand || (copy->cbData > 0 && !copy->lpData)) return FALSE;
+      const uint64_t number = ++lastNumber;
+      pending[number] = std::string(static_cast<const char*>(copy->lpData), copy->cbData);
+      if (!PostMessageW(window.Handle(), kRunCommand, static_cast<WPARAM>(number), 0)) {
+        pending.erase(number);
+        return FALSE;
+      }
       return TRUE;
     }
     if (message == kRunCommand) {
-      auto* command = reinterpret_cast<std::string*>(data);
-      pending.erase(std::remove(pending.begin(), pending.end(), command), pending.end());
-      const std::string text = *command;
-      delete command;
+      // A number this program did not hand out, or one already run, is
+      // someone else's message.
+      auto found = pending.find(static_cast<uint64_t>(wParam));
+      if (found == pending.end()) return 0;
+      const std::string text = std::move(found->second);
+      pending.erase(found);
       if (handler)
         handler(text);
       else
@@ -72,7 +84,9 @@ class MutexInstance : public SingleInstance {
   win32::MessageWindow window;
   std::function<void(const std::string&)> handler;
   std::vector<std::string> early;
-  std::vector<std::string*> pending;  // posted, not run yet
+  // Taken, posted and not run yet, by number.
+  std::map<uint64_t, std::string> pending;
+  uint64_t lastNumber = 0;
 };
 
 // The running program's window. It is made before its mutex, but a start
@@ -115,6 +129,12 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim(const std::string& name,
     *detail = "the running program did not take the command: it has no window for commands";
     return nullptr;
   }
+  DWORD process = 0;
+  GetWindowThreadProcessId(running, &process);
+  // The command may open a window (a dialog, the preferences): the running
+  // program may bring it to the front, which Windows grants only to the
+  // program the user last used (this start) and those it names.
+  if (process) AllowSetForegroundWindow(process);
   COPYDATASTRUCT copy{};
   copy.dwData = kCommandTag;
   copy.cbData = static_cast<DWORD>(command.size());
@@ -127,8 +147,6 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim(const std::string& name,
               win32::ErrorText(GetLastError() ? GetLastError() : ERROR_TIMEOUT);
     return nullptr;
   }
-  DWORD process = 0;
-  GetWindowThreadProcessId(running, &process);
   *outcome = Outcome::Forwarded;
   *detail = "process " + std::to_string(process);
   return nullptr;

@@ -20,8 +20,21 @@ inline std::string Utf8(const std::wstring& text) {
 }
 
 // The system's message for an error code (GetLastError, an HRESULT), as one
-// line without the trailing period; the code itself when there is none.
+// line without the trailing period. The audio client's own codes
+// (AUDCLNT_E_*), which the system has no messages for, are sentences of our
+// own; any other code without a message is given as its number. 0 is no
+// reason at all, and says so.
 std::string ErrorText(DWORD error);
+
+// Our sentence for an audio client's code (AUDCLNT_E_*), with the code;
+// empty for any other.
+std::string AudioClientErrorText(HRESULT result);
+
+// Why the shell did not open something: its own answer in `instance`
+// (ShellExecuteEx's hInstApp, an SE_ERR_* code) when it gave one, else its
+// last error when it set one, else a plain sentence; never the text of "no
+// error".
+std::string ShellErrorText(DWORD lastError, INT_PTR instance);
 
 // A known folder (FOLDERID_Videos, ...) as it is now; empty when the system
 // has none.

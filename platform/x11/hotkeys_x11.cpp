@@ -56,22 +56,22 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
     gdk_window_remove_filter(gdkRoot_, &X11GlobalHotKeys::Filter, this);
   }
 
-  bool Register(int id, int modifiers, long virtualKey) override {
+  HotKeyRegistration Register(int id, int modifiers, long virtualKey) override {
     Unregister(id);
     const char* keySymName = KeySymNameForVirtualKey(virtualKey);
-    if (keySymName == nullptr) return false;
+    if (keySymName == nullptr) return HotKeyRegistration::Refused;
     const KeySym sym = XStringToKeysym(keySymName);
-    if (sym == NoSymbol) return false;
+    if (sym == NoSymbol) return HotKeyRegistration::Refused;
     KeyGrab grab{XKeysymToKeycode(display_, sym), XModifiersFrom(modifiers)};
-    if (grab.keycode == 0) return false;
+    if (grab.keycode == 0) return HotKeyRegistration::Refused;
     // A second identifier with the same combination is refused, as the
     // first registration keeps it.
     for (const auto& [otherId, held] : grabs_) {
-      if (held == grab) return false;
+      if (held == grab) return HotKeyRegistration::HeldByThisProgram;
     }
-    if (!GrabAllVariants(grab)) return false;
-    grabs_[id] = grab;
-    return true;
+    const HotKeyRegistration grabbed = GrabAllVariants(grab);
+    if (grabbed == HotKeyRegistration::Registered) grabs_[id] = grab;
+    return grabbed;
   }
 
   void Unregister(int id) override {
@@ -113,17 +113,20 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
     return 0;
   }
 
-  // A combination another client holds gives BadAccess; trapped here, so it
-  // only makes the registration fail.
-  bool GrabAllVariants(const KeyGrab& grab) {
+  // A combination another client holds gives BadAccess; trapped here (the
+  // pop waits for the server's answer), so it only makes the registration
+  // fail, and says that another program holds it.
+  HotKeyRegistration GrabAllVariants(const KeyGrab& grab) {
     gdk_x11_display_error_trap_push(gdkDisplay_);
     for (unsigned int lock : LockVariants()) {
       XGrabKey(display_, grab.keycode, grab.modifiers | lock, root_, False, GrabModeAsync,
                GrabModeAsync);
     }
-    if (gdk_x11_display_error_trap_pop(gdkDisplay_) == 0) return true;
+    const int error = gdk_x11_display_error_trap_pop(gdkDisplay_);
+    if (error == 0) return HotKeyRegistration::Registered;
     UngrabAllVariants(grab);  // releases only the variants that were ours
-    return false;
+    return error == BadAccess ? HotKeyRegistration::HeldByOtherProgram
+                              : HotKeyRegistration::Refused;
   }
 
   void UngrabAllVariants(const KeyGrab& grab) {

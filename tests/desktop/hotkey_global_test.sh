@@ -5,7 +5,8 @@
 #   on; a second action stored with the same combination does not take it;
 # - a combination stored without Ctrl ("Shift + A", "36" = Home) does nothing
 #   and takes no key: the program that has the focus still gets those keys;
-# - a second instance cannot take the first one's keys and keeps running.
+# - a second instance cannot take the first one's keys, says so once (the
+#   keys XGrabKey refused as held by another program) and keeps running.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
@@ -150,7 +151,16 @@ SECOND_PID=$!
 two_icons() { [ "$(for w in $(xdotool search --onlyvisible --classname talvane); do
   eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -le 32 ] && echo "$w"; done | wc -l)" -ge 2 ]; }
 wait_for 15 two_icons || { cat "$WORK2/app.log"; fail "the second instance shows no tray icon"; }
-sleep 2  # its registrations, refused, come after its icon
+# Its registrations, refused, come after its icon; it says once which keys
+# other programs hold.
+wait_message_box 15 "the second instance did not say its keys are in use"
+told=$(grep -a 'Message: ' "$WORK2/home/.local/state/lumivex/talvane.log")
+note "second instance told: $told"
+[ "$(grep -c . <<<"$told")" -eq 1 ] || fail "the second instance told more than once"
+grep -q '"Ctrl + Alt + R" (Record Screen) and "Ctrl + 112" (Quit Recording) are in use by other programs' \
+  <<<"$told" || fail "the second instance did not name the keys in use"
+dismiss_message_box
+wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Message$"' || fail "the message stayed"
 kill -0 "$SECOND_PID" 2>/dev/null || { cat "$WORK2/app.log"; fail "the second instance ended"; }
 record_and_stop "first instance, second one running"
 [ "$(movie_count "$WORK2/home/Videos/Lumivex Screen Recorder")" -eq 0 ] ||

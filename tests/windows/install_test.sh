@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# The installer, silent (/S) and without administrator rights: the program
-# with its theme and profiles in %LOCALAPPDATA%\Programs, a Start menu
-# shortcut that starts it with the installation folder as its working folder
-# (the program's base folder), and an uninstaller registered for the user.
-# Started through that shortcut, the program docks its icon in the tray.
+# The installer, silent (/S) and without administrator rights, refuses a
+# folder the user cannot write to (status 2, nothing installed; once it
+# said 0), and otherwise puts the program with its theme and profiles in
+# %LOCALAPPDATA%\Programs, a Start menu shortcut that starts it with the
+# installation folder as its working folder (the program's base folder),
+# and an uninstaller registered for the user. Started through that
+# shortcut, the program docks its icon in the tray.
 source "$(dirname "$0")/lib.sh"
 make_workdir
+
+note "a folder the user cannot write to"
+# /proc takes no new folder, whoever asks.
+win refused "$SETUP" /S '/D=Z:\proc\lumivex-install-test'
+status=$?
+[ "$status" -eq 2 ] || fail "the installer ended with $status for a folder it cannot write to"
+! registry_key_exists || fail "the refused installation registered the program"
 
 install_silently
 for f in talvane.exe uninstall.exe Themes/default/theme.cfg Themes/default/StatusItem.png \
@@ -14,6 +23,11 @@ for f in talvane.exe uninstall.exe Themes/default/theme.cfg Themes/default/Statu
 done
 cmp -s "$INSTALL_DIR/Profiles/profiles.cfg" "$LUMIVEX_SOURCE_DIR/data/Profiles/profiles.cfg" ||
   fail "the installed profiles.cfg is not the delivered one"
+# The manifest in the program's resources: per-monitor DPI, and paths past
+# MAX_PATH where the system allows them.
+for setting in '<dpiAwareness[^>]*>PerMonitorV2' '<longPathAware[^>]*>true</longPathAware>'; do
+  grep -aq "$setting" "$INSTALL_DIR/talvane.exe" || fail "the program's manifest lacks $setting"
+done
 
 note "Start menu shortcut"
 [ -f "$SHORTCUT" ] || fail "no shortcut '$PRODUCT.lnk' in the Start menu: $(ls "$START_MENU")"

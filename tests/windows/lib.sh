@@ -230,6 +230,32 @@ menu_window() {
   return 1
 }
 
+# open_menu: a click on the icon shows the menu (MENU). Wine's tray now and
+# then leaves an icon deaf to clicks after a menu has closed; docking it
+# again heals it.
+open_menu() {
+  local attempt
+  for attempt in 1 2 3 4; do
+    click_tray 1
+    if wait_for 4 menu_window; then
+      MENU=$(menu_window)
+      return 0
+    fi
+    if [ "$attempt" -ge 2 ]; then
+      note "no menu: docking the icon again"
+      wine_redock_tray_icons || fail "the tray host did not come back"
+      wait_live_tray_icon
+    fi
+  done
+  fail "a click on the tray icon opened no menu"
+}
+
+# choose <key...>: the keys, typed into the open menu, choose a row.
+choose() {
+  keys_to "$MENU" "$@" Return
+  wait_for 5 window_gone "$MENU" || fail "the menu stayed open after choosing with $*"
+}
+
 # clipboard_bmp <file>: the clipboard's picture as Wine offers it to X
 # (image/bmp; there is no image/png); fails when there is none.
 clipboard_bmp() {
@@ -330,4 +356,46 @@ moving_content() {
   gcc -O2 -o "$WORK/moving_content" "$LUMIVEX_SOURCE_DIR/bench/moving_content.c" -lX11 ||
     fail "cannot build moving_content"
   background "$WORK/moving_content" "$@"
+}
+
+# ---- another program ----
+
+# The tests' own Windows helper (win_helper.c: posts messages, holds hot
+# keys and files), built into $WORK/win_helper.exe.
+build_win_helper() {
+  x86_64-w64-mingw32-gcc-posix -O2 -municode -o "$WORK/win_helper.exe" \
+    "$TESTS_WINDOWS/win_helper.c" -static -luser32 || fail "cannot build win_helper.exe"
+}
+
+# win_helper <name> <args...>: runs it to its end, its output in
+# $WORK/<name>.log; the status is the helper's.
+win_helper() {
+  local name=$1
+  shift
+  win "$name" "$WORK/win_helper.exe" "$@"
+}
+
+# win_helper_background <name> <args...>: runs it until the test ends (or
+# its own time is up, or it is ended by HELPER_PID), its output in
+# $WORK/<name>.log; waits until it has said what it did (HELD, REFUSED, ...).
+win_helper_background() {
+  local name=$1
+  shift
+  wine "$WORK/win_helper.exe" "$@" >"$WORK/$name.log" 2>&1 &
+  local pid=$!
+  HELPER_PID=$pid
+  on_cleanup "kill $pid 2>/dev/null; wait $pid 2>/dev/null"
+  wait_for 30 grep -qE '^[A-Z]+' "$WORK/$name.log" || fail "win_helper $1 said nothing"
+}
+
+# The program's log (platform/win32/log_win32.cpp: the user's local
+# application data).
+PROGRAM_LOG="$USER_DIR/AppData/Local/$PRODUCT/talvane.log"
+
+# mark_log: what the program logs from now on is what told_since_mark
+# reads (the prefix's log also holds what earlier tests' programs logged).
+mark_log() { LOG_MARK=$(cat "$PROGRAM_LOG" 2>/dev/null | wc -l); }
+# The messages the program showed since mark_log, one per line.
+told_since_mark() {
+  tail -n +$((${LOG_MARK:-0} + 1)) "$PROGRAM_LOG" 2>/dev/null | tr -d '\r' | grep -a 'Message: ' || true
 }

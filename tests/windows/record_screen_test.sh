@@ -5,11 +5,14 @@
 # the movie folder has a picture as long as the take (within 0.75 s) that
 # changes from frame to frame, and sound that is not silent. A sound device
 # that begins late (WMME under Wine: up to two seconds) costs the take no
-# picture.
+# picture. The grabs are GDI's (Wine has no desktop duplication), and the
+# sound comes through the audio client (WASAPI, which Wine has over
+# PulseAudio): the log says both.
 source "$(dirname "$0")/lib.sh"
 make_workdir
 
 install_silently
+mark_log
 play_tone
 moving_content 40 0 200 640 400
 start_program "$INSTALL_DIR"
@@ -45,6 +48,14 @@ awk -v v="$v" -v lo="$least" -v hi="$wall" 'BEGIN { exit !(v >= lo - 0.75 && v <
   fail "the picture lasts ${v}s for a take of ${least}-${wall}s"
 awk -v r="$rms" 'BEGIN { exit !(r != "-inf" && r > -45) }' || fail "the sound is silent (RMS $rms dB)"
 [ $((distinct * 2)) -ge "$frames" ] || fail "only $distinct of $frames frames differ: the picture stands still"
+
+grabs=$(tail -n +$((LOG_MARK + 1)) "$PROGRAM_LOG" | tr -d '\r' | grep -a 'Screen grabs: ' || true)
+note "${grabs:-the log says nothing of the grabs}"
+grep -q 'Screen grabs: GDI (no desktop duplication: Wine has none)' <<<"$grabs" ||
+  fail "the log does not say how the screen was grabbed"
+microphone=$(tail -n +$((LOG_MARK + 1)) "$PROGRAM_LOG" | tr -d '\r' | grep -a 'The microphone: ' || true)
+note "${microphone:-the log says nothing of the microphone}"
+[ -n "$microphone" ] || fail "the sound did not come through the audio client"
 
 stop_program
 note "ok"

@@ -13,32 +13,6 @@ install_silently
 start_program "$INSTALL_DIR"
 wait_live_tray_icon
 
-# open_menu: a click on the icon shows the menu (MENU). Wine's tray now and
-# then leaves an icon deaf to clicks after a menu has closed; docking it
-# again heals it.
-open_menu() {
-  local attempt
-  for attempt in 1 2 3 4; do
-    click_tray 1
-    if wait_for 4 menu_window; then
-      MENU=$(menu_window)
-      return 0
-    fi
-    if [ "$attempt" -ge 2 ]; then
-      note "no menu: docking the icon again"
-      wine_redock_tray_icons || fail "the tray host did not come back"
-      wait_live_tray_icon
-    fi
-  done
-  fail "a click on the tray icon opened no menu"
-}
-
-# choose <key...>: the keys, typed into the open menu, choose a row.
-choose() {
-  keys_to "$MENU" "$@" Return
-  wait_for 5 window_gone "$MENU" || fail "the menu stayed open after choosing with $*"
-}
-
 first=1
 while IFS='|' read -r keys title; do
   [ -n "$keys" ] || continue

@@ -1,7 +1,13 @@
 // The program's icon in the taskbar's notification area, made with
 // Shell_NotifyIconW directly, and its menu with TrackPopupMenu. The
 // toolkit's tray icon, which makes the same calls, stays blank and takes no
-// clicks under Wine; this one works there as on Windows.
+// clicks under Wine; this one works there as on Windows. The icon comes
+// from the theme's multi-size .ico beside its PNG, at the size the
+// notification area wants at the screen's scale (16 pixels at 100 %, 24 at
+// 150 %, 32 at 200 %), and is loaded again when the scale changes. An icon
+// the notification area refuses (at log-on the taskbar may not be there
+// yet) is offered again every few seconds for a while. Messages can come
+// from the icon as balloons (NIF_INFO).
 #include "platform/status_item.h"
 
 #include "platform/win32/message_window.h"
@@ -22,6 +28,10 @@ constexpr UINT kIconId = 1;
 constexpr UINT kThrowAwayId = 2;
 constexpr UINT_PTR kThrowAwayTimer = 1;
 constexpr UINT kThrowAwayMs = 3000;
+// A refused icon is offered again every 2 s for two minutes.
+constexpr UINT_PTR kAddAgainTimer = 2;
+constexpr UINT kAddAgainMs = 2000;
+constexpr int kAddAttempts = 60;
 
 // Win32 menus take '&' as the mark of the next letter's shortcut.
 std::wstring MenuLabel(const std::string& label) {
@@ -51,12 +61,44 @@ HMENU BuildMenu(const std::vector<StatusMenuEntry>& entries) {
   return menu;
 }
 
-// An icon of the notification area's size from a PNG file; null when the
-// file cannot be read.
-HICON IconFromPng(const std::string& path) {
+// The small icon's size at the window's scale (the notification area's
+// icons are small icons): 16 at 96 dpi, 24 at 144, 32 at 192.
+int SmallIconSize(HWND window) {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  using MetricsForDpi = int(WINAPI*)(int, UINT);
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  // Windows 10 1607 and later; before, the system's one scale.
+  const auto dpiFor = reinterpret_cast<DpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")));
+  const auto metricsFor = reinterpret_cast<MetricsForDpi>(
+      reinterpret_cast<void*>(GetProcAddress(user, "GetSystemMetricsForDpi")));
+  if (dpiFor && metricsFor && window) {
+    const UINT dpi = dpiFor(window);
+    if (dpi > 0) return metricsFor(SM_CXSMICON, dpi);
+  }
+  return GetSystemMetrics(SM_CXSMICON);
+}
+
+// `path` with another extension.
+std::string WithExtension(const std::string& path, const char* extension) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("\\/");
+  const std::string stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot)
+                                                                              : path;
+  return stem + extension;
+}
+
+// An icon of `size` pixels: from the .ico beside the PNG (its nearest
+// size, drawn for it), else the PNG scaled; null when neither reads.
+HICON LoadTrayIcon(const std::string& pngPath, int size) {
+  const std::wstring ico = win32::Wide(WithExtension(pngPath, ".ico"));
+  if (GetFileAttributesW(ico.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (HANDLE icon = LoadImageW(nullptr, ico.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE))
+      return static_cast<HICON>(icon);
+  }
   wxImage image;
-  if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) return nullptr;
-  const int size = GetSystemMetrics(SM_CXSMICON);
+  if (!image.LoadFile(wxString::FromUTF8(pngPath), wxBITMAP_TYPE_PNG)) return nullptr;
   if (size > 0 && (image.GetWidth() != size || image.GetHeight() != size))
     image.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
   wxIcon icon;
@@ -70,25 +112,48 @@ class NotifyIcon : public StatusItem {
       : onCommand(std::move(onCommand)),
         taskbarCreated(RegisterWindowMessageW(L"TaskbarCreated")),
         window(L"LumivexNotifyIcon", L"Lumivex Screen Recorder", false,
-               [this](UINT message, WPARAM, LPARAM event) { return OnMessage(message, event); }) {}
+               [this](UINT message, WPARAM wParam, LPARAM lParam) {
+                 return OnMessage(message, message == WM_TIMER ? wParam : lParam);
+               }) {}
 
   ~NotifyIcon() override {
     RemoveThrowAwayIcon();
+    KillTimer(window.Handle(), kAddAgainTimer);
     if (shown) {
       NOTIFYICONDATAW data = Data(kIconId);
       Shell_NotifyIconW(NIM_DELETE, &data);
     }
     if (menu) DestroyMenu(menu);
-    for (const auto& entry : icons) DestroyIcon(entry.second);
+    ForgetIcons();
   }
 
   void SetIcon(const std::string& iconPath, const std::string& title) override {
-    auto found = icons.find(iconPath);
-    if (found == icons.end()) found = icons.emplace(iconPath, IconFromPng(iconPath)).first;
-    icon = found->second;
+    currentPath = iconPath;
+    icon = IconOf(iconPath);
     tip = win32::Wide(title);
     Show();
   }
+
+  bool ShowMessage(const std::string& title, const std::string& text) override {
+    if (!shown) return false;
+    NOTIFYICONDATAW data = Data(kIconId);
+    data.uFlags = NIF_INFO;
+    const std::wstring wideTitle = win32::Wide(title), wideText = win32::Wide(text);
+    // At most 63 and 255 characters.
+    wcsncpy(data.szInfoTitle, wideTitle.c_str(), sizeof data.szInfoTitle / sizeof(wchar_t) - 1);
+    wcsncpy(data.szInfo, wideText.c_str(), sizeof data.szInfo / sizeof(wchar_t) - 1);
+    // The program's own icon in the balloon, at the size balloons use.
+    data.dwInfoFlags = NIIF_USER | NIIF_LARGE_ICON;
+    HICON large = currentPath.empty()
+                      ? nullptr
+                      : LoadTrayIcon(currentPath, GetSystemMetrics(SM_CXICON));
+    data.hBalloonIcon = large ? large : icon;
+    const bool told = Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
+    if (large) DestroyIcon(large);
+    return told;
+  }
+
+  bool ShowsMessages() const override { return true; }
 
   void SetMenu(const std::vector<StatusMenuEntry>& entries) override {
     if (menu) DestroyMenu(menu);
@@ -117,6 +182,36 @@ class NotifyIcon : public StatusItem {
     if (!shown && win32::UnderWine()) DockThrowAwayIcon();
     shown = Shell_NotifyIconW(NIM_ADD, &data) != 0;
     refused = !shown;
+    if (shown) {
+      KillTimer(window.Handle(), kAddAgainTimer);
+      addAttempts = 0;
+    } else if (addAttempts++ < kAddAttempts) {
+      // At log-on the notification area may not take icons yet.
+      SetTimer(window.Handle(), kAddAgainTimer, kAddAgainMs, nullptr);
+    } else {
+      KillTimer(window.Handle(), kAddAgainTimer);
+    }
+  }
+
+  HICON IconOf(const std::string& path) {
+    auto found = icons.find(path);
+    if (found == icons.end())
+      found = icons.emplace(path, LoadTrayIcon(path, SmallIconSize(window.Handle()))).first;
+    return found->second;
+  }
+
+  void ForgetIcons() {
+    for (const auto& entry : icons)
+      if (entry.second) DestroyIcon(entry.second);
+    icons.clear();
+  }
+
+  // The screen's scale changed: every icon again at the new size.
+  void ReloadIcons() {
+    if (currentPath.empty()) return;
+    ForgetIcons();
+    icon = IconOf(currentPath);
+    Show();
   }
 
   // Wine docks the first icon of a session into the X tray blank and deaf
@@ -134,6 +229,7 @@ class NotifyIcon : public StatusItem {
     Shell_NotifyIconW(NIM_DELETE, &data);
   }
 
+  // `event`: the timer's id for WM_TIMER, else the message's lParam.
   std::optional<LRESULT> OnMessage(UINT message, LPARAM event) {
     if (message == taskbarCreated && taskbarCreated != 0) {
       // Explorer started again: its notification area knows no icons.
@@ -142,8 +238,16 @@ class NotifyIcon : public StatusItem {
       return 0;
     }
     if (message == WM_TIMER) {
-      RemoveThrowAwayIcon();
+      if (event == kAddAgainTimer) {
+        if (!shown && icon) Show();
+      } else {
+        RemoveThrowAwayIcon();
+      }
       return 0;
+    }
+    if (message == WM_DPICHANGED || message == WM_DISPLAYCHANGE) {
+      ReloadIcons();
+      return std::nullopt;
     }
     if (message != kTrayMessage) return std::nullopt;
     if (LOWORD(event) == WM_LBUTTONUP || LOWORD(event) == WM_RBUTTONUP) PopUpMenu();
@@ -169,9 +273,11 @@ class NotifyIcon : public StatusItem {
   HMENU menu = nullptr;
   HICON icon = nullptr;
   std::wstring tip;
+  std::string currentPath;
   std::map<std::string, HICON> icons;  // the icons blink while recording
   bool shown = false;
   bool refused = false;
+  int addAttempts = 0;
 };
 
 }  // namespace

@@ -102,12 +102,16 @@ TEST_F(PortalHotKeysTest, BindsTheRegisteredSetAndReportsItsPresses) {
 
   // The identifiers are the main frame's (the Hot Keys page's rows): 3 is
   // Capture Scrolling, 6 Record Screen, 11 Pause Record.
-  EXPECT_TRUE(keys->Register(6, wxMOD_CONTROL | wxMOD_SHIFT, 'R'));
-  EXPECT_TRUE(keys->Register(0, wxMOD_CONTROL | wxMOD_ALT, 116));
-  EXPECT_TRUE(keys->Register(3, wxMOD_CONTROL | wxMOD_ALT, 'S'));
-  EXPECT_TRUE(keys->Register(11, wxMOD_CONTROL | wxMOD_ALT, 'P'));
-  EXPECT_FALSE(keys->Register(5, wxMOD_CONTROL, 1000)) << "a key without a name";
-  EXPECT_FALSE(keys->Register(7, wxMOD_CONTROL | wxMOD_SHIFT, 'R')) << "held by identifier 6";
+  using platform::HotKeyRegistration;
+  EXPECT_EQ(keys->Register(6, wxMOD_CONTROL | wxMOD_SHIFT, 'R'), HotKeyRegistration::Registered);
+  EXPECT_EQ(keys->Register(0, wxMOD_CONTROL | wxMOD_ALT, 116), HotKeyRegistration::Registered);
+  EXPECT_EQ(keys->Register(3, wxMOD_CONTROL | wxMOD_ALT, 'S'), HotKeyRegistration::Registered);
+  EXPECT_EQ(keys->Register(11, wxMOD_CONTROL | wxMOD_ALT, 'P'), HotKeyRegistration::Registered);
+  EXPECT_EQ(keys->Register(5, wxMOD_CONTROL, 1000), HotKeyRegistration::Refused)
+      << "a key without a name";
+  EXPECT_EQ(keys->Register(7, wxMOD_CONTROL | wxMOD_SHIFT, 'R'),
+            HotKeyRegistration::HeldByThisProgram)
+      << "held by identifier 6";
   ASSERT_TRUE(RunUntil([&] { return BindCount() > before; })) << "nothing was bound";
   std::vector<Bound> bound;
   // The burst of registrations is one bind (one dialog at most), with all of
@@ -151,7 +155,7 @@ TEST_F(PortalHotKeysTest, ClosingReleasesTheSession) {
   auto keys = platform::OpenPortalHotKeys([](const platform::HotKeyPress&) {});
   ASSERT_TRUE(keys);
   const unsigned binds = BindCount();
-  EXPECT_TRUE(keys->Register(1, wxMOD_CONTROL, 'B'));
+  EXPECT_EQ(keys->Register(1, wxMOD_CONTROL, 'B'), platform::HotKeyRegistration::Registered);
   keys.reset();        // with its bind still waiting for the main loop, which must not run it
   bool ranOn = false;  // queued behind that bind
   g_idle_add(

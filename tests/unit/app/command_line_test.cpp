@@ -101,7 +101,13 @@ TEST(CommandLine, ForwardedTextCarriesTheDelay) {
   back = ParseForwardedCommand(ForwardedCommandText(line));
   EXPECT_TRUE(back.known);
   EXPECT_EQ(back.trayCommand, ID_EDIT_PICTURE);
-  EXPECT_EQ(back.file, "/tmp/a b/--delay 3\nx.png");
+  // The file as the command line made it whole (on Windows a path on a drive).
+  EXPECT_EQ(back.file, line.file);
+  const std::string end = std::string("a b") +
+                          (line.file.find('\\') != std::string::npos ? "\\" : "/") +
+                          "--delay 3\nx.png";
+  ASSERT_GE(line.file.size(), end.size());
+  EXPECT_EQ(line.file.substr(line.file.size() - end.size()), end);
   EXPECT_FALSE(back.delaySeconds);
 
   for (const char* text : {"capture-region --delay x", "record-screen --delay 3",

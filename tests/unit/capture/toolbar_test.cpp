@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -78,6 +82,42 @@ TEST(ToolbarKeys, OPressesCopyTextAndNoToolsKeyPressesAButton) {
     if (key == 'O') continue;
     EXPECT_FALSE(ButtonOfShortcut(key).has_value()) << "key code " << key;
   }
+}
+
+// The width and height a PNG file's header gives, or 0 x 0 when it is none.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char head[24] = {};
+  if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return {0, 0};
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!std::equal(kSignature, kSignature + 8, head) || std::string(head + 12, head + 16) != "IHDR")
+    return {0, 0};
+  auto big = [&](int at) {
+    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 |
+           head[at + 3];
+  };
+  return {big(16), big(20)};
+}
+
+// Every button's picture is in the default theme at 100 %, 150 % and 200 %
+// (a button added without its larger copies is blurred on a scaled screen).
+TEST(ToolbarPictures, EveryButtonHasItsPictureAtEachScale) {
+  const std::string theme = std::string(LUMIVEX_SOURCE_DIR) + "/data/Themes/default/";
+  const struct {
+    const char* suffix;
+    uint32_t pixels;
+  } scales[] = {{"", 25}, {"_1_5x", 38}, {"_2x", 50}};
+  std::set<std::string> names;
+  for (int b = 0; b < kToolbarButtonCount; ++b) {
+    const std::string name = PictureOfButton(static_cast<ToolbarButton>(b));
+    ASSERT_FALSE(name.empty()) << "button " << b;
+    names.insert(name);
+    for (const auto& scale : scales) {
+      const std::string file = name + scale.suffix + ".png";
+      EXPECT_EQ(PngSize(theme + file), std::make_pair(scale.pixels, scale.pixels)) << file;
+    }
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(kToolbarButtonCount)) << "two buttons share a picture";
 }
 
 }  // namespace

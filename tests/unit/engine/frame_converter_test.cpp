@@ -142,6 +142,20 @@ TEST(DrawCursor, BlendsPremultipliedAlphaAndClipsToThePicture) {
   EXPECT_EQ(px(1, 1)[2], 0);
 }
 
+// A Windows mask cursor's inverting pixels (the text I-beam) show the
+// picture's opposite, not a colour of their own.
+TEST(DrawCursor, InvertingPixelsShowThePicturesOpposite) {
+  const int w = 2, h = 1, stride = w * 4;
+  std::vector<uint8_t> picture = {10, 200, 30, 0, 10, 200, 30, 0};
+  platform::CursorImage cursor;
+  cursor.width = 2;
+  cursor.height = 1;
+  cursor.argb = {0, 0};
+  cursor.inverts = {1, 0};
+  DrawCursor(cursor, 0, 0, picture.data(), w, h, stride);
+  EXPECT_EQ(picture, (std::vector<uint8_t>{245, 55, 225, 0, 10, 200, 30, 0}));
+}
+
 // Both paths: 4:2:0 through libyuv, any other format through swscale.
 class ConvertInto : public ::testing::TestWithParam<AVPixelFormat> {};
 

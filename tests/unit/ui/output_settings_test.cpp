@@ -238,6 +238,18 @@ TEST(MicrophoneChoice, ListsDefaultTheInputsAndAnUnpluggedChoice) {
             Items({"Default", "pulse", "default", "USB Headset"}));
 }
 
+// A name an earlier version stored cut short (Windows' old multimedia
+// functions: 31 characters) is the input whose whole name it begins.
+TEST(MicrophoneChoice, AStoredNameCutShortShowsItsInput) {
+  const std::vector<std::string> inputs = {"Microphone (Realtek High Definition Audio)"};
+  EXPECT_EQ(MicrophoneOptions(inputs, "Microphone (Realtek High Defini"),
+            Items({"Default", "Microphone (Realtek High Definition Audio)"}));
+  EXPECT_EQ(ShownMicrophone(inputs, "Microphone (Realtek High Defini"),
+            "Microphone (Realtek High Definition Audio)");
+  EXPECT_EQ(ShownMicrophone(inputs, "USB Headset"), "USB Headset");
+  EXPECT_EQ(ShownMicrophone(inputs, ""), "");
+}
+
 TEST_F(OutputSettings, WithoutProfilesBoxesStayEmptyAndExtensionIsKept) {
   Store("ProfileExtension", "mp4");
   Store("Resolution", "800x600");

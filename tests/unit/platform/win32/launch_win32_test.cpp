@@ -5,7 +5,24 @@
 
 #include <fstream>
 
+#include <windows.h>
+
 namespace {
+
+// Ends the Explorer started for a folder window, if it was one of its own
+// (not the shell's, nor this process): under Wine it kept the test's output
+// open, and the test run waited for it until its time ran out.
+void EndOwnExplorer(long processId) {
+  DWORD shell = 0;
+  if (HWND window = GetShellWindow()) GetWindowThreadProcessId(window, &shell);
+  const DWORD id = static_cast<DWORD>(processId);
+  if (id == 0 || id == shell || id == GetCurrentProcessId()) return;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+  if (!process) return;
+  TerminateProcess(process, 0);
+  WaitForSingleObject(process, 5000);
+  CloseHandle(process);
+}
 
 TEST(StartProgramOnWindows, MissingProgramIsNotStartedAndSaysWhy) {
   const platform::LaunchResult result =
@@ -35,6 +52,18 @@ TEST(OpenWithDefaultHandlerOnWindows, OpensNothingButFolders) {
   EXPECT_FALSE(result.Started());
   EXPECT_FALSE(result.error.empty());
   EXPECT_FALSE(platform::OpenWithDefaultHandler("C:\\lumivex-no-such-folder").Started());
+}
+
+// A folder opens in a folder window: through the shell's handler for
+// folders, or, where the shell has none (Wine's fresh prefix), Explorer
+// itself. Never a failure whose reason is "success".
+TEST(OpenWithDefaultHandlerOnWindows, OpensAFolder) {
+  testsupport::TempDir dir("lv-open-folder");
+  const platform::LaunchResult result =
+      platform::OpenWithDefaultHandler(wxString(dir.path().wstring()));
+  EXPECT_TRUE(result.Started()) << result.error;
+  EXPECT_EQ(result.error, "");
+  EndOwnExplorer(result.processId);
 }
 
 TEST(DefaultProgramsOnWindows, AreTheWindowsOnes) {
