@@ -55,7 +55,9 @@ const PrefKey kPrefKeys[] = {
     // A frame size nobody chose is the source's own ("Source").
     {"Resolution", PrefKind::Text, PrefDefault::Fixed, "Source", 0},
     {"Framerate", PrefKind::Text, PrefDefault::Fixed, "25", 0},
-    {"Bitrate", PrefKind::Text, PrefDefault::Fixed, "200000", 0},
+    // Screen content at a quality, not a rate made for camera video (the
+    // engine's kConstantQualityBitrate); a stored rate stays the user's.
+    {"Bitrate", PrefKind::Text, PrefDefault::Fixed, "Constant quality", 0},
     {"Aspect", PrefKind::Text, PrefDefault::Fixed, "", 0},
     {"AudioCodec", PrefKind::Text, PrefDefault::Fixed, "", 0},
     {"AudioBitrate", PrefKind::Text, PrefDefault::Fixed, "64000", 0},

@@ -240,7 +240,7 @@ TEST_F(Preferences, MalformedFileIsKeptAsBadAndNeverOverwritten) {
   WriteFile(Config(), broken);
   NWAppPref prefs(Base());
   EXPECT_EQ(ReadFile(base_ / "config.plist.bad"), broken);
-  EXPECT_EQ(prefs.GetPref("Bitrate"), "200000");
+  EXPECT_EQ(prefs.GetPref("Bitrate"), "Constant quality");
   prefs.SetPref("Bitrate", "900000");
   ASSERT_TRUE(prefs.SavePreferences());
   EXPECT_EQ(ReadFile(base_ / "config.plist.bad"), broken);
@@ -253,7 +253,7 @@ TEST_F(Preferences, WellFormedFileThatIsNoPlistIsWrittenBackUnchanged) {
   WriteFile(Config(), other);
   NWAppPref prefs(Base());
   prefs.SetPref("Bitrate", "900000");
-  EXPECT_EQ(prefs.GetPref("Bitrate"), "200000");
+  EXPECT_EQ(prefs.GetPref("Bitrate"), "Constant quality");
   prefs.SavePreferences();
   EXPECT_EQ(ReadFile(Config()), other);
   EXPECT_FALSE(fs::exists(base_ / "config.plist.bad"));
@@ -375,7 +375,7 @@ TEST_F(Preferences, LinkedFileIsWrittenThroughTheLink) {
                 "<key>Bitrate</key><string>700000</string></dict></dict></plist>");
     {
       NWAppPref prefs(Base());
-      EXPECT_EQ(prefs.GetPref("Bitrate"), c.fileExists ? "700000" : "200000");
+      EXPECT_EQ(prefs.GetPref("Bitrate"), c.fileExists ? "700000" : "Constant quality");
       prefs.SetPref("Sample", "48000");
       ASSERT_TRUE(prefs.SavePreferences()) << prefs.SaveFailureReason();
     }
