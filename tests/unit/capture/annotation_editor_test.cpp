@@ -158,6 +158,7 @@ TEST_F(AnnotationEditorTest, KeysAskTheHostForTheOutputsAndPickTools) {
   };
   for (const Case& c : {Case{'C', true, false, EditorRequest::Copy},
                         Case{'S', true, false, EditorRequest::Save},
+                        Case{'O', false, false, EditorRequest::CopyText},
                         Case{'F', false, false, EditorRequest::ToolChanged}}) {
     RecordingHost caseHost;
     AnnotationEditor e(caseHost);
@@ -210,6 +211,7 @@ TEST_F(AnnotationEditorTest, ActionButtonsAreRequestsOfTheHost) {
   for (auto [button, request] :
        {std::pair{ToolbarButton::Painter, EditorRequest::SaveForPainter},
         std::pair{ToolbarButton::Copy, EditorRequest::Copy},
+        std::pair{ToolbarButton::CopyText, EditorRequest::CopyText},
         std::pair{ToolbarButton::Save, EditorRequest::Save},
         std::pair{ToolbarButton::Close, EditorRequest::Close}}) {
     host.requests.clear();
