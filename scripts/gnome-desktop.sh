@@ -13,7 +13,8 @@
 #                          caller's environment changes.
 #   stop_gnome_desktop     ends it and removes its files
 #   gnome_desktop_logs     prints the session's logs (for a failed start)
-# LUMIVEX_GNOME_SIZE (default 1280x720) sets the monitor's size.
+# LUMIVEX_GNOME_SIZE (default 1280x960: the tray menu is taller than 720
+# pixels) sets the monitor's size.
 
 LV_GN_USER=${LUMIVEX_GNOME_USER:-lumivex-gn}
 LV_GN_DIR=""
@@ -36,7 +37,7 @@ start_gnome_desktop() {
   cp "$here/gnome/session.sh" "$LV_GN_DIR/"
   cp -r "$here/gnome/lumivex-unsafe@local" "$ext/"
   lv_session_launch "gnome desktop" "$LV_GN_USER" "$LV_GN_DIR" GNOME 90 \
-    "${LUMIVEX_GNOME_SIZE:-1280x720}" "$LV_GN_EXTENSIONS" || up=1
+    "${LUMIVEX_GNOME_SIZE:-1280x960}" "$LV_GN_EXTENSIONS" || up=1
   LV_GN_PID=$LV_SESSION_PID
   [ "$up" = 0 ] || return 1
   export LUMIVEX_GNOME_ENV="$LV_GN_DIR/env" LUMIVEX_GNOME_USER="$LV_GN_USER"

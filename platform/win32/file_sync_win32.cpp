@@ -3,6 +3,7 @@
 // then moved over it (ReplaceFileW keeps the old file's security and
 // attributes; MoveFileExW with MOVEFILE_WRITE_THROUGH for a new name).
 #include "platform/file_sync.h"
+#include "platform/win32/handles.h"
 
 #include "platform/win32/file_busy.h"
 #include "platform/win32/text.h"
@@ -317,13 +318,22 @@ int NewFile::Close() {
 
 int NewFile::Remove() {
   if (handle == kNone) return 0;
-  // Through the handle (opened with DELETE): this file, whatever has its name.
-  FILE_DISPOSITION_INFO disposition = {};
-  disposition.DeleteFile = TRUE;
-  const int result = SetFileInformationByHandle(AsHandle(handle), FileDispositionInfo, &disposition,
-                                                sizeof disposition)
-                         ? 0
-                         : NearestErrno(GetLastError());
+  // Through a handle on this very file (not its name, which another may
+  // hold by now), asked for DELETE only here: a file held open with DELETE
+  // all along could not be opened by the programs that read a growing
+  // movie without sharing deletion (players, copies, the thumbnailer).
+  win32::UniqueHandle deleter(ReOpenFile(AsHandle(handle), DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+  int result = 0;
+  if (!deleter) {
+    result = NearestErrno(GetLastError());
+  } else {
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(deleter.Get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition))
+      result = NearestErrno(GetLastError());
+  }
   const int closed = Close();
   return result ? result : closed;
 }
@@ -341,8 +351,8 @@ int CreateNewFile(const std::function<std::string()>& nextName, NewFile& file,
     // CREATE_NEW fails on any existing name; with the reparse-point flag a
     // link that leads nowhere counts as existing instead of being followed.
     // Others may read the movie while it grows, and the stop may rename a
-    // copy over it; DELETE lets Remove take exactly this file away.
-    HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+    // copy over it (or Remove take this file away, see there).
+    HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {

@@ -42,6 +42,13 @@ shell_settled() {
 wait_until 30 shell_settled || fail "gnome-shell did not settle (unsafe mode on, overview hidden)"
 export WAYLAND_DISPLAY=wayland-0
 dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE XDG_RUNTIME_DIR PULSE_SERVER
+# The desktop's notifications (org.freedesktop.Notifications) are GNOME
+# Shell's own service, which a login session starts with the shell; without
+# it a notification would start whatever other server is installed.
+gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+  -m org.freedesktop.DBus.StartServiceByName org.gnome.Shell.Notifications 0 >/dev/null ||
+  fail "GNOME Shell's notification service did not start"
+wait_until 15 has_name org.freedesktop.Notifications || fail "GNOME Shell's notification service took no name"
 
 run_logged xdg-desktop-portal-gnome xdpgnome.log /usr/libexec/xdg-desktop-portal-gnome
 wait_until 15 has_name org.freedesktop.impl.portal.desktop.gnome || fail "the gnome portal backend did not come up"
